@@ -1,0 +1,23 @@
+#include "engine/api/runflags.h"
+
+#include "platform/holdgate.h"
+
+std::atomic<uint8_t> abortflag{0};
+std::atomic<uint8_t> abortpending{0};
+std::atomic<uint8_t> fastabortflag{0};
+std::atomic<uint8_t> instanceready{0};
+
+bool abortpoll()
+{
+  kvp::holdpoint();
+  return abortflag.load(std::memory_order_acquire) != 0 ||
+         fastabortflag.load(std::memory_order_acquire) != 0;
+}
+
+void clearrunflags()
+{
+  abortflag = 0;
+  abortpending = 0;
+  fastabortflag = 0;
+  instanceready = 0;
+}

@@ -1,0 +1,21 @@
+#ifndef KV_ENGINE_API_RUNFLAGS_H
+#define KV_ENGINE_API_RUNFLAGS_H
+
+#include <atomic>
+#include <cstdint>
+
+/// Run-control flags, written by the stop requests on the window thread and
+/// polled by the run thread and the workers.
+extern std::atomic<uint8_t> abortflag;     ///< stop request; heavy operations return at once
+extern std::atomic<uint8_t> abortpending;  ///< stop request not yet acted on by the dispatcher
+extern std::atomic<uint8_t> fastabortflag; ///< stop for good; the log goes silent
+extern std::atomic<uint8_t> instanceready; ///< a loaded instance is in place (gates graph events)
+
+/// The poll of every heavy operation: a hold point for a suspended thread,
+/// then true when `abortflag` or `fastabortflag` is set.
+bool abortpoll();
+
+/// Clears all four flags (start of a process or a test).
+void clearrunflags();
+
+#endif

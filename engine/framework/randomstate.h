@@ -1,0 +1,36 @@
+#ifndef KV_ENGINE_FRAMEWORK_RANDOMSTATE_H
+#define KV_ENGINE_FRAMEWORK_RANDOMSTATE_H
+
+#include <cstdint>
+
+/// The engine's random generator: a 32-bit state advanced by
+/// x <- 22695477 x + 1 (mod 2^32); one draw takes two steps a, b, keeps b
+/// and answers (a / 1023) XOR b. A draw in a range of n values is the
+/// remainder of a draw divided by n.
+
+inline constexpr int maxworkerthreads = 64;
+
+/// One state per thread: 0 the master, 1 to 64 the workers.
+extern uint32_t threadseeds[maxworkerthreads + 1];
+
+/// The master's own state, 57615761 when the library is loaded. Only the
+/// master draws from it; every job carries a seed drawn from it.
+extern uint32_t randseed;
+
+inline constexpr uint32_t initialrandseed = 57615761u;
+
+inline uint32_t randstep(uint32_t x) { return 22695477u * x + 1u; }
+
+/// One draw from `state`, advancing it by two steps.
+inline uint32_t randdraw(uint32_t& state)
+{
+  uint32_t a = randstep(state);
+  uint32_t b = randstep(a);
+  state = b;
+  return (a / 1023u) ^ b;
+}
+
+/// One draw reduced to 0 .. n-1 (n must not be 0).
+inline uint32_t randbelow(uint32_t& state, uint32_t n) { return randdraw(state) % n; }
+
+#endif

@@ -6,7 +6,9 @@ groupinfo* groupinfo::create() { return new groupinfo; }
 
 void groupinfo::destroy() { delete this; }
 
-void groupinfo::assign(groupinfo*) {}
+// The base part of a copy: the size field. The back pointer stays the
+// receiver's, so the information remains attached to its own list entry.
+void groupinfo::assign(groupinfo* other) { objsize = other->objsize; }
 
 void groupinfo::beforeput(uint16_t) {}
 

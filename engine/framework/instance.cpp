@@ -1,5 +1,7 @@
 #include "engine/framework/instance.h"
 
+#include <new>
+
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/globals.h"
@@ -92,10 +94,12 @@ bool instance::loadinstance(intptr_t) { return true; }
 
 bool instance::newthreaddata(threaddatatype** record)
 {
-  *record = new threaddatatype;
-  return true;
+  *record = new (std::nothrow) threaddatatype;
+  return *record != nullptr;
 }
 
+// The record made by newthreaddata is freed here, so that a problem without
+// work arrays of its own does not lose one record per thread and run.
 void instance::freethreaddata(threaddatatype* record) { delete record; }
 
 bool instance::allocthreadarrays(threaddatatype*) { return true; }

@@ -170,7 +170,12 @@ uint16_t groupoide::injectgroup(uint16_t position, uint16_t count, const uint16_
   uint32_t opener = 0; // the object that decides the group
   if (k < G) {
     target = grouplist[k].number;
-    groups[target].moveobject(list[0]);
+    // When the first object's move closes a group before the wanted
+    // position, that position moves up by one with the groups behind it.
+    uint16_t source = groupof[list[0]];
+    uint16_t sourceposition = source != G ? groups[source].entry : nogroup;
+    if ((groups[target].moveobject(list[0]) & groupclosed) != 0 && sourceposition < position)
+      --position;
   } else {
     // Every group is in use: the objects join the group of the first of
     // them that has one. Unassigned objects alone cannot form a group.
@@ -520,7 +525,7 @@ void groupoide::inject(groupoide* receiving, groupoide* child, uint16_t first, u
   // The section, from its last group back to its first (circularly): each
   // group goes in at the same place, so the injected groups keep our order.
   uint16_t at = position;
-  bool injected = false;
+  uint16_t lastinjected = nogroup;
   if (first < k && last < k) {
     for (uint16_t i = last;; i = i == 0 ? static_cast<uint16_t>(k - 1) : static_cast<uint16_t>(i - 1)) {
       groupcontents& entry = grouplist[i];
@@ -529,14 +534,14 @@ void groupoide::inject(groupoide* receiving, groupoide* child, uint16_t first, u
         uint16_t number = c.injectgroup(std::min(c.k, at), g.count, objects + g.first, entry.info);
         if (number != nogroup) {
           at = c.groups[number].entry;
-          injected = true;
+          lastinjected = number;
         }
       }
       if (i == first)
         break;
     }
   }
-  if (!injected)
+  if (lastinjected == nogroup)
     worktext("No inject");
 
   if (reinsertgroups != 0) {
@@ -548,6 +553,10 @@ void groupoide::inject(groupoide* receiving, groupoide* child, uint16_t first, u
         cg.emptygroup();
     }
     injectnotify(child);
+    // Emptied groups before the injected ones moved those up: the whole
+    // groups go in where the last injected group is now.
+    if (lastinjected != nogroup)
+      at = c.groups[lastinjected].entry;
     for (uint32_t p = k; p-- > 1 && c.phantom().count > 0;) {
       groupcontents& entry = grouplist[p];
       const group& g = entry.record();

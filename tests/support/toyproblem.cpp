@@ -68,11 +68,16 @@ toyproblem::~toyproblem()
 toyptr toyproblem::make()
 {
   toyptr x(new toyindi);
-  x->inst = inst;
-  x->prepare(inst);
-  x->threadnbr = 0;
-  x->bindthreaddata(record);
+  adopt(*x);
   return x;
+}
+
+void toyproblem::adopt(groupoide& x)
+{
+  x.inst = inst;
+  x.prepare(inst);
+  x.threadnbr = 0;
+  x.bindthreaddata(record);
 }
 
 grpthdatatype* toyproblem::newrecord(int32_t threadnbr)

@@ -79,6 +79,9 @@ public:
   /// A new individual prepared for the instance and bound to `record` as
   /// thread 0, all objects unassigned.
   toyptr make();
+  /// Prepares x (of any toy class) for the instance and binds it to
+  /// `record` as thread 0.
+  void adopt(groupoide& x);
   /// A work record of the instance with its arrays (for other threads).
   grpthdatatype* newrecord(int32_t threadnbr);
   void freerecord(grpthdatatype* record);

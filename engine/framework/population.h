@@ -149,6 +149,11 @@ public:
   population(const population&) = delete;
   population& operator=(const population&) = delete;
 
+  individual* member(uint32_t index) const;
+  /// The member that holds `rank` in the tournament ranking.
+  individual* atrank(uint32_t rank) const;
+  void swapranks(uint32_t a, uint32_t b);
+
   void sortpopulation();
   void tournamentorder(uint32_t count);
   int32_t isuniqueindi(individual* x, uint32_t n);
@@ -157,8 +162,23 @@ public:
   /// Moves trace entry `entry` to the front of the LRU list (trace lock held
   /// by the caller while workers run).
   void touchtrace(uint16_t entry);
+  /// The trace entry holding x's genotype, or 0xFFFF.
+  uint16_t findtrace(individual* x);
+  void freetrace();
+  /// x's genotype hash, computed (and counted) when dirty.
+  uint32_t tracehashof(individual* x);
   void setbest(uint32_t member);
+  /// One generation; 1 a new best, 0 none (or the best only improved its
+  /// score), -1 interrupted or aborted.
   int32_t generationstep(bool quiet);
+  /// Empties the job list and the job marks.
+  void clearjobs();
+  /// Appends a pending job for member `subject` with a seed drawn from
+  /// `randseed`, and marks the member.
+  void addjob(uint16_t code, uint32_t subject);
+  /// Binds x to the master's thread and record (worker 1's when the master
+  /// does not work).
+  void bindtomaster(individual* x);
   void showpop();
 };
 

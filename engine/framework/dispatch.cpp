@@ -1,0 +1,395 @@
+// The job dispatcher and the job runner.
+#include "engine/framework/dispatch.h"
+
+#include <chrono>
+#include <optional>
+
+#include "engine/api/callbacks.h"
+#include "engine/api/channels.h"
+#include "engine/api/fatal.h"
+#include "engine/api/runflags.h"
+#include "engine/framework/fitness.h"
+#include "engine/framework/generalsync.h"
+#include "engine/framework/individual.h"
+#include "engine/framework/jobrecord.h"
+#include "engine/framework/population.h"
+#include "engine/framework/randomstate.h"
+#include "engine/framework/runcontrol.h"
+#include "platform/autoresetevent.h"
+#include "platform/donequeue.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int mutationtries = 10;
+
+bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
+
+// The score of a member, evaluated under its lock while workers run (others
+// compare with it under that lock).
+void evaluatemember(population* pop, individual* m)
+{
+  std::optional<syncscope> scope;
+  if (pop->runningworkers > 0)
+    scope.emplace(m->lock);
+  m->getfitness();
+}
+
+// Prepares the work individual that stands in for member m on m's thread.
+individual* workcopyfor(individual* m, uint32_t k)
+{
+  individual* work = m->getworkindi(k);
+  work->sourceid = static_cast<int32_t>(m->id);
+  work->clearindi();
+  work->lastop = opbound;
+  work->initialised = m->initialised;
+  return work;
+}
+
+// When the master runs a job without workers it works on the member
+// itself; a master copy keeps the member as it was for the duplicate tests
+// of the job.
+void keepjobcopy(individual* m, individual* copy)
+{
+  if (copy == nullptr)
+    return;
+  copy->copyindi(m);
+  copy->sourceid = static_cast<int32_t>(m->id);
+  m->jobcopy = copy;
+}
+
+// Mutation (24) or strong mutation (25) of member m, on `work`; true when
+// the job ran to its end.
+bool mutatejob(population* pop, individual* m, individual* work, bool strong)
+{
+  bool copied = work != m;
+  if (copied)
+    syncget(m->lock, work);
+  int tries = 0;
+  for (; tries < mutationtries; ++tries) {
+    if (strong)
+      work->strongmutate();
+    else
+      work->mutate();
+    if (abortflag.load() != 0)
+      return false;
+    work->setlastop(strong ? opstrongmutated : opmutated);
+    if (pop->isuniqueindi(work, 0) != 0)
+      break;
+  }
+  if (tries == mutationtries) {
+    work->initialize(-1);
+    work->setlastop(opinitialised);
+  }
+  if (copied)
+    syncput(m->lock, work);
+  evaluatemember(pop, m);
+  return true;
+}
+
+} // namespace
+
+void bindjobmembers(population* pop, jobrecord* job, int32_t threadnbr, threaddatatype* record)
+{
+  individual* m = pop->indis[job->subject];
+  m->threadnbr = threadnbr;
+  m->bindthreaddata(record);
+  if (job->code == jobcrossover) {
+    individual* c2 = pop->indis[job->second];
+    c2->threadnbr = threadnbr;
+    c2->bindthreaddata(record);
+  }
+}
+
+int32_t dothejob(population* pop, jobrecord* job)
+{
+  uint16_t code = job->code;
+  if (code == jobauxbest) {
+    showmsg(-1, "Threaded auxbestfit not implemented in dothejob.");
+    return 0;
+  }
+  if (code != jobinitialise && code != jobcrossover && code != jobmutate && code != jobstrongmutate &&
+      code != jobevaluate) {
+    txtwrite(0x7F, "Work %u ignored.\n", static_cast<unsigned>(code));
+    return 0;
+  }
+
+  // 1. Who does the work: with workers a work individual of the member's
+  // thread, without them the member itself.
+  individual* m = pop->indis[job->subject];
+  bool workers = pop->runningworkers > 0;
+  bool oncopy = workers && (code == jobcrossover || code == jobmutate || code == jobstrongmutate);
+  int32_t t = m->threadnbr;
+  if (!workers && code != jobinitialise && code != jobevaluate)
+    keepjobcopy(m, pop->mastercopy1);
+
+  // 2. The member is busy while the job runs.
+  m->busy = 1;
+  individual* c2 = nullptr;
+
+  // 3. The work itself.
+  switch (code) {
+  case jobinitialise: {
+    threadseeds[t] = job->seed;
+    m->fitdirty = 255;
+    m->hashdirty = 1;
+    m->genstamp = static_cast<uint32_t>(pop->generation);
+    m->parentuse = 0.0f;
+    bool ok = m->initialize(job->second);
+    if (abortflag.load() != 0)
+      break;
+    if (!ok)
+      txtwrite(stylered, "%u failed to initialize.\n", m->id);
+    m->setlastop(opinitialised);
+    m->initialised = ok ? 1 : 0;
+    m->getfitness();
+    break;
+  }
+  case jobcrossover: {
+    c2 = pop->indis[job->second];
+    individual* p1 = pop->indis[job->parent1];
+    individual* p2 = pop->indis[job->parent2];
+    individual* child1 = m;
+    individual* child2 = c2;
+    if (oncopy) {
+      child1 = workcopyfor(m, 0);
+      child2 = workcopyfor(m, 1);
+      child2->sourceid = static_cast<int32_t>(c2->id);
+    } else {
+      keepjobcopy(c2, pop->mastercopy2);
+    }
+    threadseeds[t] = job->seed;
+    // The parents are read only: several jobs may use one parent at once.
+    p1->crossover(p2, child1, child2);
+    if (abortflag.load() != 0)
+      break;
+    child1->setlastop(opchild);
+    child2->setlastop(opchild);
+    if (oncopy) {
+      syncput(m->lock, child1);
+      syncput(c2->lock, child2);
+    }
+    evaluatemember(pop, m);
+    evaluatemember(pop, c2);
+    break;
+  }
+  case jobmutate:
+  case jobstrongmutate:
+    threadseeds[t] = job->seed;
+    mutatejob(pop, m, oncopy ? workcopyfor(m, 0) : m, code == jobstrongmutate);
+    break;
+  case jobevaluate:
+    evaluatemember(pop, m);
+    break;
+  }
+
+  // 4. The member is free again.
+  for (individual* done : {m, c2})
+    if (done != nullptr) {
+      done->busy = 0;
+      done->jobcopy = nullptr;
+    }
+  if (oncopy)
+    for (uint32_t k = 0; k < m->nbrworkindis(); ++k)
+      if (individual* work = m->getworkindi(k))
+        work->sourceid = -1;
+  return 1;
+}
+
+namespace {
+
+class dispatcher {
+public:
+  dispatcher(population* pop, uint8_t phase) : pop_(pop), phase_(phase), workers_(pop->runningworkers) {}
+
+  int32_t run();
+
+private:
+  jobrecord* firstpending();
+  void handout(jobrecord* job);
+  void collect(int worker);
+  void finished(jobrecord* job);
+  void reportinit();
+
+  population* pop_;
+  uint8_t phase_;
+  uint32_t workers_;
+  uint32_t pending_ = 0;
+  uint32_t inflight_ = 0;
+  uint32_t freeworkers_ = 0;
+  bool initlist_ = false;
+  bool stopped_ = false;
+};
+
+jobrecord* dispatcher::firstpending()
+{
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j)
+    if (pop_->jobs[j].state.load() == jobpending)
+      return &pop_->jobs[j];
+  return nullptr;
+}
+
+void dispatcher::reportinit()
+{
+  if (initlist_)
+    initprogress(pop_, pop_->P - pending_ - inflight_, pop_->P);
+}
+
+// The master's share of a finished job: the bookkeeping of the parents of a
+// crossover (only the master writes them), and the best copy after an
+// initialisation.
+void dispatcher::finished(jobrecord* job)
+{
+  if (job->state.load() != jobdone)
+    return;
+  if (job->code == jobcrossover) {
+    individual* p1 = pop_->indis[job->parent1];
+    individual* p2 = pop_->indis[job->parent2];
+    p1->setlastop(opparent);
+    p2->setlastop(opparent);
+    pop_->indis[job->subject]->countparentuse(p1, p2);
+    pop_->indis[job->second]->countparentuse(p2, p1);
+  } else if (job->code == jobinitialise) {
+    reportinit();
+    individual* m = pop_->indis[job->subject];
+    if (m->initialised == 0)
+      return;
+    individual* best = pop_->bestcopy;
+    if (best->initialised != 0 && !m->getfitness()->isbetter(best->getfitness()))
+      best->showstatus(-1);
+    else
+      pop_->setbest(job->subject);
+  }
+}
+
+void dispatcher::handout(jobrecord* job)
+{
+  uint32_t worker = workers_;
+  for (uint32_t i = 0; i < workers_; ++i)
+    if (pop_->available[i] != 0) {
+      worker = i;
+      break;
+    }
+  if (worker == workers_) {
+    showmsg(-1, "No free slave available, though nbravail %u.", freeworkers_);
+    hostcall(closehelpfunc)();
+    fatalexit(-3);
+  }
+  job->state.store(jobhandedout);
+  job->worker = static_cast<int32_t>(worker);
+  pop_->available[worker] = 0;
+  pop_->inflight[worker] = job;
+  --freeworkers_;
+  --pending_;
+  ++inflight_;
+  pop_->jobslots[worker].store(job, std::memory_order_release);
+  pop_->startevents[worker].set();
+}
+
+void dispatcher::collect(int worker)
+{
+  jobrecord* job = pop_->inflight[worker];
+  pop_->inflight[worker] = nullptr;
+  pop_->available[worker] = 1;
+  ++freeworkers_;
+  --inflight_;
+  if (job == nullptr) {
+    txtwrite(stylered, "Master wait failed 2.\n");
+    return;
+  }
+  if (job->state.load() != jobcancelled)
+    job->state.store(jobdone);
+  finished(job);
+}
+
+int32_t dispatcher::run()
+{
+  // 1. Pending jobs; cancelled ones run again.
+  pop_->interrupted = 0;
+  pop_->interruptedphase = 0;
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
+    jobrecord& job = pop_->jobs[j];
+    if (job.state.load() == jobcancelled)
+      job.state.store(jobpending);
+    if (job.state.load() == jobpending)
+      ++pending_;
+  }
+  if (pending_ == 0)
+    return -1;
+  const jobrecord& first = pop_->jobs[0];
+  const jobrecord& last = pop_->jobs[pop_->nbrjobs - 1];
+  initlist_ = (first.state.load() == jobpending && first.code == jobinitialise) ||
+              (last.state.load() == jobpending && last.code == jobinitialise);
+  reportinit();
+
+  // 2. Every worker is free.
+  for (uint32_t i = 0; i < workers_; ++i) {
+    pop_->available[i] = 1;
+    pop_->inflight[i] = nullptr;
+  }
+  freeworkers_ = workers_;
+  bool masterworks = pop_->masterworks != 0 || workers_ == 0;
+  bool masterran = false;
+
+  // 3. Hand out, run and collect until no job is left.
+  for (;;) {
+    if (stopping() && pending_ > 0) {
+      // The jobs still pending are not started; they stay pending.
+      pending_ = 0;
+      stopped_ = true;
+    }
+    if (abortpending.exchange(0) != 0) {
+      if (!initlist_)
+        pop_->interruptedphase = phase_;
+      pending_ = 0;
+      pop_->interrupted = 1;
+      break;
+    }
+    if (pending_ > 0 && freeworkers_ > 0) {
+      jobrecord* job = firstpending();
+      if (job == nullptr) {
+        showmsg(-1, "Slave(s) starving with nbrjobs %u.\n", pending_);
+        hostcall(closehelpfunc)();
+        fatalexit(-3);
+      }
+      handout(job);
+      masterran = false;
+      continue;
+    }
+    if (pending_ > 0 && masterworks && (workers_ == 0 || !masterran)) {
+      jobrecord* job = firstpending();
+      if (job == nullptr) {
+        txtwrite(stylered, "Can't find a job with nbrjobs %d.\n", static_cast<int>(pending_));
+        pending_ = 0;
+        continue;
+      }
+      bindjobmembers(pop_, job, 0, pop_->masterrecord);
+      job->worker = -1;
+      int32_t ok = dothejob(pop_, job);
+      --pending_;
+      masterran = true;
+      job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
+      if (ok != 0)
+        finished(job);
+      else
+        txtwrite(stylered, "Master failed job %u (wrkptr %p).\n", static_cast<unsigned>(job->code),
+                 static_cast<void*>(job));
+      continue;
+    }
+    if (inflight_ > 0) {
+      collect(pop_->donequeue->take());
+      continue;
+    }
+    break;
+  }
+
+  // 4. Nothing may still run on a worker when the step goes on.
+  while (inflight_ > 0)
+    collect(pop_->donequeue->take());
+  return pop_->interrupted != 0 || stopped_ ? 0 : 1;
+}
+
+} // namespace
+
+int32_t dispatchjobs(population* pop, uint8_t phase) { return dispatcher(pop, phase).run(); }

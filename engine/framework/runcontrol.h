@@ -1,0 +1,63 @@
+#ifndef KV_ENGINE_FRAMEWORK_RUNCONTROL_H
+#define KV_ENGINE_FRAMEWORK_RUNCONTROL_H
+
+#include <cstdint>
+#include <cstdio>
+
+class instance;
+class population;
+
+/// Stop reasons of a search.
+enum stopreason : int32_t {
+  reasonnone = 0,      ///< the run did not start (or failed)
+  reasonuserbreak = 1,
+  reasonmaxage = 2,
+  reasongenstep = 3,
+  reasonmaxtime = 4,
+  reasonstopcondition = 5,
+};
+
+/// Binds the instance to the population and every individual and starts the
+/// worker threads (the process ends with -2 when they cannot start).
+void attachinstance(population* pop, instance* inst);
+
+/// Prepares the population for the loaded instance: thread data, the
+/// instance's set-up, every individual's `Postprepare`, the trace table.
+/// 0 on failure, -1 when the members are to be built at the start of the run.
+int32_t initpopulation(population* pop, bool reload);
+
+/// Builds the members not built yet: 0 all were built already, 3 built now,
+/// 5 a built member meets the stop condition, 1 user break, 255 failure.
+int32_t finishinit(population* pop);
+
+/// The run: generation steps until a stop reason holds (1 to 5); 0 when the
+/// run could not start (no instance, or its members could not be built).
+int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quiet);
+
+/// The load operations behind the random, file and rerun exports: 0 failure,
+/// 1 stopped by an abort request, -1 loaded and prepared.
+int32_t loadrandominstance(population* pop);
+int32_t loadinstancefile(population* pop, const char* path);
+int32_t reruninstance(population* pop);
+
+/// Calls `prepare` on every individual of the population; false (after a
+/// message naming the individual) at the first failure.
+bool prepareindividuals(population* pop, instance* inst, bool emphasised);
+
+/// Whether the engine may close: 1 yes, 0 no (the user keeps unsaved results).
+int32_t canclosecore(population* pop);
+
+/// Opens a solution file and writes its comment header (best solution when
+/// rank is 0, else member rank - 1); null after a message when it cannot be
+/// opened.
+std::FILE* openresultfile(population* pop, const char* path, uint32_t rank);
+
+/// Stores and reports the initialisation progress.
+void initprogress(population* pop, uint32_t done, uint32_t total);
+
+/// The population-file rotation: the backup name is deleted, the population
+/// file renamed to it. Only regular files are touched; a symbolic link, in
+/// either place, is left alone.
+void rotatepopulationfiles(population* pop);
+
+#endif

@@ -1,0 +1,45 @@
+#include "engine/framework/randomstate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RandomState, DrawsFollowTheTwoStepRule)
+{
+  struct {
+    uint32_t state, draw, after;
+  } cases[] = {
+      // a = 1, b = 22695478: (1 / 1023) ^ b.
+      {0, 22695478u, 22695478u},
+      // a = 22695478, b = 22695477 * 22695478 + 1 (mod 2^32).
+      {1, (22695478u / 1023u) ^ (22695477u * 22695478u + 1u), 22695477u * 22695478u + 1u},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    uint32_t state = c.state;
+    EXPECT_EQ(randdraw(state), c.draw);
+    EXPECT_EQ(state, c.after);
+  }
+}
+
+TEST(RandomState, ADrawInARangeIsTheRemainder)
+{
+  uint32_t a = 12345, b = 12345;
+  for (uint32_t n : {1u, 7u, 1000u, 65535u})
+    EXPECT_EQ(randbelow(a, n), randdraw(b) % n);
+}
+
+TEST(RandomState, EachThreadStateRepeatsItsSequence)
+{
+  threadseeds[3] = 99;
+  threadseeds[4] = 99;
+  randseed = 99;
+  for (int i = 0; i < 5; ++i) {
+    uint32_t expected = randdraw(randseed);
+    EXPECT_EQ(randdraw(threadseeds[3]), expected);
+    EXPECT_EQ(randdraw(threadseeds[4]), expected);
+  }
+  randseed = initialrandseed;
+}
+
+} // namespace

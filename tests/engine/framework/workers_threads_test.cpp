@@ -1,0 +1,153 @@
+// Worker threads with the framework's own base classes: start, hand-over,
+// suspension and shutdown.
+#include "engine/framework/qngathrd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "engine/api/runflags.h"
+#include "engine/framework/dispatch.h"
+#include "engine/framework/fitness.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/individual.h"
+#include "engine/framework/instance.h"
+#include "engine/framework/population.h"
+#include "engine/framework/runcontrol.h"
+#include "platform/autoresetevent.h"
+#include "platform/donequeue.h"
+#include "platform/workerthread.h"
+#include "tests/support/recordinghost.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> evaluations{0};
+std::atomic<int> abortat{0}; // the evaluation that asks for an abort; 0 none
+
+class counted : public individual {
+public:
+  individual* create() override { return new counted; }
+  FITTYPE* evaluate() override
+  {
+    if (evaluations.fetch_add(1) + 1 == abortat.load())
+      abortpending = 1;
+    return fitness;
+  }
+};
+
+class Workers : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    fittemplate = &templatefit;
+    templ = std::make_unique<counted>();
+    evaluations = 0;
+    abortat = 0;
+  }
+  void TearDown() override
+  {
+    pop.reset();
+    templ.reset();
+    fittemplate = nullptr;
+    threadconfigset = 0;
+    clearrunflags();
+  }
+  population& start(uint32_t config, uint32_t size)
+  {
+    threadconfig = config;
+    threadconfigset = 1;
+    pop = std::make_unique<population>(templ.get(), size, 0, 0);
+    attachinstance(pop.get(), &inst);
+    return *pop;
+  }
+
+  recordinghost host;
+  Dfitness templatefit;
+  std::unique_ptr<counted> templ;
+  instance inst;
+  std::unique_ptr<population> pop;
+};
+
+TEST_F(Workers, ThreadConfigurationDecidesWhoWorks)
+{
+  struct {
+    uint32_t config;
+    uint32_t workers;
+    bool masterworks;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {20, 2, false}, {21, 2, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    population& p = start(c.config, 8);
+    EXPECT_EQ(p.runningworkers, c.workers);
+    EXPECT_EQ(p.masterworks != 0, c.masterworks);
+    pop.reset();
+  }
+}
+
+TEST_F(Workers, EveryEvaluationJobRunsOnce)
+{
+  population& p = start(41, 12);
+  p.clearjobs();
+  for (uint32_t i = 0; i < p.P; ++i)
+    p.addjob(jobevaluate, i);
+  EXPECT_EQ(dispatchjobs(&p, 7), 1);
+  EXPECT_EQ(evaluations.load(), 12);
+  for (uint16_t j = 0; j < p.nbrjobs; ++j)
+    EXPECT_EQ(p.jobs[j].state.load(), jobdone);
+  EXPECT_EQ(dispatchjobs(&p, 7), -1) << "nothing left pending";
+}
+
+TEST_F(Workers, ASuspendedWorkerTakesNoJobUntilTheLastResume)
+{
+  population& p = start(10, 4);
+  suspendslaves(&p);
+  suspendslaves(&p);
+  resumeslaves(&p);
+  p.clearjobs();
+  p.addjob(jobevaluate, 0);
+  jobrecord& job = p.jobs[0];
+  job.state = jobhandedout;
+  p.jobslots[0].store(&job);
+  p.startevents[0].set();
+  EXPECT_EQ(p.donequeue->take(100ms), -1) << "suspended twice, resumed once: the job must not start";
+  EXPECT_EQ(evaluations.load(), 0);
+  resumeslaves(&p);
+  EXPECT_EQ(p.donequeue->take(), 0);
+  EXPECT_EQ(job.state.load(), jobfinished);
+  EXPECT_EQ(evaluations.load(), 1);
+  resumeslaves(&p); // at count 0 nothing happens
+  EXPECT_EQ(p.threads[0]->thread().gate().count(), 0u);
+}
+
+TEST_F(Workers, StopIsCleanWithFewerMembersThanWorkers)
+{
+  population& p = start(80, 2);
+  EXPECT_EQ(p.runningworkers, 8u);
+  suspendslaves(&p); // a suspended worker is let go to stop
+  pop.reset();
+  EXPECT_EQ(activeworkers.load(), 0u);
+}
+
+TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
+{
+  population& p = start(20, 10);
+  p.clearjobs();
+  for (uint32_t i = 0; i < p.P; ++i)
+    p.addjob(jobevaluate, i);
+  abortat = 3;
+  EXPECT_EQ(dispatchjobs(&p, 7), 0);
+  EXPECT_EQ(p.interruptedphase, 7);
+  int before = evaluations.load();
+  EXPECT_GE(before, 3);
+  EXPECT_LT(before, 10);
+  for (uint16_t j = 0; j < p.nbrjobs; ++j)
+    EXPECT_NE(p.jobs[j].state.load(), jobhandedout) << "every job in flight was collected";
+  EXPECT_EQ(dispatchjobs(&p, 7), 1);
+  EXPECT_EQ(evaluations.load(), 10) << "finished jobs are not run again";
+}
+
+} // namespace

@@ -56,6 +56,20 @@ TEST_F(GroupingIndividual, PrepareTakesTheGroupCapacityFromTheInstance)
   EXPECT_EQ(x->n, 0);
 }
 
+TEST(GroupingIndividualDeathTest, InformationThatCannotBeMadeEndsTheProcess)
+{
+  struct barreninfo : toyinfo {
+    groupinfo* create() override { return nullptr; }
+  };
+  toyproblem toy({1, 2}, 5);
+  EXPECT_EXIT(
+      {
+        infotemplate = new barreninfo;
+        toy.make();
+      },
+      testing::ExitedWithCode(255), "");
+}
+
 TEST_F(GroupingIndividual, HashAndComparisonIgnoreTheOrderOfGroupsAndObjects)
 {
   toyproblem toy({1, 1, 1, 1, 1, 1, 1, 1}, 10);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -15,6 +16,7 @@
 #include "engine/framework/population.h"
 #include "engine/framework/randomstate.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/threaddata.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 
@@ -188,7 +190,8 @@ int32_t dothejob(population* pop, jobrecord* job)
   for (individual* done : {m, c2})
     if (done != nullptr) {
       done->busy = 0;
-      done->jobcopy = nullptr;
+      if (!workers)
+        done->jobcopy = nullptr;
     }
   if (oncopy)
     for (uint32_t k = 0; k < m->nbrworkindis(); ++k)
@@ -210,6 +213,7 @@ private:
   void handout(jobrecord* job);
   void collect(int worker);
   void finished(jobrecord* job);
+  void bookparents();
   void reportinit();
 
   population* pop_;
@@ -220,6 +224,7 @@ private:
   uint32_t freeworkers_ = 0;
   bool initlist_ = false;
   bool stopped_ = false;
+  std::vector<uint8_t> finishedhere_;
 };
 
 jobrecord* dispatcher::firstpending()
@@ -236,20 +241,14 @@ void dispatcher::reportinit()
     initprogress(pop_, pop_->P - pending_ - inflight_, pop_->P);
 }
 
-// The master's share of a finished job: the bookkeeping of the parents of a
-// crossover (only the master writes them), and the best copy after an
-// initialisation.
+// The master's share of a finished job: the best copy after an
+// initialisation; a crossover's parents are noted for `bookparents`.
 void dispatcher::finished(jobrecord* job)
 {
   if (job->state.load() != jobdone)
     return;
   if (job->code == jobcrossover) {
-    individual* p1 = pop_->indis[job->parent1];
-    individual* p2 = pop_->indis[job->parent2];
-    p1->setlastop(opparent);
-    p2->setlastop(opparent);
-    pop_->indis[job->subject]->countparentuse(p1, p2);
-    pop_->indis[job->second]->countparentuse(p2, p1);
+    finishedhere_[job - pop_->jobs] = 1;
   } else if (job->code == jobinitialise) {
     reportinit();
     individual* m = pop_->indis[job->subject];
@@ -260,6 +259,24 @@ void dispatcher::finished(jobrecord* job)
       best->showstatus(-1);
     else
       pop_->setbest(job->subject);
+  }
+}
+
+// The bookkeeping of the parents of the crossovers that finished in this
+// dispatch, done when no job runs any more: a parent is read by every job
+// that uses it, and only the master writes it.
+void dispatcher::bookparents()
+{
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
+    if (finishedhere_[j] == 0)
+      continue;
+    const jobrecord& job = pop_->jobs[j];
+    individual* p1 = pop_->indis[job.parent1];
+    individual* p2 = pop_->indis[job.parent2];
+    p1->setlastop(opparent);
+    p2->setlastop(opparent);
+    pop_->indis[job.subject]->countparentuse(p1, p2);
+    pop_->indis[job.second]->countparentuse(p2, p1);
   }
 }
 
@@ -317,6 +334,7 @@ int32_t dispatcher::run()
   }
   if (pending_ == 0)
     return -1;
+  finishedhere_.assign(pop_->nbrjobs, 0);
   const jobrecord& first = pop_->jobs[0];
   const jobrecord& last = pop_->jobs[pop_->nbrjobs - 1];
   initlist_ = (first.state.load() == jobpending && first.code == jobinitialise) ||
@@ -366,6 +384,7 @@ int32_t dispatcher::run()
       }
       bindjobmembers(pop_, job, 0, pop_->masterrecord);
       job->worker = -1;
+      threaddatascope scope(pop_->masterrecord);
       int32_t ok = dothejob(pop_, job);
       --pending_;
       masterran = true;
@@ -387,6 +406,7 @@ int32_t dispatcher::run()
   // 4. Nothing may still run on a worker when the step goes on.
   while (inflight_ > 0)
     collect(pop_->donequeue->take());
+  bookparents();
   return pop_->interrupted != 0 || stopped_ ? 0 : 1;
 }
 

@@ -313,12 +313,15 @@ void groupoide::crossover(individual* second, individual* child1, individual* ch
   auto* c2 = dynamic_cast<groupoide*>(child2);
   if (p2 == nullptr || c1 == nullptr || c2 == nullptr || abortpoll())
     return;
-  // A parent without groups has no section to give: its draws answer 0.
-  auto drawmodulo = [this](uint16_t m) {
-    uint32_t value = draw();
+  // A parent may take part in several crossovers at once and is not bound
+  // to the thread running this one: the draws and the work texts go through
+  // the first child, which is. A parent without groups has no section to
+  // give: its draws answer 0.
+  auto drawmodulo = [c1](uint16_t m) {
+    uint32_t value = c1->draw();
     return static_cast<uint16_t>(m == 0 ? 0 : value % m);
   };
-  workwrite("** Cross1");
+  c1->workwrite("** Cross1");
   uint16_t k1 = k;
   uint16_t k2 = p2->k;
   uint16_t a = drawmodulo(k1);
@@ -329,7 +332,7 @@ void groupoide::crossover(individual* second, individual* child1, individual* ch
   tryinject(p2, c1, a, b, p, true);
   if (abortpoll())
     return;
-  workwrite("** Cross2");
+  c1->workwrite("** Cross2");
   uint16_t a2 = drawmodulo(k2);
   uint16_t b2 = drawmodulo(k2);
   if (abortpoll())

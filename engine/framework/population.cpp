@@ -278,7 +278,9 @@ int32_t population::isuniqueindi(individual* x, uint32_t n)
     // The individual itself, and the member it stands in for, are no rivals.
     if (m == x || (x->sourceid >= 0 && m->id == static_cast<uint32_t>(x->sourceid)))
       continue;
-    if (x->threadnbr == 0 && m->jobcopy != nullptr)
+    // A job the master runs alone works on the member itself; its copy from
+    // before the job stands in for it.
+    if (!locked && x->threadnbr == 0 && m->jobcopy != nullptr)
       m = m->jobcopy;
     // While workers run, m may be written by its job: compare and score it
     // under its lock.

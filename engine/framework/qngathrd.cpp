@@ -80,7 +80,10 @@ void qngathread::run()
       return;
     }
     bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
-    dothejob(pop, job);
+    {
+      threaddatascope scope(record);
+      dothejob(pop, job);
+    }
     job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
     slot->store(nullptr, std::memory_order_release);
     donequeue->post(static_cast<int>(threadnbr - 1));

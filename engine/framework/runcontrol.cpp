@@ -398,6 +398,8 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
     txtwrite(stylered, "Must load an instance.\n");
     return reasonnone;
   }
+  // The master's comparisons use the master's scratch arrays.
+  threaddatascope scope(pop->masterrecord);
   // 2. The members are built first.
   int32_t built = finishinit(pop);
   if (built == reasonuserbreak || built == reasonstopcondition)

@@ -38,14 +38,15 @@ FITTYPE* toyindi::evaluate()
   return fitness;
 }
 
-toyproblem::toyproblem(std::vector<uint32_t> sizes, uint32_t capacity, uint32_t limit, uint32_t estimate)
+toyproblem::toyproblem(std::vector<uint32_t> sizes, uint32_t capacity, uint32_t limit, uint32_t estimate,
+                       toyinstance* own)
     : previousfit_(fittemplate), fit_(new Dfitness), previousrecord_(currentthreaddata)
 {
   fittemplate = fit_;
   if (infotemplate != nullptr)
     infotemplate->destroy();
   infotemplate = new toyinfo;
-  inst = new toyinstance;
+  inst = own != nullptr ? own : new toyinstance;
   inst->sizes = std::move(sizes);
   inst->NBROBJ = static_cast<uint16_t>(inst->sizes.size());
   inst->capacity = capacity;

@@ -71,7 +71,9 @@ using toyptr = std::unique_ptr<toyindi, indidestroy>;
 /// `currentthreaddata` while the problem lives.
 class toyproblem {
 public:
-  toyproblem(std::vector<uint32_t> sizes, uint32_t capacity, uint32_t limit = 0, uint32_t estimate = 0);
+  /// `own`, when given, is the instance to use (of a test's own class).
+  toyproblem(std::vector<uint32_t> sizes, uint32_t capacity, uint32_t limit = 0, uint32_t estimate = 0,
+             toyinstance* own = nullptr);
   ~toyproblem();
   toyproblem(const toyproblem&) = delete;
   toyproblem& operator=(const toyproblem&) = delete;

@@ -1,0 +1,247 @@
+#include "engine/framework/runcontrol.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/api/callbacks.h"
+#include "engine/api/runflags.h"
+#include "engine/framework/fitness.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/population.h"
+#include "tests/support/recordinghost.h"
+#include "tests/support/toyrun.h"
+
+namespace {
+
+// A toy individual whose stop condition the test switches.
+class stoppingindi : public toyindi {
+public:
+  individual* create() override { return new stoppingindi; }
+  bool stopcondition() override { return stopnow; }
+  static inline bool stopnow = false;
+};
+
+toyindi* makestopping() { return new stoppingindi; }
+
+class RunControl : public testing::Test {
+protected:
+  void SetUp() override { stoppingindi::stopnow = false; }
+  void TearDown() override { popsavestep = 0; }
+  recordinghost host;
+};
+
+TEST_F(RunControl, AMaximumAgeOfZeroMeansOneHundred)
+{
+  toyrun run(1, 8, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  EXPECT_EQ(optimizeloop(run.pop, 0, 1000000, true), reasonmaxage);
+  EXPECT_EQ(run.pop->age, 100u);
+}
+
+TEST_F(RunControl, WithoutAnInstanceNothingRuns)
+{
+  toyrun run(1, 8, 12, 31);
+  EXPECT_EQ(optimizeloop(run.pop, 10, 10, true), reasonnone);
+  EXPECT_NE(host.logtext().find("Must load an instance.\n"), std::string::npos);
+}
+
+TEST_F(RunControl, AStopConditionMetByABuiltMemberEndsBeforeTheFirstGeneration)
+{
+  toyrun run(1, 8, 12, 31, &makestopping);
+  ASSERT_EQ(run.prepare(), -1);
+  stoppingindi::stopnow = true;
+  EXPECT_EQ(optimizeloop(run.pop, 10, 1000, true), reasonstopcondition);
+  EXPECT_EQ(run.pop->generation, 0);
+  EXPECT_NE(host.logtext().find("Stop condition attained.\n"), std::string::npos);
+  // Once it is marked reported it no longer ends the run.
+  run.pop->stopreported = 1;
+  EXPECT_EQ(optimizeloop(run.pop, 5, 1000, true), reasonmaxage);
+  EXPECT_GT(run.pop->generation, 0);
+}
+
+TEST_F(RunControl, ReasonsInTheirOrderOfPrecedence)
+{
+  struct {
+    const char* name;
+    bool stop;
+    bool reported;
+    int32_t maxage;
+    int32_t genstep;
+    int32_t expected;
+  } cases[] = {
+      {"stop condition before everything", true, false, 1, 1, reasonstopcondition},
+      {"generational step before age", false, false, 1, 1, reasongenstep},
+      {"age alone", false, false, 1, 50, reasonmaxage},
+      {"a reported stop condition is no reason", true, true, 50, 2, reasongenstep},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stoppingindi::stopnow = false;
+    toyrun run(1, 8, 12, 31, &makestopping);
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    run.pop->stopreported = c.reported ? 1 : 0;
+    stoppingindi::stopnow = c.stop;
+    EXPECT_EQ(optimizeloop(run.pop, c.maxage, c.genstep, true), c.expected);
+  }
+}
+
+TEST_F(RunControl, AbortMakesAUserBreak)
+{
+  toyrun run(1, 8, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  abortflag = 1;
+  abortpending = 1;
+  EXPECT_EQ(optimizeloop(run.pop, 50, 1000, true), reasonuserbreak);
+  EXPECT_NE(host.logtext().find("User break detected.\n"), std::string::npos);
+}
+
+TEST_F(RunControl, TheResultFileHeader)
+{
+  toyrun run(1, 8, 12, 31);
+  std::snprintf(run.problem.inst->name, sizeof run.problem.inst->name, "line.tsv");
+  run.pop->bestfoundgen = 42;
+  run.pop->bestfoundevals = 1234;
+  run.pop->bestfoundtime = 3723400;
+  char path[] = "/tmp/kvresultXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string common = ";Results of Genetic Algorithm QNGA/QNGRP/QNORD/QNPRO/QNSTD\n"
+                             ";\n;Datasource: line.tsv\n;\n;42 generation(s)\n;1234 evaluations\n"
+                             ";01:02:03.4 elapsed time\n;\n;\n";
+  struct {
+    uint32_t rank;
+    std::string tail;
+  } cases[] = {{0, ";Best solution:\n;\n"}, {3, ";Solution rank 2:\n;\n"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.rank);
+    std::FILE* file = openresultfile(run.pop, path, c.rank);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, common + c.tail);
+  }
+  unlink(path);
+  EXPECT_EQ(openresultfile(run.pop, "/nonexistent/folder/x.txt", 0), nullptr);
+  EXPECT_EQ(host.messages().back(), "Can't open \"/nonexistent/folder/x.txt\" for writing.");
+}
+
+// Runs in a folder of its own: the population files have fixed names.
+class PopulationFiles : public RunControl {
+protected:
+  void SetUp() override
+  {
+    RunControl::SetUp();
+    char pattern[] = "/tmp/kvpopXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    ASSERT_EQ(getcwd(previous, sizeof previous), previous);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+  }
+  void TearDown() override
+  {
+    ASSERT_EQ(chdir(previous), 0);
+    std::system(("rm -rf " + folder).c_str());
+    RunControl::TearDown();
+  }
+  static std::string content(const char* path)
+  {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string folder;
+  char previous[4096];
+};
+
+// Writes a fresh "qngapop.pop" naming the generation before every tenth.
+void writepopfile(uint8_t, int32_t generation, int32_t)
+{
+  if (generation % 10 == 9) {
+    std::ofstream out("qngapop.pop");
+    out << "g" << generation;
+  }
+}
+
+TEST_F(PopulationFiles, ASaveStepOfTenRotatesAtGenerationsTenAndTwenty)
+{
+  toyrun run(1, 8, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  setcallbackfunc(&writepopfile);
+  popsavestep = 10;
+  EXPECT_EQ(optimizeloop(run.pop, 1000, 25, true), reasongenstep);
+  setcallbackfunc(nullptr);
+  int rotations = 0;
+  for (const std::string& message : host.messages())
+    rotations += message == "Tried to save population\nto qngapop.pop";
+  EXPECT_EQ(rotations, 3) << "after the initialisation, at 10 and at 20";
+  EXPECT_EQ(content("qngapopb.pop"), "g19");
+  EXPECT_NE(access("qngapop.pop", F_OK), 0);
+}
+
+TEST_F(PopulationFiles, TheRotationLeavesLinksAndFoldersAlone)
+{
+  toyrun run(1, 8, 12, 31);
+  {
+    std::ofstream target("target");
+    target << "kept";
+  }
+  ASSERT_EQ(symlink("target", "qngapopb.pop"), 0);
+  {
+    std::ofstream out("qngapop.pop");
+    out << "current";
+  }
+  rotatepopulationfiles(run.pop);
+  EXPECT_EQ(content("target"), "kept") << "a linked backup is not followed";
+  EXPECT_EQ(content("qngapop.pop"), "current") << "nothing may be renamed over the link";
+  ASSERT_EQ(unlink("qngapopb.pop"), 0);
+  ASSERT_EQ(unlink("qngapop.pop"), 0);
+  ASSERT_EQ(symlink("target", "qngapop.pop"), 0);
+  rotatepopulationfiles(run.pop);
+  EXPECT_NE(access("qngapopb.pop", F_OK), 0) << "a linked population file is not moved";
+  ASSERT_EQ(unlink("qngapop.pop"), 0);
+  ASSERT_EQ(mkdir("qngapopb.pop", 0700), 0);
+  rotatepopulationfiles(run.pop);
+  struct stat info;
+  ASSERT_EQ(stat("qngapopb.pop", &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST_F(RunControl, CloseAsksForUnsavedResults)
+{
+  toyrun run(1, 8, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  host.answer({false, true});
+  EXPECT_EQ(canclosecore(run.pop), 0);
+  EXPECT_EQ(canclosecore(run.pop), 1);
+  EXPECT_EQ(host.questions().size(), 2u);
+  EXPECT_EQ(host.questions()[0], "Results not saved. Lose them?");
+  run.pop->savemarkers[0] = run.pop->generation;
+  EXPECT_EQ(canclosecore(run.pop), 1) << "saved at this generation: no question";
+  run.pop->savemarkers[0] = -1;
+  abortflag = 1;
+  EXPECT_EQ(canclosecore(run.pop), 1) << "a stop asked for closes without asking";
+  EXPECT_EQ(host.questions().size(), 2u);
+}
+
+TEST_F(RunControl, LoadersWithoutAReaderFailCleanly)
+{
+  toyrun run(1, 8, 12, 31);
+  EXPECT_EQ(reruninstance(run.pop), 0);
+  EXPECT_EQ(host.messages().back(), "No problem defined. ");
+  EXPECT_EQ(loadinstancefile(run.pop, "some/file.txt"), 0);
+  EXPECT_STREQ(run.problem.inst->name, "UNDEFINED");
+  EXPECT_EQ(host.messages().back(), "Procedure not defined. ");
+  EXPECT_EQ(run.pop->instancestate, 0);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "engine/framework/qngathrd.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -121,6 +122,16 @@ TEST_F(Workers, ASuspendedWorkerTakesNoJobUntilTheLastResume)
   EXPECT_EQ(evaluations.load(), 1);
   resumeslaves(&p); // at count 0 nothing happens
   EXPECT_EQ(p.threads[0]->thread().gate().count(), 0u);
+}
+
+TEST_F(Workers, PrioritiesAreSetOnEveryWorkerAndUnknownOnesIgnored)
+{
+  population& p = start(20, 4);
+  setslavepriority(&p, -1);
+  for (uint32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(p.threads[i]->thread().tid())), kvp::nicevalue(-1));
+  setslavepriority(&p, 3);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(p.threads[0]->thread().tid())), kvp::nicevalue(-1));
 }
 
 TEST_F(Workers, StopIsCleanWithFewerMembersThanWorkers)

@@ -319,11 +319,15 @@ DataInOut* convertlinemodel(instance*)
 bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, const int32_t* newindex,
                      const int32_t* linkperrow)
 {
-  const orgfileclass& record = *orgfile;
   const auto failed = [] {
     txtwrite(styleboldred, "Problem reading file (variants).\n");
     return false;
   };
+  if (orgfile == nullptr || datainout == nullptr || datainout->ops.size() < static_cast<size_t>(nops) || nops < 0) {
+    failure("No line model for the variants.\n");
+    return failed();
+  }
+  const orgfileclass& record = *orgfile;
 
   // 1 - Counts and one record per solver operation.
   variants.nvariants = nvariants;

@@ -357,6 +357,28 @@ TEST_F(LineFile, BlankLinesAndCommentsCarryNoData)
   EXPECT_EQ(orgfile->ops[1].precedences, "0;");
 }
 
+TEST_F(LineFile, LongTextsAreKeptWhole)
+{
+  const std::string name(3000, 'n');
+  const std::string attribute(200, 'a');
+  std::string precedences = "<PRECEDENCE CONSTRAINTS>\n";
+  std::string expected;
+  for (int p = 1; p < 300; ++p) {
+    precedences += "0\t" + std::to_string(p) + "\n";
+    expected += std::to_string(p) + ";";
+  }
+  precedences += "</PRECEDENCE CONSTRAINTS>\n";
+  std::string operations =
+      "<OPERATION TABLE>\n0\t" + name + "\tC\tM\t1\t\t0\t1\t" + attribute + "\tany\tany\t" + attribute + "\n";
+  for (int k = 1; k < 300; ++k)
+    operations += std::to_string(k) + "\tOp\tC\tM\t1\n";
+  operations += "</OPERATION TABLE>\n";
+  ASSERT_TRUE(parse(operations + section("WORKSTATION TABLE", {"0\tW\tM"}) + precedences)) << host.logtext();
+  EXPECT_EQ(orgfile->ops[0].name, name);
+  EXPECT_EQ(orgfile->ops[0].positiontext, attribute + ";*;*;!" + attribute);
+  EXPECT_EQ(orgfile->ops[0].precedences, expected);
+}
+
 TEST_F(LineFile, The129thLinkIsIgnoredWithOneMessage)
 {
   std::string links = "<LINK TABLE>\n";

@@ -307,9 +307,9 @@ int8_t readprecedencegraph(tsvreader& reader, void* user)
     for (double coordinate : {x, y})
       if (!(coordinate > -32769.0 && coordinate < 32768.0))
         return row.fail("Position %g lies outside -32768 to 32767.\n", coordinate);
-    orgoptype& row_op = record.ops[static_cast<size_t>(op)];
-    row_op.graphx = static_cast<float>(x);
-    row_op.graphy = static_cast<float>(y);
+    orgoptype& positioned = record.ops[static_cast<size_t>(op)];
+    positioned.graphx = static_cast<float>(x);
+    positioned.graphy = static_cast<float>(y);
     const int32_t wholex = static_cast<int32_t>(std::trunc(x));
     const int32_t wholey = static_cast<int32_t>(std::trunc(y));
     maxx = std::max(maxx, wholex);

@@ -3,6 +3,8 @@
 // configurations.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "engine/framework/dispatch.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/population.h"
@@ -11,18 +13,25 @@
 
 namespace {
 
+// A built toy population for the benchmark's arguments (thread
+// configuration, objects); false after telling the benchmark when it failed.
+bool buildrun(benchmark::State& state, std::unique_ptr<toyrun>& run)
+{
+  run = std::make_unique<toyrun>(static_cast<uint32_t>(state.range(0)), 32, static_cast<uint32_t>(state.range(1)), 1234);
+  if (run->prepare() == -1 && finishinit(run->pop) == 3)
+    return true;
+  state.SkipWithError("the toy population could not be built");
+  return false;
+}
+
 // One generation step per iteration.
 void generationstep(benchmark::State& state)
 {
-  auto config = static_cast<uint32_t>(state.range(0));
-  auto objects = static_cast<uint32_t>(state.range(1));
-  toyrun run(config, 32, objects, 1234);
-  if (run.prepare() != -1 || finishinit(run.pop) != 3) {
-    state.SkipWithError("the toy population could not be built");
+  std::unique_ptr<toyrun> run;
+  if (!buildrun(state, run))
     return;
-  }
   for (auto _ : state)
-    benchmark::DoNotOptimize(run.pop->generationstep(true));
+    benchmark::DoNotOptimize(run->pop->generationstep(true));
   state.counters["generations/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate);
 }
@@ -31,14 +40,10 @@ void generationstep(benchmark::State& state)
 // are clean): what a job costs the dispatcher and the hand-over alone.
 void dispatchoverhead(benchmark::State& state)
 {
-  auto config = static_cast<uint32_t>(state.range(0));
-  auto objects = static_cast<uint32_t>(state.range(1));
-  toyrun run(config, 32, objects, 1234);
-  if (run.prepare() != -1 || finishinit(run.pop) != 3) {
-    state.SkipWithError("the toy population could not be built");
+  std::unique_ptr<toyrun> run;
+  if (!buildrun(state, run))
     return;
-  }
-  population& p = *run.pop;
+  population& p = *run->pop;
   for (auto _ : state) {
     p.clearjobs();
     for (uint32_t i = 0; i < p.P; ++i)

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,9 +24,15 @@ std::set<std::string> mapnames()
   text = text.substr(text.find("global:") + 7);
   text = text.substr(0, text.find("local:"));
   std::set<std::string> names;
-  std::regex name("[A-Za-z_][A-Za-z0-9_]*");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
-    names.insert(it->str());
+  std::string name;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      name += c;
+    } else if (!name.empty()) {
+      names.insert(name);
+      name.clear();
+    }
+  }
   return names;
 }
 

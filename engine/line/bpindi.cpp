@@ -89,8 +89,11 @@ void bpindi::reinsert()
 uint16_t bpindi::placefirstfit(uint16_t object, bool lognonempty)
 {
   beforefindgroup(object);
+  // The fill test first: every layer's `canput` refuses a group the object
+  // does not fit, so only the groups it fits ask the full test.
+  uint64_t size = ::objsize[object];
   for (uint16_t p = 0; p < k; ++p)
-    if (grouplist[p].info->canput(object)) {
+    if (infoat(p)->fill + size <= binsize && grouplist[p].info->canput(object)) {
       uint16_t g = grouplist[p].number;
       groups[g].insertobject(object);
       return g;

@@ -14,6 +14,8 @@ void cyclescratch::reserve(uint32_t objects)
   frontier.resize(size);
   reached.resize(size);
   marks.resize(size);
+  indegree.resize(size);
+  ready.resize(size);
   peeled.resize(size);
 }
 

@@ -20,6 +20,8 @@ struct cyclescratch {
   std::vector<uint16_t> frontier;   ///< nodes of the current level
   std::vector<uint16_t> reached;    ///< nodes of the next level
   std::vector<uint8_t> marks;       ///< one byte per node
+  std::vector<uint16_t> indegree;   ///< edges into every node reached (level computation)
+  std::vector<uint16_t> ready;      ///< nodes whose level is final (level computation)
   std::vector<uint8_t> peeled;      ///< marks of `cyclenodes` called from the layer itself
   uint32_t predowner = 0;           ///< identity of the individual `predlevels` belong to
   uint32_t succowner = 0;

@@ -149,7 +149,12 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
     }
   }
 
-  // 4. Level after level.
+  // 4. The levels are the longest paths from these nodes: computed in one
+  // topological pass over the nodes they reach. Only a cycle among those
+  // nodes (a grouping that is not sound) takes the level-by-level walk,
+  // which meets it and reports it.
+  if (longestlevels(relation, nodeof, frontier, count, levels))
+    return false;
   for (uint32_t level = 1;; ++level) {
     if (count == 0)
       return false;
@@ -164,6 +169,72 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
   // 5. A cycle.
   logcycle(object, levels, nodes);
   return true;
+}
+
+template <typename F>
+void lbindi::foreachedge(uint16_t node, const precedence* relation, const uint16_t* nodeof, F&& visit) const
+{
+  uint16_t members = 0;
+  const uint16_t* objectlist = nodeobjects(node, members);
+  for (uint16_t j = 0; j < members; ++j) {
+    const precedence& neighbours = relation[objectlist[j]];
+    for (uint16_t e = 0; e < neighbours.count; ++e) {
+      uint16_t next = nodeof[neighbours.numbers[e]];
+      if (next != node)
+        visit(next);
+    }
+  }
+}
+
+bool lbindi::longestlevels(const precedence* relation, const uint16_t* nodeof, const uint16_t* first,
+                           uint16_t count, uint16_t* levels)
+{
+  cyclescratch& scratch = cyclescratchofthread();
+  uint16_t* reached = scratch.reached.data();
+  uint16_t* indegree = scratch.indegree.data();
+  uint8_t* marks = scratch.marks.data();
+  uint16_t nodes = static_cast<uint16_t>(k + phantom().count);
+  // 1. Every node reached from the first ones, with its edges from reached nodes.
+  std::fill_n(marks, nodes, 0);
+  uint16_t total = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    marks[first[i]] = 1;
+    indegree[first[i]] = 0;
+    reached[total++] = first[i];
+  }
+  for (uint16_t i = 0; i < total; ++i)
+    foreachedge(reached[i], relation, nodeof, [&](uint16_t next) {
+      if (marks[next] == 0) {
+        marks[next] = 1;
+        indegree[next] = 0;
+        reached[total++] = next;
+      }
+      ++indegree[next];
+    });
+  // 2. Longest paths in topological order; the first nodes have level 1.
+  for (uint16_t i = 0; i < count; ++i)
+    levels[first[i]] = 1;
+  uint16_t* ready = scratch.ready.data();
+  uint16_t readycount = 0;
+  for (uint16_t i = 0; i < total; ++i)
+    if (indegree[reached[i]] == 0)
+      ready[readycount++] = reached[i];
+  uint16_t done = 0;
+  while (readycount > 0) {
+    uint16_t node = ready[--readycount];
+    ++done;
+    uint16_t level = levels[node];
+    foreachedge(node, relation, nodeof, [&](uint16_t next) {
+      if (levels[next] < level + 1)
+        levels[next] = static_cast<uint16_t>(level + 1);
+      if (--indegree[next] == 0)
+        ready[readycount++] = next;
+    });
+  }
+  if (done == total)
+    return true;
+  std::fill_n(levels, nodes, 0);
+  return false;
 }
 
 void lbindi::logcycle(uint16_t object, const uint16_t* levels, uint16_t nodes)

@@ -102,6 +102,15 @@ private:
   /// The objects of node `node` (for `nodeof` as `objectgroupmap` gives it).
   const uint16_t* nodeobjects(uint16_t node, uint16_t& count) const;
   void logcycle(uint16_t object, const uint16_t* levels, uint16_t nodes);
+  /// Calls `visit` with the node of every neighbour along `relation` of an
+  /// object of `node`, other than `node` itself (once per neighbour).
+  template <typename F>
+  void foreachedge(uint16_t node, const precedence* relation, const uint16_t* nodeof, F&& visit) const;
+  /// The levels of `CheckCycles` from the first nodes, as the longest paths
+  /// over the nodes they reach; false (levels cleared) when those nodes hold
+  /// a cycle.
+  bool longestlevels(const precedence* relation, const uint16_t* nodeof, const uint16_t* first, uint16_t count,
+                     uint16_t* levels);
 };
 
 #endif

@@ -2,6 +2,7 @@
 // the station order and the repair of crossover children.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -224,6 +225,62 @@ TEST(LbRepair, EveryRepairedGroupingIsCycleFree)
     EXPECT_EQ(checkgrouping(x), "");
   }
   EXPECT_GT(cyclic, 10);
+}
+
+TEST(LbCycleTest, LevelsAreTheLevelByLevelWalk)
+{
+  // A random precedence graph over 30 operations (edges from lower to
+  // higher numbers), random sound groupings, one operation taken out.
+  uint32_t state = 99;
+  std::vector<std::vector<int>> preds(30);
+  for (int i = 1; i < 30; ++i)
+    for (int e = 0; e < 3; ++e)
+      if (randbelow(state, 2) == 0)
+        preds[i].push_back(static_cast<int>(randbelow(state, static_cast<uint32_t>(i))));
+  for (auto& list : preds) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  layerfixture run(layerkind::linebalancing);
+  std::string text = "1 10 30\n";
+  for (int i = 0; i < 30; ++i)
+    text += std::to_string(1 + randbelow(state, 4)) + "\n";
+  for (const auto& list : preds) {
+    text += "@" + std::to_string(list.size()) + "\n";
+    for (int p : list)
+      text += std::to_string(p) + "\n";
+  }
+  ASSERT_TRUE(run.load(text + "@@\n"));
+  lbindi& x = member(run.pop, 0);
+  std::vector<uint16_t> levels(31), nodeof(31), frontier(31), next(31), expected(31);
+  for (int round = 0; round < 60; ++round) {
+    x.initialize(1);
+    uint16_t o = static_cast<uint16_t>(randbelow(state, 30));
+    if (!x.mayleavegroup(o))
+      continue;
+    x.phantom().insertobject(o);
+    for (const precedence* relation : {predlist, succlist}) {
+      x.CheckCycles(relation, o, levels.data());
+      // The walk: level after level, the later level wins.
+      uint16_t nodes = static_cast<uint16_t>(x.k + x.phantom().count);
+      std::fill(expected.begin(), expected.end(), 0);
+      x.objectgroupmap(nodeof.data());
+      uint16_t count = 0;
+      for (uint16_t e = 0; e < relation[o].count; ++e) {
+        uint16_t node = nodeof[relation[o].numbers[e]];
+        if (std::find(frontier.begin(), frontier.begin() + count, node) == frontier.begin() + count)
+          frontier[count++] = node;
+      }
+      for (uint16_t level = 1; count > 0; ++level) {
+        ASSERT_LT(level, 30);
+        for (uint16_t i = 0; i < count; ++i)
+          expected[frontier[i]] = level;
+        count = x.reachgroups(frontier.data(), count, relation, nodeof.data(), nullptr, next.data());
+        std::swap(frontier, next);
+      }
+      EXPECT_TRUE(std::equal(levels.begin(), levels.begin() + nodes, expected.begin())) << "round " << round;
+    }
+  }
 }
 
 } // namespace

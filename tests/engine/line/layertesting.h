@@ -2,6 +2,7 @@
 #define KV_TESTS_ENGINE_LINE_LAYERTESTING_H
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -43,7 +44,9 @@ public:
   /// Writes `text` into a file of the test's own and answers its path.
   std::string write(const std::string& text)
   {
-    std::string path = testing::TempDir() + "layer" + std::to_string(++files_) + ".txt";
+    // ctest runs tests side by side: the process number keeps the files apart.
+    std::string path = testing::TempDir() + "layer" + std::to_string(::getpid()) + "_" + std::to_string(++files_) +
+                       ".txt";
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }

@@ -11,6 +11,32 @@
 #include "engine/framework/groupinfo.h"
 #include "engine/framework/groupoide.h"
 
+namespace {
+
+// Rotations by one place, the only ones the group order and single object
+// moves need: the same result as std::rotate, without its swap loop.
+template <typename T>
+void firsttoend(T* first, T* last)
+{
+  if (last - first < 2)
+    return;
+  T keep = first[0];
+  std::move(first + 1, last, first);
+  last[-1] = keep;
+}
+
+template <typename T>
+void lasttofront(T* first, T* last)
+{
+  if (last - first < 2)
+    return;
+  T keep = last[-1];
+  std::move_backward(first, last - 1, last);
+  first[0] = keep;
+}
+
+} // namespace
+
 int ascendingobjects(uint16_t a, uint16_t b) { return a < b ? -1 : 1; }
 
 group& groupcontents::record() const { return owner->groups[number]; }
@@ -71,12 +97,12 @@ uint8_t group::move(uint16_t o, bool insert)
   uint32_t inuse = x.k;
   if (entry < source.entry) {
     uint32_t to = first + count;
-    std::rotate(a + to, a + from, a + from + 1);
+    lasttofront(a + to, a + from + 1);
     for (uint32_t p = entry + 1u; p < source.entry && p < inuse; ++p)
       shift(x.groupat(static_cast<uint16_t>(p)), 1);
     shift(source, 1);
   } else {
-    std::rotate(a + from, a + from + 1, a + first + count);
+    firsttoend(a + from, a + first + count);
     for (uint32_t p = source.entry + 1u; p < entry && p < inuse; ++p)
       shift(x.groupat(static_cast<uint16_t>(p)), -1);
     shift(*this, -1);
@@ -100,7 +126,7 @@ uint8_t group::move(uint16_t o, bool insert)
     source.contents().hash = 0;
     --x.k;
     uint16_t at = source.entry;
-    std::rotate(x.grouplist + at, x.grouplist + at + 1, x.grouplist + x.k + 1);
+    firsttoend(x.grouplist + at, x.grouplist + x.k + 1);
     x.relink(at, x.k + 1u);
     flags |= groupclosed;
   }
@@ -148,7 +174,7 @@ uint8_t group::movegroup(uint16_t position)
       g.first = static_cast<uint16_t>(g.first + count);
     }
     first = start;
-    std::rotate(x.grouplist + position, x.grouplist + from, x.grouplist + from + 1);
+    lasttofront(x.grouplist + position, x.grouplist + from + 1);
     x.relink(position, from + 1u);
   } else {
     group& last = x.groupat(position);
@@ -159,7 +185,7 @@ uint8_t group::movegroup(uint16_t position)
       g.first = static_cast<uint16_t>(g.first - count);
     }
     first = static_cast<uint16_t>(end - count);
-    std::rotate(x.grouplist + from, x.grouplist + from + 1, x.grouplist + position + 1);
+    firsttoend(x.grouplist + from, x.grouplist + position + 1);
     x.relink(from, position + 1u);
   }
   return 1;

@@ -1,0 +1,284 @@
+// Runs the bin-packing or line-balancing layer on public benchmark
+// instances and prints one line per instance, then a summary line:
+//
+//   <name> known=<k> found=<f> gen=<g> evals=<e> ms=<t> threads=<cfg>
+//
+// found is the number of bins (stations) of the best solution, gen, evals
+// and ms the generation, evaluations and wall time (from the start of the
+// load) at which that number was first reached. Every printed result is
+// checked against the instance as read from its own file; a failed check
+// appends INVALID and a reason, and makes the exit status 1.
+//
+// Usage:
+//   kvbench bp FILE... [options]                 OR-Library files, every problem
+//   kvbench salbp FILE.alb... [--known CSV] [options]
+// Options: --threads CFG (thread configuration, default 1), --seconds S per
+// instance (default 10), --maxage A (default: no age limit), --seed N
+// (default 57615761).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/instanceforms.h"
+#include "engine/api/tavumgga.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/population.h"
+#include "engine/framework/randomstate.h"
+#include "engine/framework/runcontrol.h"
+#include "engine/framework/threaddata.h"
+#include "engine/line/bpindi.h"
+#include "engine/line/layerstartup.h"
+#include "engine/line/lbindi.h"
+
+namespace {
+
+using clocktype = std::chrono::steady_clock;
+
+struct options {
+  bool line = false;
+  std::vector<std::string> files;
+  std::string knownfile;
+  uint32_t threads = 1;
+  double seconds = 10.0;
+  uint32_t maxage = 0; // 0: no age limit
+  long seed = static_cast<long>(initialrandseed);
+};
+
+struct outcome {
+  uint32_t known = 0;
+  uint32_t found = 0;
+  uint32_t generation = 0;
+  uint32_t evaluations = 0;
+  double ms = 0.0;
+  uint32_t totalevaluations = 0;
+  double totalseconds = 0.0;
+  std::string invalid;
+};
+
+// A quiet host: no log, no messages, and "no" to every question (the seed
+// of the converted file is not taken; --seed decides).
+void quiettext(uint32_t, const char*) {}
+void quietmessage(const char*, int32_t, int32_t) {}
+uint8_t answerno(const char*, int32_t, int32_t) { return 0; }
+void quietstatus(const char*) {}
+
+void usage()
+{
+  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp FILE.alb... [--known CSV]\n"
+                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N]\n");
+  std::exit(2);
+}
+
+options parseoptions(int argc, char** argv)
+{
+  if (argc < 3)
+    usage();
+  options o;
+  std::string form = argv[1];
+  if (form != "bp" && form != "salbp")
+    usage();
+  o.line = form == "salbp";
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc)
+        usage();
+      return argv[++i];
+    };
+    char* end = nullptr;
+    if (a == "--known") {
+      o.knownfile = value();
+    } else if (a == "--threads") {
+      std::string v = value();
+      o.threads = static_cast<uint32_t>(std::strtoul(v.c_str(), &end, 10));
+      if (*end != '\0' || o.threads == 0)
+        usage();
+    } else if (a == "--seconds") {
+      std::string v = value();
+      o.seconds = std::strtod(v.c_str(), &end);
+      if (*end != '\0' || !(o.seconds > 0.0))
+        usage();
+    } else if (a == "--maxage") {
+      std::string v = value();
+      o.maxage = static_cast<uint32_t>(std::strtoul(v.c_str(), &end, 10));
+      if (*end != '\0')
+        usage();
+    } else if (a == "--seed") {
+      std::string v = value();
+      o.seed = std::strtol(v.c_str(), &end, 10);
+      if (*end != '\0')
+        usage();
+    } else if (a.rfind("--", 0) == 0) {
+      usage();
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  if (o.files.empty() || (!o.line && !o.knownfile.empty()))
+    usage();
+  return o;
+}
+
+// One instance: written in the layer's file form, read through the
+// layer's reader, then the generations until the time, the age limit or
+// the stop condition (the theoretical minimum, or a proven lower bound).
+outcome runinstance(const benchinstance& problem, const options& o, const std::string& folder)
+{
+  outcome result;
+  result.known = problem.known;
+  std::string path = folder + "/instance.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << layerfiletext(problem, o.line, o.seed);
+  }
+  population* pop = gapopulation;
+  auto start = clocktype::now();
+  auto elapsedms = [&start] {
+    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
+  };
+  randseed = static_cast<uint32_t>(o.seed);
+  pop->runseed = 0;
+  pop->timelimit = 0;
+  if (loadinstancefile(pop, path.c_str()) != -1) {
+    result.invalid = "the layer refused the converted instance";
+    return result;
+  }
+  threaddatascope scope(pop->masterrecord);
+  // A build that ended at the stop condition leaves its finished jobs in
+  // the list, and the next build would take them for an interrupted one.
+  pop->clearjobs();
+  int32_t built = finishinit(pop);
+  if (built != 3 && built != reasonstopcondition) {
+    result.invalid = "the population could not be built (" + std::to_string(built) + ")";
+    return result;
+  }
+  auto* best = static_cast<groupoide*>(pop->bestcopy);
+  auto record = [&] {
+    result.found = best->k;
+    result.generation = static_cast<uint32_t>(pop->generation);
+    result.evaluations = pop->evaluations.load();
+    result.ms = elapsedms();
+  };
+  record();
+  auto finished = [&] {
+    return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound);
+  };
+  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
+    if (pop->generationstep(true) < 0)
+      break;
+    if (best->k < result.found)
+      record();
+  }
+  result.totalevaluations = pop->evaluations.load();
+  result.totalseconds = elapsedms() / 1000.0;
+  if (o.line)
+    result.invalid = checklinebalancing(*static_cast<lbindi*>(best), problem);
+  else
+    result.invalid = checkbinpacking(*static_cast<bpindi*>(best), problem);
+  return result;
+}
+
+double median(std::vector<double> values)
+{
+  if (values.empty())
+    return 0.0;
+  std::sort(values.begin(), values.end());
+  size_t m = values.size() / 2;
+  return values.size() % 2 != 0 ? values[m] : (values[m - 1] + values[m]) / 2.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  options o = parseoptions(argc, argv);
+
+  // 1. The instances, as read from their own files.
+  std::vector<benchinstance> problems;
+  std::map<std::string, std::pair<uint32_t, uint32_t>> known;
+  std::string error;
+  if (!o.knownfile.empty() && !readknowncsv(o.knownfile, known, error)) {
+    std::fprintf(stderr, "kvbench: %s\n", error.c_str());
+    return 2;
+  }
+  for (const std::string& file : o.files) {
+    if (o.line) {
+      benchinstance line;
+      if (!readalb(file, line, error)) {
+        std::fprintf(stderr, "kvbench: %s\n", error.c_str());
+        return 2;
+      }
+      auto found = known.find(line.name);
+      if (found != known.end()) {
+        line.known = found->second.first;
+        line.lowerbound = found->second.second;
+      }
+      problems.push_back(std::move(line));
+    } else if (!readorlibrary(file, problems, error)) {
+      std::fprintf(stderr, "kvbench: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  // 2. The engine with the layer's classes.
+  settxtwritefunc(&quiettext);
+  setmsgfunc(&quietmessage);
+  setynfunc(&answerno);
+  setgrstatusfunc(&quietstatus);
+  threadconfig = o.threads;
+  threadconfigset = 1;
+  if (!layerstartup(o.line ? layerkind::linebalancing : layerkind::binpacking, 32)) {
+    std::fprintf(stderr, "kvbench: the engine could not be started\n");
+    return 2;
+  }
+  char folder[] = "/tmp/kvbench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::fprintf(stderr, "kvbench: no temporary folder\n");
+    layercleanup();
+    return 2;
+  }
+
+  // 3. The runs.
+  uint32_t invalid = 0, atknown = 0, withknown = 0;
+  double gapsum = 0.0, seconds = 0.0;
+  uint64_t evaluations = 0;
+  std::vector<double> times;
+  for (const benchinstance& problem : problems) {
+    outcome r = runinstance(problem, o, folder);
+    std::printf("%s known=%u found=%u gen=%u evals=%u ms=%.0f threads=%u", problem.name.c_str(), r.known, r.found,
+                r.generation, r.evaluations, r.ms, o.threads);
+    if (!r.invalid.empty()) {
+      std::printf(" INVALID: %s", r.invalid.c_str());
+      ++invalid;
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    if (r.invalid.empty() && r.known != 0) {
+      ++withknown;
+      atknown += r.found <= r.known ? 1 : 0;
+      gapsum += 100.0 * (static_cast<double>(r.found) - r.known) / r.known;
+    }
+    times.push_back(r.ms);
+    evaluations += r.totalevaluations;
+    seconds += r.totalseconds;
+  }
+  std::printf("summary instances=%zu atknown=%u/%u meangap=%.3f%% medianms=%.0f worstms=%.0f evals/s=%.0f "
+              "threads=%u invalid=%u\n",
+              problems.size(), atknown, withknown, withknown != 0 ? gapsum / withknown : 0.0, median(times),
+              times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
+              seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+
+  layercleanup();
+  std::filesystem::remove_all(folder);
+  return invalid != 0 ? 1 : 0;
+}

@@ -154,9 +154,6 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     return result;
   }
   threaddatascope scope(pop->masterrecord);
-  // A build that ended at the stop condition leaves its finished jobs in
-  // the list, and the next build would take them for an interrupted one.
-  pop->clearjobs();
   int32_t built = finishinit(pop);
   if (built != 3 && built != reasonstopcondition) {
     result.invalid = "the population could not be built (" + std::to_string(built) + ")";

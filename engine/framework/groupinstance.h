@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "engine/framework/instance.h"
-
-/// Most objects an instance may have.
-inline constexpr uint16_t MAXNBROBJ = 5000;
+#include "engine/framework/objectlimit.h"
 
 /// The instance of a grouping problem: n objects (`NBROBJ`) to be divided
 /// into groups, the object checks of the preparation, and the work records

@@ -254,7 +254,8 @@ int32_t initpopulation(population* pop, bool reload)
   if (!first->readytoinit())
     return 0;
 
-  // 11. Nothing is built yet.
+  // 11. Nothing is built yet, and no earlier build is resumed.
+  pop->clearjobs();
   for (uint32_t i = 0; i < pop->P; ++i) {
     pop->indis[i]->clearindi();
     pop->indis[i]->initialised = 0;
@@ -293,10 +294,16 @@ int32_t finishinit(population* pop)
   if (stopping())
     return 0;
 
-  // 3. Jobs, resumed where an interrupted build left them.
-  bool resume = pop->nbrjobs > 0 && pop->nbrjobs == pop->P - first;
-  for (uint16_t j = 0; resume && j < pop->nbrjobs; ++j)
-    resume = pop->jobs[j].code == jobinitialise && pop->jobs[j].subject == first + j;
+  // 3. Jobs, resumed where an interrupted build left them: a list of
+  // initialisation jobs with some still to run.
+  bool resume = pop->nbrjobs > 0;
+  bool unfinished = false;
+  for (uint16_t j = 0; resume && j < pop->nbrjobs; ++j) {
+    resume = pop->jobs[j].code == jobinitialise;
+    uint8_t state = pop->jobs[j].state.load();
+    unfinished = unfinished || state == jobpending || state == jobcancelled;
+  }
+  resume = resume && unfinished;
   if (!resume) {
     pop->clearjobs();
     for (uint32_t k = first; k < pop->P; ++k) {

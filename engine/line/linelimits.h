@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "engine/framework/objectlimit.h"
+
 /// Limits of a line: every number read from a line file is checked against
-/// them before it indexes a table.
-inline constexpr int32_t MAXNBROBJ = 5000;     ///< operations of a line
+/// them before it indexes a table (the operations against `MAXNBROBJ`).
 inline constexpr int32_t MAXNBWS = 256;        ///< workstations of a line
 inline constexpr int32_t MAXNBLINKS = 128;     ///< links of a line
 inline constexpr int32_t MAXNBVARIANTS = 1024; ///< variants of a line

@@ -44,6 +44,18 @@ TEST_F(RunControl, AMaximumAgeOfZeroMeansOneHundred)
   EXPECT_EQ(run.pop->age, 100u);
 }
 
+TEST_F(RunControl, ANewPreparationBuildsEveryMemberAgain)
+{
+  toyrun run(1, 8, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  // The finished initialisation list of the first build is no interrupted build.
+  ASSERT_EQ(run.prepare(), -1);
+  EXPECT_EQ(finishinit(run.pop), 3);
+  for (uint32_t i = 0; i < run.pop->P; ++i)
+    EXPECT_EQ(run.pop->indis[i]->initialised, 1);
+}
+
 TEST_F(RunControl, WithoutAnInstanceNothingRuns)
 {
   toyrun run(1, 8, 12, 31);

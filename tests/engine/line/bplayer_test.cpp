@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string everything(const recordinghost& host)
-{
-  std::string all = host.logtext();
-  for (const std::string& m : host.messages())
-    all += m;
-  return all;
-}
-
 bpindi& member(population* pop, uint32_t i) { return *static_cast<bpindi*>(pop->indis[i]); }
 
 TEST(BpReader, HeaderVariants)

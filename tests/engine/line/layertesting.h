@@ -17,6 +17,15 @@
 #include "engine/line/layerstartup.h"
 #include "tests/support/recordinghost.h"
 
+/// Everything the host received: the log texts, then the messages.
+inline std::string everything(const recordinghost& host)
+{
+  std::string all = host.logtext();
+  for (const std::string& m : host.messages())
+    all += m;
+  return all;
+}
+
 /// The engine started with one layer for a test: a recording host, the
 /// layer's classes (`layerstartup`), instance files written to the test's
 /// temporary folder, and the globals put back at the end.

@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string everything(const recordinghost& host)
-{
-  std::string all = host.logtext();
-  for (const std::string& m : host.messages())
-    all += m;
-  return all;
-}
-
 std::vector<uint16_t> listof(const precedence& list) { return {list.numbers, list.numbers + list.count}; }
 
 lbindi& member(population* pop, uint32_t i) { return *static_cast<lbindi*>(pop->indis[i]); }

@@ -173,13 +173,8 @@ TEST(BpIndi, SaveSolutionOfTwoBins)
   curinstance->preparererun(run.pop);
   bpindi& x = member(run.pop, 0);
   buildgrouping(x, {{0, 1}, {2, 3}});
-  std::FILE* file = std::tmpfile();
-  ASSERT_TRUE(x.savesolution(file));
-  std::rewind(file);
   std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-    text += static_cast<char>(c);
-  std::fclose(file);
+  ASSERT_TRUE(savedsolution(x, text));
   EXPECT_EQ(text, "4 operations\n"
                   "1.0 cycle time\n;\n"
                   "2 workstations\n;\n"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -24,6 +25,21 @@ inline std::string everything(const recordinghost& host)
   for (const std::string& m : host.messages())
     all += m;
   return all;
+}
+
+/// The text `x.savesolution` writes; false when it fails.
+template <typename indi>
+bool savedsolution(indi& x, std::string& text)
+{
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr || !x.savesolution(file))
+    return false;
+  std::rewind(file);
+  text.clear();
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+    text += static_cast<char>(c);
+  std::fclose(file);
+  return true;
 }
 
 /// The engine started with one layer for a test: a recording host, the

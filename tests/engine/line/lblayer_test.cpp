@@ -167,13 +167,8 @@ TEST_F(LbGrouping, CycleNodesAndStationOrder)
 TEST_F(LbGrouping, SaveSolutionListsStationsInLineOrder)
 {
   buildgrouping(x, {{2, 3}, {0, 1}});
-  std::FILE* file = std::tmpfile();
-  ASSERT_TRUE(x.savesolution(file));
-  std::rewind(file);
   std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-    text += static_cast<char>(c);
-  std::fclose(file);
+  ASSERT_TRUE(savedsolution(x, text));
   EXPECT_NE(text.find(";1000 2 1 1 2 2\n"), std::string::npos) << text;
   size_t first = text.find("Workstation 0");
   size_t second = text.find("Workstation 1");

@@ -32,8 +32,12 @@ template <typename indi>
 bool savedsolution(indi& x, std::string& text)
 {
   std::FILE* file = std::tmpfile();
-  if (file == nullptr || !x.savesolution(file))
+  if (file == nullptr)
     return false;
+  if (!x.savesolution(file)) {
+    std::fclose(file);
+    return false;
+  }
   std::rewind(file);
   text.clear();
   for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))

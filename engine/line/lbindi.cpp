@@ -89,6 +89,21 @@ const uint16_t* lbindi::nodeobjects(uint16_t node, uint16_t& count) const
   return objects + phantom().first + (node - k);
 }
 
+template <typename F>
+void lbindi::foreachedge(uint16_t node, const precedence* relation, const uint16_t* nodeof, F&& visit) const
+{
+  uint16_t members = 0;
+  const uint16_t* objectlist = nodeobjects(node, members);
+  for (uint16_t j = 0; j < members; ++j) {
+    const precedence& neighbours = relation[objectlist[j]];
+    for (uint16_t e = 0; e < neighbours.count; ++e) {
+      uint16_t next = nodeof[neighbours.numbers[e]];
+      if (next != node)
+        visit(next);
+    }
+  }
+}
+
 uint16_t lbindi::reachgroups(const uint16_t* list, uint16_t count, const precedence* relation,
                              const uint16_t* nodeof, const uint8_t* marks, uint16_t* output)
 {
@@ -101,21 +116,13 @@ uint16_t lbindi::reachgroups(const uint16_t* list, uint16_t count, const precede
   else
     std::fill_n(own, nodes, 0);
   uint16_t written = 0;
-  for (uint16_t i = 0; i < count; ++i) {
-    uint16_t node = list[i];
-    uint16_t members = 0;
-    const uint16_t* objectlist = nodeobjects(node, members);
-    for (uint16_t j = 0; j < members; ++j) {
-      const precedence& neighbours = relation[objectlist[j]];
-      for (uint16_t e = 0; e < neighbours.count; ++e) {
-        uint16_t reached = nodeof[neighbours.numbers[e]];
-        if (own[reached] == 0 && reached != node) {
-          own[reached] = 1;
-          output[written++] = reached;
-        }
+  for (uint16_t i = 0; i < count; ++i)
+    foreachedge(list[i], relation, nodeof, [&](uint16_t reached) {
+      if (own[reached] == 0) {
+        own[reached] = 1;
+        output[written++] = reached;
       }
-    }
-  }
+    });
   return written;
 }
 
@@ -169,21 +176,6 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
   // 5. A cycle.
   logcycle(object, levels, nodes);
   return true;
-}
-
-template <typename F>
-void lbindi::foreachedge(uint16_t node, const precedence* relation, const uint16_t* nodeof, F&& visit) const
-{
-  uint16_t members = 0;
-  const uint16_t* objectlist = nodeobjects(node, members);
-  for (uint16_t j = 0; j < members; ++j) {
-    const precedence& neighbours = relation[objectlist[j]];
-    for (uint16_t e = 0; e < neighbours.count; ++e) {
-      uint16_t next = nodeof[neighbours.numbers[e]];
-      if (next != node)
-        visit(next);
-    }
-  }
 }
 
 bool lbindi::longestlevels(const precedence* relation, const uint16_t* nodeof, const uint16_t* first,

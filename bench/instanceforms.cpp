@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "engine/framework/groupinstance.h"
-#include "engine/line/bpindi.h"
-#include "engine/line/lbindi.h"
+#include "engine/layers/binpacking/bpindi.h"
+#include "engine/layers/linebalancing/lbindi.h"
 
 namespace {
 

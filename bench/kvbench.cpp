@@ -36,9 +36,9 @@
 #include "engine/framework/randomstate.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/framework/threaddata.h"
-#include "engine/line/bpindi.h"
-#include "engine/line/layerstartup.h"
-#include "engine/line/lbindi.h"
+#include "engine/layers/binpacking/bpindi.h"
+#include "engine/layers/layerstartup.h"
+#include "engine/layers/linebalancing/lbindi.h"
 
 namespace {
 

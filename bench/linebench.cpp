@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/line/linefile.h"
-#include "engine/line/linemodel.h"
-#include "engine/line/orgfile.h"
+#include "engine/linefile/linefile.h"
+#include "engine/linefile/linemodel.h"
+#include "engine/linefile/orgfile.h"
 
 namespace {
 

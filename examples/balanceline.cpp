@@ -11,9 +11,9 @@
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
-#include "engine/line/bpglobals.h"
-#include "engine/line/layerstartup.h"
-#include "engine/line/lbindi.h"
+#include "engine/layers/binpacking/bpglobals.h"
+#include "engine/layers/layerstartup.h"
+#include "engine/layers/linebalancing/lbindi.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/line/linefile.h"
-#include "engine/line/linemodel.h"
-#include "engine/line/orgfile.h"
-#include "engine/line/tsvreader.h"
+#include "engine/linefile/linefile.h"
+#include "engine/linefile/linemodel.h"
+#include "engine/linefile/orgfile.h"
+#include "engine/text/tsvreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

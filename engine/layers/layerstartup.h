@@ -1,0 +1,32 @@
+#ifndef KV_ENGINE_LAYERS_LAYERSTARTUP_H
+#define KV_ENGINE_LAYERS_LAYERSTARTUP_H
+
+#include <cstdint>
+
+/// The problem layers the engine can be started with below the product.
+enum class layerkind : uint8_t {
+  binpacking,    ///< `bpinstance`, `bpinfo`, `bpindi`
+  linebalancing, ///< `lbinstance`, `lbinfo`, `lbindi`
+};
+
+/// Starts the engine with the classes of one layer, as the engine's own
+/// start-up does with the product's: the log and work semaphores, the
+/// start-up settings, the fitness template (a `Dfitness`), the
+/// group-information template, the template individual, the population
+/// (`popsize` members unless a preset size is set; worker threads after
+/// `threadconfig`), the instance, and the binding of the instance to the
+/// population (which starts the worker threads). An internal entry for the
+/// benchmark program and the tests; no export.
+///
+/// @return false when an object could not be made or the engine is
+/// already started (nothing is then changed).
+/// Thread: the host's thread, before any run.
+bool layerstartup(layerkind kind, uint32_t popsize);
+
+/// Stops the population (and its worker threads) and frees what
+/// `layerstartup` made; the engine globals are null again. Nothing when
+/// no layer is started.
+/// Thread: the thread that called `layerstartup`, after the last run.
+void layercleanup();
+
+#endif

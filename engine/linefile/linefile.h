@@ -1,0 +1,24 @@
+#ifndef KV_ENGINE_LINEFILE_LINEFILE_H
+#define KV_ENGINE_LINEFILE_LINEFILE_H
+
+/// Parses a line file held in writable memory into a new `orgfile`. A text
+/// whose first character is '<' is the sectioned form (`readsectionedtext`);
+/// the comma-separated form is not read yet and fails with a message. The
+/// previous `orgfile` is freed first.
+///
+/// Every problem is reported on the log channel (or in a message box where
+/// the system shows one) and the answer is false; a failed parse leaves the
+/// partly filled record in `orgfile` (or none). An abort request during the
+/// parse also answers false.
+///
+/// Memory: the text is normalised and cut in place; the cuts are undone
+/// before the call returns. Thread: the run thread, one parse at a time.
+bool parselinetext(char* text);
+
+/// The sectioned form: reads the sections in their fixed order with one
+/// section reader that normalises the text first; the first failing
+/// section ends the parse. Sections other than OPERATION TABLE and
+/// WORKSTATION TABLE may be absent.
+bool readsectionedtext(char* text);
+
+#endif

@@ -1,0 +1,27 @@
+#ifndef KV_ENGINE_LINEFILE_PREDECESSORS_H
+#define KV_ENGINE_LINEFILE_PREDECESSORS_H
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class orgfileclass;
+
+/// Reads a precedence text (numbers, each followed by ';') into a sorted
+/// list without repeated numbers. Blanks around a number and empty pieces
+/// are passed over.
+/// @return false when a piece is no operation number below `nops`; the
+/// list then holds what was read before it.
+bool readprecedencetext(std::string_view text, int32_t nops, std::vector<uint16_t>& list);
+
+/// Fills the record's predecessor list area (`predbuffer`, `predcount`,
+/// `preddirect`) for operation n of the line file: the sorted numbers of
+/// its precedence text (the direct count), then, for a fixed operation
+/// placed on a station by the OPERATION STATION TABLE that has no
+/// predecessor on its own station, the fixed operations of the nearest
+/// lower station that holds any operation.
+/// @return false when the precedence text holds a number that is no
+/// operation of the record.
+bool buildpredlist(orgfileclass& record, int32_t n);
+
+#endif

@@ -2,7 +2,9 @@
 // forms, and the checks of a solution.
 #include "bench/instanceforms.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "engine/framework/groupinstance.h"
 #include "engine/layers/binpacking/bpindi.h"
 #include "engine/layers/linebalancing/lbindi.h"
+#include "engine/linefile/linelimits.h"
 
 namespace {
 
@@ -46,43 +49,11 @@ std::string trimmed(std::string text)
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// Every object's group position in the solution; an error when an object
-// is unassigned, listed twice or missing.
-std::string stationsof(const groupoide& x, uint32_t count, std::vector<uint32_t>& position)
+// The objects of the group at position p, as the solution numbers them.
+std::vector<uint32_t> groupobjects(const groupoide& x, uint16_t p)
 {
-  if (x.n != count)
-    return "the solution has " + std::to_string(x.n) + " objects, the problem " + std::to_string(count);
-  if (x.phantom().count != 0)
-    return std::to_string(x.phantom().count) + " objects unassigned";
-  position.assign(count, UINT32_MAX);
-  for (uint16_t p = 0; p < x.k; ++p) {
-    const group& g = x.groupat(p);
-    for (uint16_t j = 0; j < g.count; ++j) {
-      uint16_t o = x.objects[g.first + j];
-      if (o >= count || position[o] != UINT32_MAX)
-        return "object " + std::to_string(o) + " appears twice";
-      position[o] = p;
-    }
-  }
-  for (uint32_t o = 0; o < count; ++o)
-    if (position[o] == UINT32_MAX)
-      return "object " + std::to_string(o) + " is in no group";
-  return {};
-}
-
-// The sums of the groups, from the problem's own sizes; `fileindex` maps
-// the solution's object numbers to the problem's.
-std::string checkfills(const groupoide& x, const benchinstance& problem, const std::vector<uint32_t>& position,
-                       const std::vector<uint32_t>& fileindex)
-{
-  std::vector<int64_t> fill(x.k, 0);
-  for (uint32_t o = 0; o < position.size(); ++o)
-    fill[position[o]] += problem.sizes[fileindex[o]];
-  for (uint16_t p = 0; p < x.k; ++p)
-    if (fill[p] > problem.capacity)
-      return "group " + std::to_string(p) + " holds " + std::to_string(fill[p]) + " tenths, over the capacity of " +
-             std::to_string(problem.capacity);
-  return {};
+  const group& g = x.groupat(p);
+  return std::vector<uint32_t>(x.objects + g.first, x.objects + g.first + g.count);
 }
 
 } // namespace
@@ -253,47 +224,111 @@ std::string layerfiletext(const benchinstance& problem, bool precedences, long s
   return text;
 }
 
+bool sectionedlinetext(const benchinstance& line, long seed, std::string& text, std::string& error)
+{
+  // A line file holds whole times and no more operations and workstations
+  // than a line's limits; the conversion scales times to hundredths in 32
+  // bits.
+  size_t n = line.sizes.size();
+  if (n == 0 || n > MAXNBROBJ) {
+    error = line.name + ": " + std::to_string(n) + " tasks, a line file holds 1 to " + std::to_string(MAXNBROBJ);
+    return false;
+  }
+  if (line.capacity <= 0 || line.capacity % 10 != 0 || line.capacity / 10 > INT32_MAX / 100) {
+    error = line.name + ": the cycle time " + line.capacitytext + " is no whole number a line file holds";
+    return false;
+  }
+  int64_t sum = 0;
+  for (size_t t = 0; t < n; ++t) {
+    if (line.sizes[t] < 0 || line.sizes[t] % 10 != 0 || line.sizes[t] > line.capacity) {
+      error = line.name + ": the time " + line.sizetexts[t] + " of task " + std::to_string(t + 1) +
+              " is no whole number within the cycle time";
+      return false;
+    }
+    sum += line.sizes[t];
+  }
+  int64_t stations = line.lowerbound;
+  if (stations == 0)
+    stations = std::max<int64_t>(1, (sum + line.capacity - 1) / line.capacity);
+  if (stations > MAXNBWS) {
+    error = line.name + ": " + std::to_string(stations) + " stations, a line file holds at most " +
+            std::to_string(MAXNBWS);
+    return false;
+  }
+
+  std::string cycle = std::to_string(line.capacity / 10);
+  std::string file = "<FILE INFO>\nFileVersion\t6\nSeed\t" + std::to_string(seed) + "\nPreferredCT\t" + cycle +
+                     "\nPreferredMP\t" + cycle + "\n</FILE INFO>\n";
+  file += "<OPERATION TABLE>\n"
+          "//OPERATION ID[INT]\tNAME\tCODE\tTYPE\tTIME[INT]\tLINK NAME\tFIXED[I1]\tOPERATORS[I1]\n";
+  for (size_t t = 0; t < n; ++t) {
+    std::string name = "T" + std::to_string(t + 1);
+    file += std::to_string(t) + "\t" + name + "\t" + name + "\tM\t" + std::to_string(line.sizes[t] / 10) + "\t\t0\t1\n";
+  }
+  file += "</OPERATION TABLE>\n<PRECEDENCE CONSTRAINTS>\n//OPERATION ID[INT]\tPREDECESSOR ID[INT]\n";
+  for (auto [i, j] : line.arcs)
+    file += std::to_string(j) + "\t" + std::to_string(i) + "\n";
+  file += "</PRECEDENCE CONSTRAINTS>\n<WORKSTATION TABLE>\n"
+          "//WORKSTATION ID[INT]\tNAME\tTYPE\tUNUSED\tCYCLE TIME[INT]\tMAX PEAK TIME[INT]\tOPERATORS[I1]\n";
+  for (int64_t w = 0; w < stations; ++w)
+    file += std::to_string(w) + "\tS" + std::to_string(w + 1) + "\tM\t0\t" + cycle + "\t" + cycle + "\t1\n";
+  file += "</WORKSTATION TABLE>\n";
+  text = std::move(file);
+  return true;
+}
+
+std::string checkgroups(const benchinstance& problem, const std::vector<std::vector<uint32_t>>& groups)
+{
+  size_t n = problem.sizes.size();
+  std::vector<uint32_t> position(n, UINT32_MAX);
+  for (uint32_t p = 0; p < groups.size(); ++p) {
+    int64_t fill = 0;
+    for (uint32_t o : groups[p]) {
+      if (o >= n)
+        return "object " + std::to_string(o) + " is not in the problem's " + std::to_string(n);
+      if (position[o] != UINT32_MAX)
+        return "object " + std::to_string(o) + " appears twice";
+      position[o] = p;
+      fill += problem.sizes[o];
+    }
+    if (fill > problem.capacity)
+      return "group " + std::to_string(p) + " holds " + std::to_string(fill) + " tenths, over the capacity of " +
+             std::to_string(problem.capacity);
+  }
+  for (uint32_t o = 0; o < n; ++o)
+    if (position[o] == UINT32_MAX)
+      return "object " + std::to_string(o) + " is in no group";
+  for (auto [i, j] : problem.arcs)
+    if (position[i] > position[j])
+      return "task " + std::to_string(i + 1) + " (station " + std::to_string(position[i] + 1) + ") comes after task " +
+             std::to_string(j + 1) + " (station " + std::to_string(position[j] + 1) + ")";
+  return {};
+}
+
 std::string checkbinpacking(const bpindi& solution, const benchinstance& problem)
 {
-  std::vector<uint32_t> position;
-  std::string wrong = stationsof(solution, static_cast<uint32_t>(problem.sizes.size()), position);
-  if (!wrong.empty())
-    return wrong;
   // The layer shuffles its objects: the object-order array gives each
   // one's place in the file.
   const auto* inst = dynamic_cast<const groupinstance*>(solution.inst);
   if (inst == nullptr || inst->objectmap == nullptr)
     return "the instance has no object order";
-  std::vector<uint32_t> fileindex(position.size());
-  std::vector<bool> taken(position.size(), false);
-  for (uint32_t o = 0; o < position.size(); ++o) {
-    uint32_t f = inst->objectmap[o];
-    if (f >= position.size() || taken[f])
-      return "the object order is no permutation";
-    taken[f] = true;
-    fileindex[o] = f;
-  }
-  return checkfills(solution, problem, position, fileindex);
+  std::vector<std::vector<uint32_t>> bins(solution.k);
+  for (uint16_t p = 0; p < solution.k; ++p)
+    for (uint32_t o : groupobjects(solution, p)) {
+      if (o >= inst->NBROBJ)
+        return "object " + std::to_string(o) + " is not in the instance";
+      bins[p].push_back(inst->objectmap[o]);
+    }
+  return checkgroups(problem, bins);
 }
 
 std::string checklinebalancing(lbindi& solution, const benchinstance& problem)
 {
-  std::vector<uint32_t> position;
-  std::string wrong = stationsof(solution, static_cast<uint32_t>(problem.sizes.size()), position);
-  if (!wrong.empty())
-    return wrong;
-  std::vector<uint32_t> identity(position.size());
-  for (uint32_t o = 0; o < identity.size(); ++o)
-    identity[o] = o;
-  wrong = checkfills(solution, problem, position, identity);
-  if (!wrong.empty())
-    return wrong;
   std::vector<uint16_t> station, stationgroup;
   if (!solution.sortworkstations(station, stationgroup))
     return "the stations admit no order along the line";
-  for (auto [i, j] : problem.arcs)
-    if (station[i] > station[j])
-      return "task " + std::to_string(i + 1) + " (station " + std::to_string(station[i] + 1) + ") comes after task " +
-             std::to_string(j + 1) + " (station " + std::to_string(station[j] + 1) + ")";
-  return {};
+  std::vector<std::vector<uint32_t>> line;
+  for (uint16_t p : stationgroup)
+    line.push_back(groupobjects(solution, p));
+  return checkgroups(problem, line);
 }

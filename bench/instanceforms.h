@@ -41,14 +41,32 @@ bool readknowncsv(const std::string& path, std::map<std::string, std::pair<uint3
 /// there is one.
 std::string layerfiletext(const benchinstance& problem, bool precedences, long seed);
 
-/// Checks a bin-packing solution against the problem as read: every
-/// object in exactly one bin, no bin over the capacity.
+/// The SALBP-1 line as a sectioned line file: FILE INFO with the cycle
+/// time as preferred cycle and peak time, one manual operation a task
+/// (named and coded "T<task>"), one precedence line an arc, and a
+/// workstation table of as many stations as the line needs at least: the
+/// proven lower bound when one is known, else the sum of the times over
+/// the cycle time, rounded up.
+/// @return false with `error` set when the line does not fit the file
+/// form: a time or cycle time that is no whole number, a task longer than
+/// the cycle time, more tasks or stations than a line holds; `text` is
+/// then unchanged.
+bool sectionedlinetext(const benchinstance& line, long seed, std::string& text, std::string& error);
+
+/// Checks a solution given as its groups, each the list of its objects
+/// (0-based, in the problem's own numbering): every object in exactly one
+/// group, no group over the capacity (the cycle time), every precedence
+/// kept along the order of the groups (stations along the line; bins have
+/// no precedences).
 /// @return empty when valid, else what is wrong.
+std::string checkgroups(const benchinstance& problem, const std::vector<std::vector<uint32_t>>& groups);
+
+/// Checks a bin-packing solution against the problem as read (`checkgroups`,
+/// through the layer's object order).
 std::string checkbinpacking(const bpindi& solution, const benchinstance& problem);
 
-/// Checks a line-balancing solution: every task in exactly one station, no
-/// station over the cycle time, every precedence kept along the station
-/// order the layer gives (`sortworkstations`).
+/// Checks a line-balancing solution (`checkgroups`, the stations in the
+/// order the layer gives them, `sortworkstations`).
 std::string checklinebalancing(lbindi& solution, const benchinstance& problem);
 
 #endif

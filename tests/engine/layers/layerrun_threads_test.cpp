@@ -32,7 +32,7 @@ TEST_P(LayerRun, LineBalancingSolutionsAreValid)
     SCOPED_TRACE(i);
     EXPECT_EQ(checklinebalancing(*static_cast<lbindi*>(run.pop->indis[i]), line), "");
   }
-  // 85 time units at cycle time 20: at least five stations.
+  // 84 time units at cycle time 20: at least five stations.
   EXPECT_GE(static_cast<groupoide*>(run.pop->bestcopy)->k, 5);
 }
 

@@ -53,10 +53,13 @@ char* readrawline(char* destination, int n, std::FILE* stream)
 
 char* readfileline(char* destination, int n, std::FILE* stream)
 {
+  // A comment that fills the room may go on past it, and its rest would
+  // come back as a line of data: such a comment is handed back, so that
+  // the caller's full-room check refuses it.
   do {
     if (readrawline(destination, n, stream) == nullptr)
       return nullptr;
-  } while (destination[0] == ';');
+  } while (destination[0] == ';' && std::strlen(destination) < static_cast<size_t>(n - 1));
   size_t length = std::strlen(destination);
   if (length > 0 && destination[length - 1] == '\n')
     destination[--length] = '\0';

@@ -18,6 +18,9 @@
 char* readrawline(char* destination, int n, std::FILE* stream);
 
 /// The next line of a stream that does not begin with ';' (a comment).
+/// A comment that fills the room (n - 1 characters) is not skipped but
+/// handed back: it may be cut, and the caller that treats a full room as
+/// too long then refuses it rather than read its rest as data.
 /// @return the destination, or null at end of file.
 char* readfileline(char* destination, int n, std::FILE* stream);
 

@@ -76,6 +76,14 @@ bool bpfilereader::next()
   return true;
 }
 
+bool bpfilereader::advance(bool& atend)
+{
+  if (next())
+    return true;
+  atend = !toolong_;
+  return atend;
+}
+
 bool readbpheader(bpfilereader& reader, const char* path, const char* capacityname, bpheader& header)
 {
   if (!reader.next()) {
@@ -171,11 +179,8 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
       for (uint32_t i = 0; i < value; ++i)
         sizescale *= 10;
     }
-    if (!reader.next()) {
-      atend = !reader.toolong();
-      if (reader.toolong())
-        return false;
-    }
+    if (!reader.advance(atend))
+      return false;
   }
 
   // 2. The capacity in scaled units, as a single-precision number.
@@ -186,9 +191,22 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
   }
   binsize = static_cast<uint32_t>(scaledcapacity);
 
-  // 3. The object lines.
+  // 3. The object lines. Empty lines that only empty lines, a '@' line or
+  // the end of the file follow are no object lines; among the objects an
+  // empty line is refused.
   uint32_t count = 0;
   while (!atend && reader.line()[0] != '@') {
+    if (reader.line()[0] == '\0') {
+      uint32_t emptyline = reader.linenumber();
+      while (!atend && reader.line()[0] == '\0') {
+        if (!reader.advance(atend))
+          return false;
+      }
+      if (atend || reader.line()[0] == '@')
+        break;
+      txtwrite(stylered, "Line %u is empty, and object lines follow it.\n", emptyline);
+      return false;
+    }
     if (count == header.count) {
       txtwrite(stylered, "'%s' holds more object lines than the %u declared.\n", path, header.count);
       return false;
@@ -217,11 +235,8 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
       return false;
     }
     ++count;
-    if (!reader.next()) {
-      if (reader.toolong())
-        return false;
-      atend = true;
-    }
+    if (!reader.advance(atend))
+      return false;
   }
   if (count < header.count) {
     txtwrite(stylered, "'%s' holds %u object lines, fewer than the %u declared.\n", path, count, header.count);

@@ -13,7 +13,8 @@ class population;
 /// globals of bpglobals.h.
 ///
 /// Lines are read with `readfileline` (comment lines beginning with ';' are
-/// skipped); a line of more than 80 characters is refused. Every refusal
+/// skipped); a line of more than 80 characters is refused, a comment line
+/// too, since the rest of a cut line would be read as data. Every refusal
 /// is reported (message box for the classic messages, log channel in red
 /// for the checks that keep bad numbers out of the tables) and answered
 /// false; nothing is indexed with a number that was not checked.
@@ -33,6 +34,10 @@ public:
   /// @return false at the end of the file, or when the line is too long
   /// (then `toolong` is set and the refusal has been logged).
   bool next();
+  /// `next`, with the end of the file told apart from a refusal: true
+  /// with a new line or at the end of the file (then `atend` is set),
+  /// false when the line is too long.
+  bool advance(bool& atend);
   /// The current line, without its line end.
   const char* line() const { return line_; }
   /// The last `next` met a line over `maxline` characters.
@@ -72,7 +77,8 @@ bool readbpheader(bpfilereader& reader, const char* path, const char* capacityna
 /// Reads the optional unit line (setting `sizeunit`, `sizedecimals` and
 /// `sizescale`, or their defaults when line 2 is the first object), sets
 /// `binsize` from the capacity, and reads the object lines into `objsize`
-/// and `objname` up to a line that begins with '@' or the end of the file.
+/// and `objname` up to a line that begins with '@' or the end of the file;
+/// empty lines after the objects are skipped, one among them is refused.
 /// Objects without a name get `defaultname` (a format taking the number).
 /// Refuses a capacity of 0 or less, a size that is no number, negative or
 /// larger than the capacity, and fewer or more object lines than declared.

@@ -26,10 +26,19 @@ void inconsistent()
   showmsg(-1, "The %cfile%c is %cinconsistent.%c ", emphasis, emphasis, emphasis, emphasis);
 }
 
+// A number that ends its line may be followed by blanks.
+std::string_view withouttrailingblanks(std::string_view text)
+{
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
 // An operation number of a block line: a whole number below `count`.
 bool readoperation(std::string_view text, uint32_t count, uint32_t linenumber, uint16_t& number)
 {
   uint32_t value = 0;
+  text = withouttrailingblanks(text);
   if (!parsewhole(text, value) || value >= count) {
     txtwrite(stylered, "Line %u: '%.*s' is no operation number below %u.\n", linenumber,
              static_cast<int>(text.size()), text.data(), count);
@@ -90,6 +99,20 @@ bool buildsuccessors(uint32_t count)
   return true;
 }
 
+// Empties the precedence and preference tables, so that nothing of an
+// earlier file survives a load that fails or ends early.
+void resettables()
+{
+  for (uint32_t i = 0; i < bpmaxobjects; ++i) {
+    predlist[i].clearlist();
+    succlist[i].clearlist();
+    assocprefs[i].operations.clearlist();
+    dissocprefs[i].operations.clearlist();
+  }
+  nassocprefs = 0;
+  ndissocprefs = 0;
+}
+
 } // namespace
 
 bool precedencesacyclic(uint32_t count, uint32_t& member)
@@ -129,18 +152,17 @@ void lbinstance::destroy() { delete this; }
 bool lbinstance::readprecedences(bpfilereader& reader, bool& atend, bool& refused)
 {
   uint32_t n = NBROBJ;
-  for (uint32_t i = 0; i < bpmaxobjects; ++i) {
-    predlist[i].clearlist();
-    succlist[i].clearlist();
-  }
   uint32_t blocks = 1;
   for (uint32_t i = 0; i < n; ++i) {
     if (atend || reader.line()[0] != '@') {
       inconsistent();
       return false;
     }
+    // "@@" ends the precedences: the remaining operations have none.
+    if (reader.line()[1] == '@')
+      break;
     uint32_t count = 0;
-    std::string_view counttext(reader.line() + 1);
+    std::string_view counttext = withouttrailingblanks(reader.line() + 1);
     if (!parsewhole(counttext, count) || count > n) {
       txtwrite(stylered, "Line %u: operation %u has '%.*s' predecessors; only %u operations exist.\n",
                reader.linenumber(), i, static_cast<int>(counttext.size()), counttext.data(), n);
@@ -148,14 +170,12 @@ bool lbinstance::readprecedences(bpfilereader& reader, bool& atend, bool& refuse
       return false;
     }
     if (count == 0) {
-      if (!reader.next()) {
-        if (reader.toolong()) {
-          refused = true;
-          return false;
-        }
-        atend = true;
-        break;
+      if (!reader.advance(atend)) {
+        refused = true;
+        return false;
       }
+      if (atend)
+        break;
       continue;
     }
     ++blocks;
@@ -164,13 +184,11 @@ bool lbinstance::readprecedences(bpfilereader& reader, bool& atend, bool& refuse
       return false;
     }
     for (uint32_t j = 0; j < count; ++j) {
-      bool more = reader.next();
-      if (!more && reader.toolong()) {
+      if (!reader.advance(atend)) {
         refused = true;
         return false;
       }
-      if (!more || reader.line()[0] == '@') {
-        atend = !more;
+      if (atend || reader.line()[0] == '@') {
         inconsistent();
         return false;
       }
@@ -181,13 +199,11 @@ bool lbinstance::readprecedences(bpfilereader& reader, bool& atend, bool& refuse
       }
       predlist[i].addunique(p);
     }
-    bool more = reader.next();
-    if (!more && reader.toolong()) {
+    if (!reader.advance(atend)) {
       refused = true;
       return false;
     }
-    if (!more || reader.line()[0] != '@') {
-      atend = !more;
+    if (atend || reader.line()[0] != '@') {
       inconsistent();
       return false;
     }
@@ -203,8 +219,6 @@ bool lbinstance::readprecedences(bpfilereader& reader, bool& atend, bool& refuse
 bool lbinstance::readpreferences(bpfilereader& reader, bool& refused)
 {
   uint32_t n = NBROBJ;
-  nassocprefs = 0;
-  ndissocprefs = 0;
   if (!reader.next())
     return !(refused = reader.toolong());
   while (reader.line()[0] == '@') {
@@ -218,7 +232,7 @@ bool lbinstance::readpreferences(bpfilereader& reader, bool& refused)
     int32_t& used = associative ? nassocprefs : ndissocprefs;
     used = 0;
     uint32_t entries = 0;
-    std::string_view counttext(std::strlen(line) > 3 ? line + 3 : "");
+    std::string_view counttext = withouttrailingblanks(std::strlen(line) > 3 ? line + 3 : "");
     if (!parsewhole(counttext, entries) || entries > bpmaxobjects) {
       txtwrite(stylered, "Line %u: '%.*s' is no number of preferences up to %u.\n", reader.linenumber(),
                static_cast<int>(counttext.size()), counttext.data(), bpmaxobjects);
@@ -294,6 +308,7 @@ bool lbinstance::readpreferences(bpfilereader& reader, bool& refused)
 
 int32_t lbinstance::readinstancefile(const char* path, int32_t quiet, population* pop, int32_t mode)
 {
+  resettables();
   bpfilereader reader(path);
   if (!reader.isopen()) {
     showmsg(-1, "Can't open '%s'. ", path);

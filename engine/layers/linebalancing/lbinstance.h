@@ -13,14 +13,16 @@ class bpfilereader;
 ///
 ///     @k          for every operation in turn: k predecessors,
 ///     p1 ... pk   one operation number a line (0-based)
-///     @@          end of the precedences
+///     @@          end of the precedences (the operations after an early
+///                 "@@" have none)
 ///     @A m        optional: m associative preferences, each a line
 ///     @c o w name   "@" members, principal operation, weight, name,
 ///     x1 ... xc     then one member a line; "@D m" the dissociative ones
 ///     @@          end of the preferences
 ///
-/// The reader fills `predlist`, `succlist`, `assocprefs` and `dissocprefs`
-/// (linetables.h). It refuses, with a message on the log channel, every
+/// The reader empties and fills `predlist`, `succlist`, `assocprefs` and
+/// `dissocprefs` (linetables.h) at every load; a count may be followed by
+/// blanks. It refuses, with a message on the log channel, every
 /// number outside the tables (operations, counts, names too long) and
 /// precedences that form a cycle. Adds no fields to `bpinstance`;
 /// overrides `create`, `destroy`, `readinstancefile` and

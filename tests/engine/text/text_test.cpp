@@ -85,6 +85,8 @@ TEST(LineReaders, StreamLines)
     lines expected;
   } cases[] = {
       {"comment lines are skipped", "A\r\n;comment\r\nB", 80, true, {"A", "B"}},
+      {"a comment shorter than the room is skipped", ";ab\nB", 5, true, {"B"}},
+      {"a comment that fills the room comes back", ";abc\nB", 4, true, {";ab", "c", "B"}},
       {"CR LF keeps empty lines", "A\r\n\r\nB", 80, false, {"A", "", "B"}},
       {"LF CR is one line end", "A\n\rB\n\r", 80, false, {"A", "B"}},
       {"lone CR and LF", "A\rB\nC", 80, false, {"A", "B", "C"}},

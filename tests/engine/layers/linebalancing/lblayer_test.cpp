@@ -75,6 +75,63 @@ TEST(LbReader, BrokenPrecedenceSectionsStillLoad)
   }
 }
 
+TEST(LbReader, PrecedenceCountsAndAnEarlyEnd)
+{
+  using lists = std::vector<std::vector<uint16_t>>;
+  struct {
+    const char* name;
+    std::string text;
+    lists preds;
+    int32_t assoc;
+  } cases[] = {
+      {"@@ before the last block", linefile(3, {{}, {0}}, "@@\n@A 1\n@1 0 1.0\n1\n@@\n"), {{}, {0}, {}}, 1},
+      {"@@ in place of the first block", linefile(2, {}, "@@\n@A 1\n@1 0 1.0\n1\n@@\n"), {{}, {}}, 1},
+      {"counts and numbers with trailing blanks", "1 10 2\n1\n1\n@0 \n@1  \n0 \n@@\n@A 1 \n@1 0 1.0\n1 \n@@\n",
+       {{}, {0}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layerfixture run(layerkind::linebalancing);
+    const int32_t read = run.read(c.text);
+    const std::string all = everything(run.host);
+    EXPECT_EQ(read, 1) << all;
+    if (read != 1)
+      continue;
+    for (const char* refusal : {"inconsistent", "Too many", "Can't read", "Error in"})
+      EXPECT_EQ(all.find(refusal), std::string::npos) << all;
+    for (uint16_t i = 0; i < c.preds.size(); ++i)
+      EXPECT_EQ(listof(predlist[i]), c.preds[i]) << "operation " << i;
+    EXPECT_EQ(nassocprefs, c.assoc);
+  }
+}
+
+TEST(LbReader, ANewLoadStartsWithEmptyTables)
+{
+  // The first file: 0 precedes 1, one preference of each kind.
+  const std::string first = linefile(2, {{}, {0}}, "@@\n@A 1\n@1 0 1.0\n1\n@D 1\n@1 1 2.0\n0\n@@\n");
+  struct {
+    const char* name;
+    std::string text;
+    int32_t result;
+  } cases[] = {
+      {"the precedences fail", "1 10 2\n1\n1\n@2\n1\n@0\n@@\n", 1},
+      {"the precedences end the file", "1 10 2\n1\n1\n@0\n@0\n", 1},
+      {"refused on line 1", "1\n", 0},
+      {"refused among the operations", "1 10 2\n1\nx\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layerfixture run(layerkind::linebalancing);
+    ASSERT_EQ(run.read(first), 1) << everything(run.host);
+    ASSERT_EQ(nassocprefs, 1);
+    EXPECT_EQ(run.read(c.text), c.result) << everything(run.host);
+    EXPECT_TRUE(listof(predlist[1]).empty());
+    EXPECT_TRUE(listof(succlist[0]).empty());
+    EXPECT_EQ(nassocprefs, 0);
+    EXPECT_EQ(ndissocprefs, 0);
+  }
+}
+
 TEST(LbReader, RefusesNumbersOutsideTheTablesAndCycles)
 {
   struct {
@@ -141,8 +198,22 @@ TEST_F(LbGrouping, CanputRefusesAStationThatWouldCloseACycle)
   x.beforefindgroup(0);
   EXPECT_TRUE(x.groupat(0).info()->canput(0));
   EXPECT_FALSE(x.groupat(1).info()->canput(0));
-  // An operation that does not fit the cycle time is refused anyway.
-  EXPECT_EQ(x.findgroup(3) != nogroup, true);
+}
+
+TEST(LbCanput, AnOperationLongerThanTheTimeLeftIsRefused)
+{
+  // Cycle time 10 in whole minutes; 0 precedes 1; 3 has no precedence.
+  layerfixture run(layerkind::linebalancing);
+  ASSERT_TRUE(run.load("1 10 4\nmin 0\n6\n4\n5\n5\n@0\n@1\n0\n@0\n@0\n@@\n"));
+  lbindi& x = member(run.pop, 0);
+  buildgrouping(x, {{0}, {2}});
+  // Station 0 has 4 minutes left, one too few for 3; station 1 has 5.
+  x.beforefindgroup(3);
+  EXPECT_FALSE(x.groupat(0).info()->canput(3));
+  EXPECT_TRUE(x.groupat(1).info()->canput(3));
+  // The successor of 0 fills station 0 exactly.
+  x.beforefindgroup(1);
+  EXPECT_TRUE(x.groupat(0).info()->canput(1));
 }
 
 TEST_F(LbGrouping, CycleNodesAndStationOrder)

@@ -193,12 +193,22 @@ bool ordertopologically(workspace& w)
   return true;
 }
 
+// An operation a critical path may start from: one with working successors
+// and no working predecessors, or one already scheduled.
+bool isstart(const workspace& w, uint32_t s)
+{
+  return w.worksuccs.count[s] != 0 && (w.workpreds.count[s] == 0 || w.fixed[s] != 0);
+}
+
+double starttime(const workspace& w, uint32_t s) { return w.fixed[s] != 0 ? w.time[s] : 0.0; }
+
 // The longest path over the working successors, as a depth-first walk
 // from every start in list order would find it: a path ends at an
 // operation without working successors or at a scheduled one (unless that
 // is its start), and of paths of equal length the first one walked wins.
-// One pass over the topological order gives every operation its longest
-// continuation; the path's value is then summed from its start.
+// One pass backwards over the topological order gives every operation its
+// longest continuation; the path's value is then summed from its start, as
+// the walk sums it.
 // @return false when no operation starts a path.
 bool longestpath(workspace& w)
 {
@@ -219,9 +229,9 @@ bool longestpath(workspace& w)
   uint32_t beststart = none;
   double bestvalue = 0.0;
   for (uint32_t s : w.remaining) {
-    if (w.worksuccs.count[s] == 0 || (w.workpreds.count[s] != 0 && w.fixed[s] == 0))
+    if (!isstart(w, s))
       continue;
-    double value = (w.fixed[s] != 0 ? w.time[s] : 0.0) + w.dur[s];
+    double value = starttime(w, s) + w.dur[s];
     for (uint32_t u = w.next[s]; u != none; u = w.fixed[u] != 0 ? none : w.next[u])
       value += w.dur[u];
     if (beststart == none || value > bestvalue) {
@@ -254,7 +264,7 @@ bool criticalpaths(workspace& w, pertscratch& scratch, const pertcontrol& contro
     if (scratch.path.empty()) {
       for (uint32_t u : w.cpath)
         scratch.path.push_back(w.opof[u]);
-      scratch.pathvalue = (w.fixed[w.cpath[0]] != 0 ? w.time[w.cpath[0]] : 0.0);
+      scratch.pathvalue = starttime(w, w.cpath[0]);
       for (uint32_t u : w.cpath)
         scratch.pathvalue += w.dur[u];
     }
@@ -266,7 +276,7 @@ bool criticalpaths(workspace& w, pertscratch& scratch, const pertcontrol& contro
       if (!w.workpreds.remove(y, x))
         pertlog(control.sink, 255, "Can't find %d among predecessors of %d.\n", w.opof[x], w.opof[y]);
     }
-    double running = w.fixed[w.cpath[0]] != 0 ? w.time[w.cpath[0]] : 0.0;
+    double running = starttime(w, w.cpath[0]);
     for (uint32_t u : w.cpath) {
       if (w.fixed[u] != 0) {
         if (w.time[u] < running)
@@ -305,15 +315,13 @@ void propagatestart(workspace& w, uint32_t a, double x)
 
 // Start order: schedule time, then more operators needed, then the lower
 // operation number.
-void startorder(workspace& w, std::vector<uint32_t>::iterator from, std::vector<uint32_t>::iterator to)
+bool startsbefore(const workspace& w, uint32_t a, uint32_t b)
 {
-  std::sort(from, to, [&](uint32_t a, uint32_t b) {
-    if (w.time[a] != w.time[b])
-      return w.time[a] < w.time[b];
-    if (w.need[a] != w.need[b])
-      return w.need[a] > w.need[b];
-    return w.opof[a] < w.opof[b];
-  });
+  if (w.time[a] != w.time[b])
+    return w.time[a] < w.time[b];
+  if (w.need[a] != w.need[b])
+    return w.need[a] > w.need[b];
+  return w.opof[a] < w.opof[b];
 }
 
 // Size order (operators counted when `byoperators`): more operators
@@ -353,22 +361,22 @@ double squaredfinish(const perttimelines& timelines)
 enum class booking { done, stopped, impossible };
 
 // Books the placed operations in start order; a delay pushes the operation
-// and its successors, and the rest is ordered anew.
+// and its successors, so the next one is always the first in start order
+// of those left, with the times as they are then.
 booking bookplaced(workspace& w, const pertstation& station, perttimelines& timelines, const pertcontrol& control)
 {
-  startorder(w, w.placed.begin(), w.placed.end());
   for (auto u = w.placed.begin(); u != w.placed.end(); ++u) {
     if (control.stopped())
       return booking::stopped;
+    std::iter_swap(u, std::min_element(u, w.placed.end(),
+                                       [&](uint32_t a, uint32_t b) { return startsbefore(w, a, b); }));
     uint16_t op = w.opof[*u];
     double delay = operatorslots(timelines, w.need[*u], w.dur[*u], w.time[*u], masksof(station, op),
                                  station.operatorpositions, op, w.slots);
     if (delay > farstart)
       return booking::impossible;
-    if (delay > slack) {
+    if (delay > slack)
       propagatestart(w, *u, delay);
-      startorder(w, u + 1, w.placed.end());
-    }
   }
   return booking::done;
 }

@@ -7,17 +7,20 @@
 
 namespace {
 
-std::string formatted(const char* format, va_list args)
+// Formats the text and hands it to the sink: as a message when `show`,
+// else as log text with its style word.
+void report(pertsink* sink, bool show, uint32_t style, const char* format, va_list args)
 {
   va_list copy;
   va_copy(copy, args);
   int length = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
-  if (length <= 0)
-    return {};
-  std::string text(static_cast<size_t>(length), '\0');
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, args);
-  return text;
+  if (show)
+    sink->show(text.c_str());
+  else
+    sink->log(style, text.c_str());
 }
 
 } // namespace
@@ -28,9 +31,8 @@ void pertlog(pertsink* sink, uint32_t style, const char* format, ...)
     return;
   va_list args;
   va_start(args, format);
-  std::string text = formatted(format, args);
+  report(sink, false, style, format, args);
   va_end(args);
-  sink->log(style, text.c_str());
 }
 
 void pertshow(pertsink* sink, const char* format, ...)
@@ -39,7 +41,6 @@ void pertshow(pertsink* sink, const char* format, ...)
     return;
   va_list args;
   va_start(args, format);
-  std::string text = formatted(format, args);
+  report(sink, true, 0, format, args);
   va_end(args);
-  sink->show(text.c_str());
 }

@@ -1,13 +1,13 @@
 #include "engine/product/tavufitness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "engine/product/dminfitness.h"
+#include "tests/support/binarypipe.h"
 
 namespace {
 
@@ -100,17 +100,10 @@ TEST(TavuFitness, AssignCarriesEveryPart)
 // The binary form is the inherited one: the 8 bytes of the total cost.
 TEST(TavuFitness, BinaryFormRoundTripsTheCost)
 {
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
   tavufitness out = score(1, 0.1);
   out.balancecost = 7.0;
   tavufitness in = score(0, 99.0);
-  ASSERT_TRUE(out.writebinary(pipefd[1]));
-  close(pipefd[1]);
-  ASSERT_TRUE(in.readbinary(pipefd[0]));
-  char extra;
-  EXPECT_EQ(read(pipefd[0], &extra, 1), 0) << "exactly 8 bytes";
-  close(pipefd[0]);
+  EXPECT_EQ(binarythroughpipe(out, in), 0) << "exactly 8 bytes";
   EXPECT_EQ(std::memcmp(&in.value, &out.value, sizeof out.value), 0);
   EXPECT_EQ(in.infeasible, 0) << "the flag is not part of the binary form";
   EXPECT_EQ(in.balancecost, 0.0);

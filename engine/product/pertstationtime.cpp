@@ -112,7 +112,7 @@ bool takeoperations(workspace& w, const pertstation& station, size_t size, perts
   return true;
 }
 
-// Some listed neighbour of `op` that is still in the schedule.
+// Whether the list names an operation that is still in the schedule.
 bool hasneighbour(const workspace& w, const precedence& list)
 {
   for (uint16_t i = 0; i < list.count; ++i) {

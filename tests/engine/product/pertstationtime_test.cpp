@@ -178,7 +178,7 @@ TEST(PertStationTime, PrunedOperationsStartAtZero)
   EXPECT_EQ(bookingsof(lines, 2).size(), 1u);
 }
 
-// The spec of the longest path, walked depth first as written: from every
+// The longest path walked depth first, path by path: from every
 // operation without predecessors that has successors, in list order, into
 // every successor in list order; a strictly longer path replaces the best.
 struct depthfirst {

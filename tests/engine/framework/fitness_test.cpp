@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/api/callbacks.h"
+#include "tests/support/binarypipe.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
@@ -73,15 +74,8 @@ TEST(Dfitness, BinaryFormRoundTripsBitForBit)
   const double values[] = {-0.0, DBL_TRUE_MIN, 1e308, 0.1};
   for (double value : values) {
     SCOPED_TRACE(value);
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
     Dfitness out = score(value), in = score(0.5);
-    ASSERT_TRUE(out.writebinary(pipefd[1]));
-    close(pipefd[1]);
-    ASSERT_TRUE(in.readbinary(pipefd[0]));
-    char extra;
-    EXPECT_EQ(read(pipefd[0], &extra, 1), 0) << "exactly 8 bytes";
-    close(pipefd[0]);
+    EXPECT_EQ(binarythroughpipe(out, in), 0) << "exactly 8 bytes";
     EXPECT_EQ(std::memcmp(&in.value, &value, sizeof value), 0);
   }
 }

@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/timerclock.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
 
@@ -30,14 +33,22 @@ public:
   int32_t keepduplicate(individual*) override { return keepduplicates ? 1 : 0; }
   FITTYPE* evaluate() override
   {
+    ++faketime;
     if (++evaluatecalls == abortat)
-      abortpending = 1;
+      for (std::atomic<uint8_t>* flag : abortraises)
+        *flag = 1;
     return toyindi::evaluate();
   }
   static inline int crossovers = 0;
   static inline bool keepduplicates = false;
   static inline int evaluatecalls = 0;
   static inline int abortat = -1;
+  /// The flags raised at evaluation `abortat`.
+  static inline std::vector<std::atomic<uint8_t>*> abortraises{&abortpending};
+  /// The time source of the run clocks while a test wants it: every
+  /// evaluation takes one millisecond, and nothing else does.
+  static uint64_t fakeclock() { return faketime; }
+  static inline uint64_t faketime = 0;
 };
 
 // An instance hook on the step's second `aftergeneration`: the ranking is
@@ -62,6 +73,7 @@ protected:
     watchedindi::keepduplicates = false;
     watchedindi::evaluatecalls = 0;
     watchedindi::abortat = -1;
+    watchedindi::abortraises = {&abortpending};
   }
   recordinghost host;
 };
@@ -215,6 +227,48 @@ TEST_F(Population, AnInterruptedStepResumesWithoutRepeatingFinishedJobs)
   auto interrupted = evaluationsofstep(5);
   EXPECT_EQ(interrupted.first, whole.first);
   EXPECT_EQ(interrupted.second, whole.second);
+}
+
+// The run clock measures the time spent in generation steps: however a
+// step ends, the time until the next call is not counted.
+TEST_F(Population, EveryReturnFromTheStepLeavesTheRunClockPaused)
+{
+  struct {
+    const char* name;
+    int abortat; // evaluation of the step; 0 its last one
+    std::vector<std::atomic<uint8_t>*> raises;
+  } cases[] = {
+      {"a whole step", -1, {}},
+      {"a stop request in the crossovers", 1, {&abortpending}},
+      {"a stop request in the last job", 0, {&abortpending}},
+      {"an abort in the crossovers", 1, {&abortflag, &abortpending}},
+      {"an abort in the last job", 0, {&abortflag}},
+      {"a fast abort in the crossovers", 1, {&fastabortflag, &abortpending}},
+  };
+  setclocksource(&watchedindi::fakeclock);
+  int perstep = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    watchedindi::faketime = 0;
+    toyrun run(1, 16, 40, 77, []() -> toyindi* { return new watchedindi; });
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    watchedindi::evaluatecalls = 0;
+    watchedindi::abortat = c.abortat == 0 ? perstep : c.abortat;
+    watchedindi::abortraises = c.raises;
+    uint64_t before = run.pop->runclock->readclock(true);
+    run.pop->generationstep(true);
+    if (c.abortat == -1)
+      perstep = watchedindi::evaluatecalls;
+    watchedindi::faketime += 10000; // idle between two calls
+    clearrunflags();
+    watchedindi::abortat = -1;
+    ASSERT_GE(run.pop->generationstep(true), 0);
+    watchedindi::faketime += 10000;
+    EXPECT_EQ(run.pop->runclock->readclock(true) - before, static_cast<uint64_t>(watchedindi::evaluatecalls))
+        << "the clock counts the steps' evaluations, and nothing between the steps";
+  }
+  setclocksource(nullptr);
 }
 
 TEST_F(Population, SortingKeepsTiesByHigherIndexFirst)

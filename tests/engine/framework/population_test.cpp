@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     toyindi::crossover(second, child1, child2);
   }
   int32_t keepduplicate(individual*) override { return keepduplicates ? 1 : 0; }
+  void mutate() override
+  {
+    ++mutations[id];
+    if (mutationchanges)
+      toyindi::mutate();
+  }
   FITTYPE* evaluate() override
   {
     ++faketime;
@@ -40,6 +47,10 @@ public:
     return toyindi::evaluate();
   }
   static inline int crossovers = 0;
+  /// Mutations asked of each individual (by identity number); they change
+  /// nothing unless `mutationchanges` is set.
+  static inline std::map<uint32_t, int> mutations;
+  static inline bool mutationchanges = true;
   static inline bool keepduplicates = false;
   static inline int evaluatecalls = 0;
   static inline int abortat = -1;
@@ -139,27 +150,47 @@ TEST_F(Population, ThirtyTwoMembersMakeEightCrossoversOverTheLowerHalf)
   EXPECT_EQ(watchedindi::crossovers, 8);
 }
 
+// A duplicate of a better rank is mutated until the duplicate test accepts
+// it; after ten refused tries it is built anew.
 TEST_F(Population, DuplicatesOfBetterRanksAreMutated)
 {
-  auto* hooked = new hookedinstance;
-  toyrun run(1, 8, 40, 21, nullptr, hooked);
-  ASSERT_EQ(run.prepare(), -1);
-  ASSERT_EQ(finishinit(run.pop), 3);
-  // Every member the same genotype.
-  for (uint32_t i = 1; i < run.pop->P; ++i)
-    run.pop->indis[i]->copyindi(run.pop->indis[0]);
-  hooked->calls = 0;
-  bool checked = false;
-  hooked->hook = [&checked](population* pop) {
-    for (uint32_t r = 2; r < pop->P; ++r) {
-      int32_t op = pop->atrank(r)->lastop;
-      EXPECT_TRUE(op == opmutated || op == opinitialised) << "rank " << r << " lastop " << op;
-    }
-    EXPECT_EQ(pop->atrank(1)->lastop, opstrongmutated) << "a duplicate of rank 0 is refused and renewed";
-    checked = true;
+  struct {
+    const char* name;
+    bool mutationchanges;
+    int32_t lastop;
+  } cases[] = {
+      {"a mutation that gives a new genotype is kept", true, opmutated},
+      {"ten mutations that keep the genotype re-initialise", false, opinitialised},
   };
-  run.pop->generationstep(true);
-  EXPECT_TRUE(checked);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* hooked = new hookedinstance;
+    toyrun run(1, 8, 40, 21, []() -> toyindi* { return new watchedindi; }, hooked);
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    // Every member the same genotype.
+    for (uint32_t i = 1; i < run.pop->P; ++i)
+      run.pop->indis[i]->copyindi(run.pop->indis[0]);
+    watchedindi::mutationchanges = c.mutationchanges;
+    watchedindi::mutations.clear();
+    hooked->calls = 0;
+    bool checked = false;
+    hooked->hook = [&](population* pop) {
+      for (uint32_t r = 2; r < pop->P; ++r) {
+        EXPECT_EQ(pop->atrank(r)->lastop, c.lastop) << "rank " << r;
+        int tries = watchedindi::mutations[pop->atrank(r)->id];
+        if (c.mutationchanges)
+          EXPECT_GE(tries, 1) << "rank " << r;
+        else
+          EXPECT_EQ(tries, 10) << "rank " << r;
+      }
+      EXPECT_EQ(pop->atrank(1)->lastop, opstrongmutated) << "a duplicate of rank 0 is refused and renewed";
+      checked = true;
+    };
+    run.pop->generationstep(true);
+    EXPECT_TRUE(checked);
+  }
+  watchedindi::mutationchanges = true;
 }
 
 TEST_F(Population, TheTraceRefusesAStoredGenotypeUnlessItBeatsTheBest)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/workerthread.h"
+#include "tests/support/bounded.h"
 
 namespace {
 
@@ -56,19 +57,37 @@ TEST(HoldGate, AThreadParksAtItsHoldPointUntilTheLastResume)
   stop = true;
 }
 
+// A thread that holds a lock or a channel passes its hold points; it parks
+// at the first one after its outermost hold block until it is resumed.
 TEST(HoldGate, AHoldBlockLetsTheThreadPassItsHoldPoints)
 {
-  kvp::HoldGate gate;
-  kvp::setthreadgate(&gate);
-  gate.suspend();
-  {
-    kvp::HoldBlock block;
-    kvp::holdpoint(); // would block forever without the hold block
-  }
-  gate.resume();
-  kvp::holdpoint();
-  kvp::setthreadgate(nullptr);
-  SUCCEED();
+  std::atomic<bool> go{false};
+  std::atomic<bool> inblock{false};
+  std::atomic<bool> after{false};
+  kvp::WorkerThread worker([&] {
+    while (!go.load())
+      std::this_thread::yield();
+    {
+      kvp::HoldBlock outer;
+      {
+        kvp::HoldBlock inner;
+        kvp::holdpoint();
+      }
+      kvp::holdpoint(); // blocks nest: the outer one still holds
+      inblock = true;
+    }
+    kvp::holdpoint();
+    after = true;
+  });
+  worker.gate().suspend();
+  go = true;
+  bool passed = eventually([&] { return inblock.load(); });
+  std::this_thread::sleep_for(50ms);
+  bool parked = !after.load();
+  worker.gate().resume();
+  EXPECT_TRUE(passed) << "a hold point inside a hold block must not park the thread";
+  EXPECT_TRUE(parked) << "the hold point after the block parks it";
+  EXPECT_TRUE(eventually([&] { return after.load(); })) << "the resume lets it go on";
 }
 
 TEST(WorkerThread, PriorityLevelsMapToNiceValues)

@@ -61,33 +61,17 @@ TEST(HoldGate, AThreadParksAtItsHoldPointUntilTheLastResume)
 // at the first one after its outermost hold block until it is resumed.
 TEST(HoldGate, AHoldBlockLetsTheThreadPassItsHoldPoints)
 {
-  std::atomic<bool> go{false};
-  std::atomic<bool> inblock{false};
-  std::atomic<bool> after{false};
-  kvp::WorkerThread worker([&] {
-    while (!go.load())
-      std::this_thread::yield();
+  parking seen = parkingof([] {
+    kvp::HoldBlock outer;
     {
-      kvp::HoldBlock outer;
-      {
-        kvp::HoldBlock inner;
-        kvp::holdpoint();
-      }
-      kvp::holdpoint(); // blocks nest: the outer one still holds
-      inblock = true;
+      kvp::HoldBlock inner;
+      kvp::holdpoint();
     }
-    kvp::holdpoint();
-    after = true;
+    kvp::holdpoint(); // blocks nest: the outer one still holds
   });
-  worker.gate().suspend();
-  go = true;
-  bool passed = eventually([&] { return inblock.load(); });
-  std::this_thread::sleep_for(50ms);
-  bool parked = !after.load();
-  worker.gate().resume();
-  EXPECT_TRUE(passed) << "a hold point inside a hold block must not park the thread";
-  EXPECT_TRUE(parked) << "the hold point after the block parks it";
-  EXPECT_TRUE(eventually([&] { return after.load(); })) << "the resume lets it go on";
+  EXPECT_TRUE(seen.passedwhileheld) << "a hold point inside a hold block must not park the thread";
+  EXPECT_TRUE(seen.parkedafter) << "the hold point after the block parks it";
+  EXPECT_TRUE(seen.resumed) << "the resume lets it go on";
 }
 
 TEST(WorkerThread, PriorityLevelsMapToNiceValues)

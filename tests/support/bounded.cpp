@@ -1,7 +1,11 @@
 #include "tests/support/bounded.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/holdgate.h"
+#include "platform/workerthread.h"
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound)
 {
@@ -12,6 +16,30 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+parking parkingof(const std::function<void()>& whileheld)
+{
+  std::atomic<bool> go{false};
+  std::atomic<bool> held{false};
+  std::atomic<bool> after{false};
+  kvp::WorkerThread worker([&] {
+    while (!go.load())
+      std::this_thread::yield();
+    whileheld();
+    held = true;
+    kvp::holdpoint();
+    after = true;
+  });
+  worker.gate().suspend();
+  go = true;
+  parking seen{};
+  seen.passedwhileheld = eventually([&] { return held.load(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  seen.parkedafter = !after.load();
+  worker.gate().resume();
+  seen.resumed = eventually([&] { return after.load(); });
+  return seen;
 }
 
 watchdog::watchdog(std::chrono::milliseconds bound, std::string what)

@@ -15,6 +15,18 @@
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds bound = std::chrono::milliseconds(5000));
 
+/// What a thread did at its hold points while its gate was held.
+struct parking {
+  bool passedwhileheld; ///< the part that holds a lock or a block ran to its end
+  bool parkedafter;     ///< the hold point after it parked the thread
+  bool resumed;         ///< the resume let the thread go on
+};
+
+/// Runs `whileheld` on a worker thread whose gate is suspended once, then a
+/// hold point, and resumes the gate after a while: how the thread parked.
+/// A `whileheld` that parks is resumed after the bound of `eventually`.
+parking parkingof(const std::function<void()>& whileheld);
+
 /// Guards one scope: when the scope has not ended within `bound`, the test
 /// program writes "<what> did not end within <bound> ms" to the error
 /// stream and ends with exit code 1 (a hung thread cannot be joined, so the

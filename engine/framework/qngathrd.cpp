@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/api/channels.h"
@@ -91,6 +92,24 @@ void qngathread::run()
   }
 }
 
+namespace {
+
+// Worker `number`, running; null when the system refuses the thread (or
+// the memory for it).
+qngathread* startworker(uint32_t number, population* pop, threaddatatype* record)
+{
+  uint32_t i = number - 1;
+  try {
+    return new qngathread(number, pop, &pop->jobslots[i], &pop->startevents[i], pop->donequeue, record);
+  } catch (const std::system_error&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
 bool ParPrologue(population* pop)
 {
   pop->masterrecord = nullptr;
@@ -110,8 +129,7 @@ bool ParPrologue(population* pop)
       if (!pop->inst->newthreaddata(&record) || record == nullptr)
         break;
       record->threadnbr = static_cast<int32_t>(i + 1);
-      qngathread* thread =
-          new (std::nothrow) qngathread(i + 1, pop, &pop->jobslots[i], &pop->startevents[i], pop->donequeue, record);
+      qngathread* thread = startworker(i + 1, pop, record);
       if (thread == nullptr) {
         pop->inst->freethreaddata(record);
         break;

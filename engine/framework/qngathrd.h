@@ -58,7 +58,9 @@ private:
   std::unique_ptr<kvp::WorkerThread> thread_;
 };
 
-/// Starts the configured worker threads; true when done.
+/// Starts the configured worker threads; true when done. When the system
+/// refuses a thread, its work record is freed, no further thread is tried,
+/// and the run goes on with the workers started (false when none started).
 bool ParPrologue(population* pop);
 /// Stops the workers and frees what ParPrologue made (and the master's
 /// work record when the master works).

@@ -3,6 +3,7 @@
 #include "engine/framework/qngathrd.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 #include "platform/workerthread.h"
+#include "tests/support/bounded.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
@@ -159,6 +161,67 @@ TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
     EXPECT_NE(p.jobs[j].state.load(), jobhandedout) << "every job in flight was collected";
   EXPECT_EQ(dispatchjobs(&p, 7), 1);
   EXPECT_EQ(evaluations.load(), 10) << "finished jobs are not run again";
+}
+
+// An instance that counts the work records it makes and frees, and makes
+// the system refuse every thread from its n-th record on: the default stack
+// of a new thread is made larger than any address space.
+class refusinginstance : public instance {
+public:
+  bool newthreaddata(threaddatatype** record) override
+  {
+    if (++made == refusefrom) {
+      pthread_getattr_default_np(&kept);
+      pthread_attr_t huge;
+      pthread_attr_init(&huge);
+      pthread_attr_setstacksize(&huge, size_t{1} << 60);
+      refusing = pthread_setattr_default_np(&huge) == 0;
+      pthread_attr_destroy(&huge);
+    }
+    return instance::newthreaddata(record);
+  }
+  void freethreaddata(threaddatatype* record) override
+  {
+    ++freed;
+    instance::freethreaddata(record);
+  }
+  ~refusinginstance() override { restore(); }
+  /// Lets the system make threads again.
+  void restore()
+  {
+    if (refusing)
+      pthread_setattr_default_np(&kept);
+    refusing = false;
+  }
+  int refusefrom = 0;
+  int made = 0;
+  int freed = 0;
+  bool refusing = false;
+  pthread_attr_t kept;
+};
+
+TEST_F(Workers, ARefusedThreadLeavesTheRunWithTheWorkersStarted)
+{
+  // A worker left running by a failed start would never be stopped.
+  watchdog dog(std::chrono::seconds(30), "Workers.ARefusedThreadLeavesTheRunWithTheWorkersStarted");
+  refusinginstance refusing;
+  refusing.refusefrom = 2;
+  threadconfig = 30;
+  threadconfigset = 1;
+  auto local = std::make_unique<population>(templ.get(), 8, 0, 0);
+  attachinstance(local.get(), &refusing);
+  refusing.restore();
+  EXPECT_EQ(local->runningworkers, 1u) << "no thread is tried after a refused one";
+  EXPECT_EQ(refusing.made, 2);
+  EXPECT_EQ(refusing.freed, 1) << "the record of the refused thread is freed";
+  local->clearjobs();
+  for (uint32_t i = 0; i < local->P; ++i)
+    local->addjob(jobevaluate, i);
+  EXPECT_EQ(dispatchjobs(local.get(), 7), 1);
+  EXPECT_EQ(evaluations.load(), 8);
+  local.reset();
+  EXPECT_EQ(refusing.freed, refusing.made) << "every record is freed";
+  EXPECT_EQ(activeworkers.load(), 0u);
 }
 
 } // namespace

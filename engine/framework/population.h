@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/framework/jobrecord.h"
 
@@ -125,6 +126,10 @@ public:
   uint8_t* available = nullptr;
   threaddatatype** workerrecords = nullptr;
   uint8_t interrupted = 0;
+  /// Held by the thread-control calls (suspend, resume, priority) while they
+  /// walk the threads, and by `stopslaves` while it marks them stopping.
+  std::mutex threadcontrol;
+  bool stoppingthreads = false; ///< guarded by `threadcontrol`
 
   // Run control.
   uint8_t instancestate = 0;   ///< 0 none, 1 loaded, 2 prepared, 3 a run ended

@@ -1,6 +1,7 @@
 #include "engine/framework/qngathrd.h"
 
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/threaddata.h"
+#include "engine/framework/timerclock.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 #include "platform/holdgate.h"
@@ -162,6 +164,13 @@ void stopslaves(population* pop)
   uint32_t w = pop->runningworkers;
   if (w == 0)
     return;
+  // From here on the thread-control calls leave the workers alone: none
+  // may park a worker before it took its stop job, nor reach a thread that
+  // is gone.
+  {
+    std::lock_guard lock(pop->threadcontrol);
+    pop->stoppingthreads = true;
+  }
   for (uint32_t i = 0; i < w; ++i) {
     qngathread* thread = pop->threads[i];
     // A worker still busy with a job frees its slot when it is done; a
@@ -188,7 +197,11 @@ void stopslaves(population* pop)
     pop->inst->freethreaddata(pop->workerrecords[i]);
     pop->workerrecords[i] = nullptr;
   }
-  pop->runningworkers = 0;
+  {
+    std::lock_guard lock(pop->threadcontrol);
+    pop->runningworkers = 0;
+    pop->stoppingthreads = false;
+  }
   activeworkers.fetch_sub(w);
 }
 
@@ -216,22 +229,47 @@ void ParEpilogue(population* pop)
   pop->masterrecord = nullptr;
 }
 
+namespace {
+
+// Calls `control` on every running worker, unless the workers are being
+// stopped.
+template <typename F>
+void controlworkers(population* pop, F&& control)
+{
+  std::lock_guard lock(pop->threadcontrol);
+  if (pop->stoppingthreads)
+    return;
+  for (uint32_t i = 0; i < pop->runningworkers; ++i)
+    control(pop->threads[i]->thread());
+}
+
+} // namespace
+
 void suspendslaves(population* pop)
 {
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().gate().suspend();
+  controlworkers(pop, [](kvp::WorkerThread& thread) { thread.gate().suspend(); });
 }
 
 void resumeslaves(population* pop)
 {
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().gate().resume();
+  controlworkers(pop, [](kvp::WorkerThread& thread) { thread.gate().resume(); });
 }
 
 void setslavepriority(population* pop, int32_t priority)
 {
   if (priority < -2 || priority > 2)
     return;
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().setpriority(priority);
+  controlworkers(pop, [priority](kvp::WorkerThread& thread) { thread.setpriority(priority); });
+}
+
+void suspendallthreads(population* pop)
+{
+  pauseallclocks();
+  suspendslaves(pop);
+}
+
+void resumeallthreads(population* pop)
+{
+  resumeslaves(pop);
+  resumeallclocks();
 }

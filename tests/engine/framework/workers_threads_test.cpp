@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
@@ -18,6 +19,7 @@
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/timerclock.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 #include "platform/workerthread.h"
@@ -161,6 +163,66 @@ TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
     EXPECT_NE(p.jobs[j].state.load(), jobhandedout) << "every job in flight was collected";
   EXPECT_EQ(dispatchjobs(&p, 7), 1);
   EXPECT_EQ(evaluations.load(), 10) << "finished jobs are not run again";
+}
+
+uint64_t faketime = 0;
+uint64_t fakeclock() { return faketime; }
+
+// The run clocks stop while the threads are held: a clock paused by the
+// generation step and again by the suspension runs only after both resumed.
+TEST_F(Workers, SuspendingAllThreadsPausesEveryRunClock)
+{
+  setclocksource(&fakeclock);
+  faketime = 1000;
+  population& p = start(20, 4);
+  p.runclock->startclock(true); // between two generation steps
+  p.initclock->startclock(false);
+  faketime += 100;
+  suspendallthreads(&p);
+  for (uint32_t i = 0; i < p.runningworkers; ++i)
+    EXPECT_EQ(p.threads[i]->thread().gate().count(), 1u) << "worker " << i;
+  faketime += 5000;
+  EXPECT_EQ(p.initclock->readclock(true), 100u) << "held threads: no time runs";
+  resumeallthreads(&p);
+  for (uint32_t i = 0; i < p.runningworkers; ++i)
+    EXPECT_EQ(p.threads[i]->thread().gate().count(), 0u) << "worker " << i;
+  faketime += 200;
+  EXPECT_EQ(p.initclock->readclock(true), 300u);
+  EXPECT_EQ(p.runclock->readclock(true), 0u) << "still paused by the step";
+  p.runclock->resumeclock();
+  faketime += 40;
+  EXPECT_EQ(p.runclock->readclock(true), 40u);
+  pop.reset();
+  setclocksource(nullptr);
+}
+
+// Thread control from the window thread while the workers are stopped: it
+// must neither park a worker that has to take its stop job nor reach a
+// thread that is already gone.
+TEST_F(Workers, ThreadControlDuringTheStopIsHarmless)
+{
+  watchdog dog(std::chrono::seconds(30), "Workers.ThreadControlDuringTheStopIsHarmless");
+  population& p = start(80, 8);
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::thread window([&] {
+    while (!stop.load()) {
+      suspendslaves(&p);
+      setslavepriority(&p, -1);
+      suspendslaves(&p);
+      resumeslaves(&p);
+      rounds.fetch_add(1);
+    }
+  });
+  ASSERT_TRUE(eventually([&] { return rounds.load() > 10; }));
+  stopslaves(&p);
+  stop = true;
+  window.join();
+  EXPECT_EQ(p.runningworkers, 0u);
+  EXPECT_EQ(activeworkers.load(), 0u);
+  suspendallthreads(&p);
+  resumeallthreads(&p);
+  pop.reset();
 }
 
 // An instance that counts the work records it makes and frees, and makes

@@ -32,14 +32,18 @@ using namespace std::chrono_literals;
 
 std::atomic<int> evaluations{0};
 std::atomic<int> abortat{0}; // the evaluation that asks for an abort; 0 none
+std::atomic<bool> abortflags{false}; // the abort raises `abortflag` too
 
 class counted : public individual {
 public:
   individual* create() override { return new counted; }
   FITTYPE* evaluate() override
   {
-    if (evaluations.fetch_add(1) + 1 == abortat.load())
+    if (evaluations.fetch_add(1) + 1 == abortat.load()) {
+      if (abortflags.load())
+        abortflag = 1;
       abortpending = 1;
+    }
     return fitness;
   }
 };
@@ -52,6 +56,7 @@ protected:
     templ = std::make_unique<counted>();
     evaluations = 0;
     abortat = 0;
+    abortflags = false;
   }
   void TearDown() override
   {
@@ -147,22 +152,49 @@ TEST_F(Workers, StopIsCleanWithFewerMembersThanWorkers)
   EXPECT_EQ(activeworkers.load(), 0u);
 }
 
+// A stop request lets the jobs in flight finish; an abort cancels them.
+// Either way the next dispatch runs exactly the jobs not finished.
 TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
 {
-  population& p = start(20, 10);
-  p.clearjobs();
-  for (uint32_t i = 0; i < p.P; ++i)
-    p.addjob(jobevaluate, i);
-  abortat = 3;
-  EXPECT_EQ(dispatchjobs(&p, 7), 0);
-  EXPECT_EQ(p.interruptedphase, 7);
-  int before = evaluations.load();
-  EXPECT_GE(before, 3);
-  EXPECT_LT(before, 10);
-  for (uint16_t j = 0; j < p.nbrjobs; ++j)
-    EXPECT_NE(p.jobs[j].state.load(), jobhandedout) << "every job in flight was collected";
-  EXPECT_EQ(dispatchjobs(&p, 7), 1);
-  EXPECT_EQ(evaluations.load(), 10) << "finished jobs are not run again";
+  struct {
+    const char* name;
+    bool abort;
+  } cases[] = {{"stop request", false}, {"abort", true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    population& p = start(20, 10);
+    p.clearjobs();
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.addjob(jobevaluate, i);
+    evaluations = 0;
+    abortat = 3;
+    abortflags = c.abort;
+    EXPECT_EQ(dispatchjobs(&p, 7), 0);
+    EXPECT_EQ(p.interruptedphase, 7);
+    EXPECT_GE(evaluations.load(), 3);
+    int unfinished = 0;
+    int cancelled = 0;
+    for (uint16_t j = 0; j < p.nbrjobs; ++j) {
+      uint8_t state = p.jobs[j].state.load();
+      EXPECT_TRUE(state == jobdone || state == jobpending || (c.abort && state == jobcancelled))
+          << "job " << j << " in state " << int(state) << ": every job in flight was collected";
+      unfinished += state != jobdone;
+      cancelled += state == jobcancelled;
+    }
+    EXPECT_GT(unfinished, 0);
+    if (c.abort) {
+      EXPECT_GT(cancelled, 0) << "the job that asked for the abort is cancelled";
+    }
+    // Scores to compute again show every job that runs once more.
+    clearrunflags();
+    abortat = 0;
+    evaluations = 0;
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.indis[i]->fitdirty = 1;
+    EXPECT_EQ(dispatchjobs(&p, 7), 1);
+    EXPECT_EQ(evaluations.load(), unfinished) << "the jobs not finished run, the finished ones not again";
+    pop.reset();
+  }
 }
 
 uint64_t faketime = 0;

@@ -657,7 +657,9 @@ int32_t population::generationstep(bool quiet)
     if (nbrjobs > 0 && dispatchjobs(this, phasemutation) == 0)
       return -1;
 
-    // 9. Parent diversity: a member equal to one of lower index is mutated.
+    // 9. Parent diversity: member j is tested against the first j - 1
+    // members (0 to j - 2; a count of 0 for member 1 means all of them) and
+    // the trace, and mutated when refused.
     clearjobs();
     for (uint32_t j = P; j-- > 1;) {
       if (stoppingnow())

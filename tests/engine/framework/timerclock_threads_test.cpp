@@ -41,8 +41,9 @@ TEST(TimerClockThreads, BusyThreadsDoNotMultiplyTheTime)
   uint64_t processor = processorms() - processorstart;
   ASSERT_GT(processor, wall + 200) << "the threads must have run side by side for the test to mean anything";
   EXPECT_GE(ms, 1000u);
-  EXPECT_LE(ms, wall);
-  EXPECT_GE(ms + 100, wall) << "the clock reads the wall time, not the " << processor << " ms of processor time";
+  // The clock and this test cut milliseconds apart: one may be ahead by one.
+  EXPECT_LE(ms, wall + 1) << "the clock reads the wall time, not the " << processor << " ms of processor time";
+  EXPECT_GE(ms + 100, wall);
 }
 
 } // namespace

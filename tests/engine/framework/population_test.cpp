@@ -16,6 +16,7 @@
 #include "engine/framework/globals.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/framework/timerclock.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
 
@@ -40,7 +41,7 @@ public:
   }
   FITTYPE* evaluate() override
   {
-    ++faketime;
+    ++fakeclock::now;
     if (++evaluatecalls == abortat)
       for (std::atomic<uint8_t>* flag : abortraises)
         *flag = 1;
@@ -56,10 +57,6 @@ public:
   static inline int abortat = -1;
   /// The flags raised at evaluation `abortat`.
   static inline std::vector<std::atomic<uint8_t>*> abortraises{&abortpending};
-  /// The time source of the run clocks while a test wants it: every
-  /// evaluation takes one millisecond, and nothing else does.
-  static uint64_t fakeclock() { return faketime; }
-  static inline uint64_t faketime = 0;
 };
 
 // An instance hook on the step's second `aftergeneration`: the ranking is
@@ -276,11 +273,11 @@ TEST_F(Population, EveryReturnFromTheStepLeavesTheRunClockPaused)
       {"an abort in the last job", 0, {&abortflag}},
       {"a fast abort in the crossovers", 1, {&fastabortflag, &abortpending}},
   };
-  setclocksource(&watchedindi::fakeclock);
+  // Every evaluation takes one millisecond, and nothing else takes time.
+  fakeclock clock;
   int perstep = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    watchedindi::faketime = 0;
     toyrun run(1, 16, 40, 77, []() -> toyindi* { return new watchedindi; });
     ASSERT_EQ(run.prepare(), -1);
     ASSERT_EQ(finishinit(run.pop), 3);
@@ -291,15 +288,14 @@ TEST_F(Population, EveryReturnFromTheStepLeavesTheRunClockPaused)
     run.pop->generationstep(true);
     if (c.abortat == -1)
       perstep = watchedindi::evaluatecalls;
-    watchedindi::faketime += 10000; // idle between two calls
+    fakeclock::now += 10000; // idle between two calls
     clearrunflags();
     watchedindi::abortat = -1;
     ASSERT_GE(run.pop->generationstep(true), 0);
-    watchedindi::faketime += 10000;
+    fakeclock::now += 10000;
     EXPECT_EQ(run.pop->runclock->readclock(true) - before, static_cast<uint64_t>(watchedindi::evaluatecalls))
         << "the clock counts the steps' evaluations, and nothing between the steps";
   }
-  setclocksource(nullptr);
 }
 
 TEST_F(Population, SortingKeepsTiesByHigherIndexFirst)

@@ -24,6 +24,7 @@
 #include "platform/donequeue.h"
 #include "platform/workerthread.h"
 #include "tests/support/bounded.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
@@ -197,35 +198,29 @@ TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
   }
 }
 
-uint64_t faketime = 0;
-uint64_t fakeclock() { return faketime; }
-
 // The run clocks stop while the threads are held: a clock paused by the
 // generation step and again by the suspension runs only after both resumed.
 TEST_F(Workers, SuspendingAllThreadsPausesEveryRunClock)
 {
-  setclocksource(&fakeclock);
-  faketime = 1000;
+  fakeclock clock;
   population& p = start(20, 4);
   p.runclock->startclock(true); // between two generation steps
   p.initclock->startclock(false);
-  faketime += 100;
+  fakeclock::now += 100;
   suspendallthreads(&p);
   for (uint32_t i = 0; i < p.runningworkers; ++i)
     EXPECT_EQ(p.threads[i]->thread().gate().count(), 1u) << "worker " << i;
-  faketime += 5000;
+  fakeclock::now += 5000;
   EXPECT_EQ(p.initclock->readclock(true), 100u) << "held threads: no time runs";
   resumeallthreads(&p);
   for (uint32_t i = 0; i < p.runningworkers; ++i)
     EXPECT_EQ(p.threads[i]->thread().gate().count(), 0u) << "worker " << i;
-  faketime += 200;
+  fakeclock::now += 200;
   EXPECT_EQ(p.initclock->readclock(true), 300u);
   EXPECT_EQ(p.runclock->readclock(true), 0u) << "still paused by the step";
   p.runclock->resumeclock();
-  faketime += 40;
+  fakeclock::now += 40;
   EXPECT_EQ(p.runclock->readclock(true), 40u);
-  pop.reset();
-  setclocksource(nullptr);
 }
 
 // Thread control from the window thread while the workers are stopped: it

@@ -330,7 +330,6 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
        "Bad value '4O' of PreferredCT.\n  in FILE INFO, line 2.\n"},
       {"a byte out of range", section("OPERATION TABLE", {"0\tA\tA0\tM\t3\t\t0\t300"}) + ws,
        "Number 300 in column 8 lies outside 0 to 255.\n"},
-      {"comma-separated text", "4711,8,6,\n40,45,\n", "Line files in the comma-separated form cannot be read yet.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -321,12 +321,12 @@ TEST_F(CsvLineFile, AcceptedVariations)
   }
 }
 
+// A line with implicit variants in the layout of the product's writer:
+// the Operator List and Start Time fields after the operators are passed
+// over, and each save adds its cost to the memo.
 TEST_F(CsvLineFile, ImplicitVariantsKeepTheirLinesAndDurations)
 {
-  csvline line;
-  line.variants = {"2,1,", "Base,Sunroof,", "100,40,", "0,0,0,0,100,100,0,,B,0,-1,0,0",
-                   "0,0,0,1,40,40,0,0;,O,0,-1,0,0", "0,0,1.2345", "1,1,0.5", "2,-1,0.0006"};
-  ASSERT_TRUE(parse(line.text())) << host.logtext();
+  ASSERT_TRUE(parse(linefixture("implicit.csv"))) << host.logtext();
   const orgfileclass& r = *orgfile;
   EXPECT_EQ(r.implicitvariants, 2);
   EXPECT_EQ(r.varnamesline, "Base,Sunroof,");
@@ -342,6 +342,8 @@ TEST_F(CsvLineFile, ImplicitVariantsKeepTheirLinesAndDurations)
   for (int32_t k = 0; k < 3; ++k)
     EXPECT_EQ(variantsof(r, k), std::vector<int32_t>{0});
   EXPECT_NE(host.logtext().find("Reading implicit variants (2 BOM nodes).\n"), std::string::npos);
+  EXPECT_EQ(r.ops[2].station, 1);
+  EXPECT_STREQ(r.memo.text, "1.0\nAdministrator\nOptimized (cf 0.125) (s/b 0.500)\n");
 
   // The run-time times are the average durations in hundredths.
   DataInOut* model = convertlinemodel(nullptr);

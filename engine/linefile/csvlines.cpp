@@ -91,24 +91,28 @@ char* csvlines::field()
 
 bool csvlines::fail(const char* format, ...)
 {
-  char message[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  vfailat(number_, format, args);
   va_end(args);
-  return failat(number_, "%s", message);
+  return false;
 }
 
 bool csvlines::failat(uint32_t line, const char* format, ...)
 {
-  char message[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  vfailat(line, format, args);
   va_end(args);
+  return false;
+}
+
+void csvlines::vfailat(uint32_t line, const char* format, va_list args)
+{
+  char message[1024];
+  std::vsnprintf(message, sizeof message, format, args);
   txtwrite(styleboldred, "%s", message);
   txtwrite(styleboldred, "  in line %u.\n", line);
-  return false;
 }
 
 bool csvlines::text(const char* name, std::string& value)

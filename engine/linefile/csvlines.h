@@ -1,6 +1,7 @@
 #ifndef KV_ENGINE_LINEFILE_CSVLINES_H
 #define KV_ENGINE_LINEFILE_CSVLINES_H
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,7 @@ public:
   bool numbertext(const char* name, const char* message, const char*& value);
 
 private:
+  void vfailat(uint32_t line, const char* format, va_list args);
   bool number(const char* name, const char* message, char* field, double low, double high, double& value,
               bool sign);
   bool wholefield(const char* name, const char* message, char* found, int64_t low, int64_t high, int32_t& value,

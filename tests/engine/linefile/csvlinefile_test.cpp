@@ -51,26 +51,21 @@ struct csvline {
   }
 };
 
-std::vector<int32_t> variantsof(const orgfileclass& record, int32_t row)
-{
-  std::vector<int32_t> variants;
-  for (int32_t v = 0; v < record.nvariants; ++v)
-    if (record.invariant(row, v))
-      variants.push_back(v);
-  return variants;
-}
-
 class CsvLineFile : public LineTest {
 protected:
-  // Parses and converts a line; the parsed line and its model are handed
-  // back, so that the next parse does not free them.
-  void readline(const std::string& text, std::unique_ptr<orgfileclass>& line, std::unique_ptr<DataInOut>& model)
+  // Parses and converts a line given in both forms and expects the two
+  // parsed lines and models to be equal; the comma-separated ones are kept.
+  void readbothforms(const std::string& sectionedtext, const std::string& commastext)
   {
-    ASSERT_TRUE(parse(text)) << host.logtext();
+    ASSERT_TRUE(parse(sectionedtext)) << host.logtext();
     ASSERT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
-    model = takemodel();
-    line.reset(orgfile);
+    const std::unique_ptr<DataInOut> model = takemodel();
+    const std::unique_ptr<orgfileclass> line(orgfile);
     orgfile = nullptr;
+    ASSERT_TRUE(parse(commastext)) << host.logtext();
+    ASSERT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
+    expectsamemodel(*model, *datainout);
+    expectsameline(*line, *orgfile);
   }
 };
 
@@ -612,18 +607,13 @@ TEST_F(CsvLineFile, LineEndsReadAlike)
 
 TEST_F(CsvLineFile, TheExampleLineReadsAlikeInBothForms)
 {
-  std::unique_ptr<orgfileclass> sectioned;
-  std::unique_ptr<orgfileclass> commas;
-  std::unique_ptr<DataInOut> fromsectioned;
-  std::unique_ptr<DataInOut> fromcommas;
-  readline(linefixture("example.tsv"), sectioned, fromsectioned);
-  readline(linefixture("example.csv"), commas, fromcommas);
-  expectsamemodel(*fromsectioned, *fromcommas);
-  expectsameline(*sectioned, *commas);
+  readbothforms(linefixture("example.tsv"), linefixture("example.csv"));
+  ASSERT_FALSE(HasFatalFailure());
+  const orgfileclass* commas = orgfile;
 
   // What the example says of itself: 8 operations, two of them linked,
   // cycle time 40 and peak 45, Sedan 60 % and Wagon 40 %.
-  const DataInOut& model = *fromcommas;
+  const DataInOut& model = *datainout;
   ASSERT_EQ(model.nops, 7);
   EXPECT_EQ(model.cycletime, 4000);
   EXPECT_EQ(model.maxpeak, 4500);
@@ -640,20 +630,15 @@ TEST_F(CsvLineFile, TheExampleLineReadsAlikeInBothForms)
 
 TEST_F(CsvLineFile, TheBundledMixedLineReadsAlikeInBothForms)
 {
-  std::unique_ptr<orgfileclass> sectioned;
-  std::unique_ptr<orgfileclass> commas;
-  std::unique_ptr<DataInOut> fromsectioned;
-  std::unique_ptr<DataInOut> fromcommas;
-  readline(sourcefile("examples/mixedline.tsv"), sectioned, fromsectioned);
-  readline(sourcefile("examples/mixedline.csv"), commas, fromcommas);
-  expectsamemodel(*fromsectioned, *fromcommas);
-  expectsameline(*sectioned, *commas);
+  readbothforms(sourcefile("examples/mixedline.tsv"), sourcefile("examples/mixedline.csv"));
+  ASSERT_FALSE(HasFatalFailure());
+  const orgfileclass* commas = orgfile;
 
   // What the line says of itself: 40 operations, two of them linked into
   // one, 368 units of work, 8 stations of which two are robot cells, City
   // 50 %, Sport 30 % and Cargo 20 %, the battery operations zoned to the
   // two electrics stations.
-  const DataInOut& model = *fromcommas;
+  const DataInOut& model = *datainout;
   EXPECT_EQ(commas->nops, 40);
   EXPECT_EQ(model.nops, 39);
   uint64_t work = 0;

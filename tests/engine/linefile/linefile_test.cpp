@@ -13,15 +13,6 @@
 
 namespace {
 
-std::vector<int32_t> variantsof(const orgfileclass& record, int32_t row)
-{
-  std::vector<int32_t> variants;
-  for (int32_t v = 0; v < record.nvariants; ++v)
-    if (record.invariant(row, v))
-      variants.push_back(v);
-  return variants;
-}
-
 std::vector<uint16_t> numbers(const precedence& list) { return {list.numbers, list.numbers + list.count}; }
 
 using LineFile = LineTest;

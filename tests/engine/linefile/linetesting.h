@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/api/runflags.h"
 #include "engine/linefile/linefile.h"
@@ -31,6 +32,16 @@ inline std::string sourcefile(const std::string& path)
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+/// The variants row `row` of the record belongs to.
+inline std::vector<int32_t> variantsof(const orgfileclass& record, int32_t row)
+{
+  std::vector<int32_t> variants;
+  for (int32_t v = 0; v < record.nvariants; ++v)
+    if (record.invariant(row, v))
+      variants.push_back(v);
+  return variants;
 }
 
 /// Takes the run-time model of the last conversion out of `datainout`, so

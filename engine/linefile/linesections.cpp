@@ -2,7 +2,6 @@
 // information, precedences, workstations, links, zones and stations.
 #include "engine/linefile/linesections.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbinfo.h"
@@ -27,6 +28,24 @@ inline std::string linetext(const std::string& path)
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+/// Puts the operations into stations as listed, station by station (the
+/// first list becomes the group at position 0).
+inline void place(mplbindi& x, const std::vector<std::vector<uint16_t>>& stations)
+{
+  x.unassignall();
+  for (const std::vector<uint16_t>& station : stations) {
+    uint16_t number = x.grouplist[x.k].number;
+    for (uint16_t o : station)
+      x.groups[number].insertobject(o);
+  }
+}
+
+/// The information of the station at `position` of the group order.
+inline mplbinfo& stationat(const mplbindi& x, uint16_t position)
+{
+  return *static_cast<mplbinfo*>(x.grouplist[position].info);
 }
 
 /// The engine started with the multi-product layer, a line loaded from

@@ -50,6 +50,57 @@ TEST(MplbSlide, RandomLinesStayFeasible)
   }
 }
 
+// Five operations, one station each, in the order of their numbers.
+std::string fivestations(const std::string& precedences)
+{
+  return "<OPERATION TABLE>\n0\tA\tA\tM\t1\n1\tB\tB\tM\t1\n2\tC\tC\tM\t1\n3\tD\tD\tM\t1\n4\tE\tE\tM\t1\n"
+         "</OPERATION TABLE>\n<PRECEDENCE CONSTRAINTS>\n" +
+         precedences + "</PRECEDENCE CONSTRAINTS>\n<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n</WORKSTATION TABLE>\n";
+}
+
+// The stations between S and the current one that S's block does not
+// hold back move out of its way; the block keeps its order.
+TEST(MplbReorderStations, TheBlockMovesNextToTheCurrentStation)
+{
+  struct {
+    const char* name;
+    std::string precedences;
+    uint8_t direction;
+    uint16_t current;
+    uint16_t source;
+    std::vector<uint16_t> expected; // the operations' stations, in line order
+  } cases[] = {
+      // S (0) before the current station (4): 1 follows 0, 3 follows 1;
+      // 2 goes before the block.
+      {"against the line", "1\t0\n3\t1\n", 1, 4, 0, {2, 0, 1, 3, 4}},
+      // S (4) after the current station (0): 3 precedes 4, 1 precedes 3;
+      // 2 goes behind the block.
+      {"along the line", "4\t3\n3\t1\n", 0, 0, 4, {0, 1, 3, 4, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mplbfixture run;
+    ASSERT_EQ(run.loadline(fivestations(c.precedences)), -1) << everything(run.host);
+    mplbindi& x = run.member(0);
+    place(x, {{0}, {1}, {2}, {3}, {4}});
+    std::vector<uint16_t> order(5);
+    std::vector<uint16_t> positions(x.G + 1u, 0);
+    for (uint16_t p = 0; p < 5; ++p) {
+      order[p] = x.groupof[p];
+      positions[order[p]] = p;
+    }
+    EXPECT_EQ(x.reorderstations(x.groupof[c.current], x.groupof[c.source], c.direction, order.data(),
+                                positions.data()),
+              1);
+    std::vector<uint16_t> along;
+    for (uint16_t g : order)
+      along.push_back(x.objects[x.groups[g].first]);
+    EXPECT_EQ(along, c.expected);
+    for (uint16_t p = 0; p < 5; ++p)
+      EXPECT_EQ(positions[order[p]], p);
+  }
+}
+
 // What an exchange does to the line, checked against the line alone: R
 // (and X) from S into the current station, `sent` from it to S.
 struct exchangecheck {

@@ -62,6 +62,7 @@ protected:
       operation& op = mplbdata.operations[o];
       op.kind = 2;
       std::swap(op.times[1], op.times[2]);
+      setweightedtimes(op);
     }
   }
   mplbindi& x() { return run.member(0); }

@@ -166,10 +166,6 @@ public:
   mplbinfo* infoof(uint16_t number) const;
 
 private:
-  /// Empties stations on or behind a cycle between stations (those not
-  /// injected first) until none is left; false after "Can't find cycle."
-  /// when no station can be found.
-  bool breakcycles();
   /// The trial placement of member 0 and the check for cycles among the
   /// operations' precedences.
   bool checkline();

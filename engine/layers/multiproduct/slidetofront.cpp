@@ -682,7 +682,7 @@ void mplbindi::Localimprovement(int32_t)
     // a. Station numbers along the line.
     if (!wsassign(numbers)) {
       worktext("Wsassign1 %u failed", attempt);
-      breakcycles();
+      emptycyclestations(true);
       reinsert();
       wsassign(numbers);
     }

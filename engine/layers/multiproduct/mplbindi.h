@@ -116,6 +116,7 @@ public:
   /// injection first), refills, improves.
   void afterinject(groupoide* donor, groupoide* receiving) override;
   /// The sliding local search (see slidetofront.cpp); `flag` is not used.
+  /// Nothing happens to an individual bound to no thread's work arrays.
   void Localimprovement(int32_t flag) override;
   /// Numbers the stations along the line as the line-balancing layer does
   /// and keeps the numbers in their information; true when every station

@@ -301,8 +301,7 @@ void mplbindi::orderstationops(uint16_t* list, uint16_t count)
     spare.resize(count);
     result = spare.data();
   }
-  const std::vector<uint16_t>& solverof = mplbdata.solverindex;
-  auto solver = [&solverof](uint16_t j) { return j < solverof.size() ? solverof[j] : noop; };
+  auto solver = [](uint16_t j) { return j < mplbdata.solverindex.size() ? mplbdata.solverindex[j] : noop; };
   std::vector<uint8_t> taken(count, 0);
   uint16_t done = 0;
   while (done < count) {

@@ -96,7 +96,7 @@ TEST(SyncCall, AHandedOverCallbackRunsOnTheWindowThreadForItsCaller)
   // A wait of the window thread for another thread serves its calls.
   kvp::callqueue().waitdraining([&] { return result.load() != -1; });
   runthread.join();
-  installprompts(std::move(previous));
+  const auto done = installprompts(std::move(previous)); // keeps `prompts` alive
 
   EXPECT_EQ(result.load(), 1);
   EXPECT_STREQ(buffer, "12");

@@ -120,6 +120,20 @@ uint32_t colourcolorref(const QColor& colour)
          static_cast<uint32_t>(colour.blue()) << 16;
 }
 
+// A file dialog of one path starting at the path buffer's text; the chosen
+// path goes into the buffer when it fits.
+uint8_t askpath(char* path, FileRequest request)
+{
+  if (!path)
+    return 0;
+  return onwindow<uint8_t>(0, [&] {
+    FlagRaised dialogopen(HostDialogOpen);
+    request.initial = latin1(path, PathBufferBytes - 1);
+    const auto chosen = prompts().file(request);
+    return chosen && copyfitting(chosen->front(), path, PathBufferBytes);
+  });
+}
+
 } // namespace
 
 uint8_t AskYesNo(const char* text)
@@ -199,15 +213,7 @@ uint8_t MMIGetText(const char* prompt, char* buffer)
 
 uint8_t MMIFname2Read(char* path)
 {
-  if (!path)
-    return 0;
-  return onwindow<uint8_t>(0, [&] {
-    FlagRaised dialogopen(HostDialogOpen);
-    FileRequest request;
-    request.initial = latin1(path, PathBufferBytes - 1);
-    const auto chosen = prompts().file(request);
-    return chosen && copyfitting(chosen->front(), path, PathBufferBytes);
-  });
+  return askpath(path, FileRequest{});
 }
 
 uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
@@ -246,17 +252,10 @@ uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
 
 uint8_t MMIFname2Write(char* path, const char* extension)
 {
-  if (!path)
-    return 0;
-  return onwindow<uint8_t>(0, [&] {
-    FlagRaised dialogopen(HostDialogOpen);
-    FileRequest request;
-    request.mode = FileRequest::Mode::save;
-    request.initial = latin1(path, PathBufferBytes - 1);
-    request.defaultextension = latin1(extension);
-    const auto chosen = prompts().file(request);
-    return chosen && copyfitting(chosen->front(), path, PathBufferBytes);
-  });
+  FileRequest request;
+  request.mode = FileRequest::Mode::save;
+  request.defaultextension = latin1(extension);
+  return askpath(path, request);
 }
 
 int32_t MMIReadLocalFile(const char* path, void* buffer, int32_t size)

@@ -43,6 +43,14 @@ QMessageBox::Icon iconof(BoxKind kind)
 
 } // namespace
 
+PromptButton closedanswer(unsigned buttons)
+{
+  for (PromptButton button : {ButtonNo, ButtonCancel, ButtonOk})
+    if (buttons & button)
+      return button;
+  return ButtonNone;
+}
+
 PromptService& prompts()
 {
   if (!installed)
@@ -68,10 +76,7 @@ PromptButton QtPrompts::message(BoxKind kind, const QString& text, unsigned butt
   for (auto [ours, theirs] : map)
     if (pressed == theirs)
       return ours;
-  for (PromptButton fallback : {ButtonNo, ButtonCancel, ButtonOk})
-    if (buttons & fallback)
-      return fallback;
-  return ButtonNone;
+  return closedanswer(buttons);
 }
 
 std::optional<QString> QtPrompts::text(const QString& caption, const QString& label, const QString& initial,

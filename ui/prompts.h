@@ -20,6 +20,10 @@ enum PromptButton : unsigned {
   ButtonCancel = 8,
 };
 
+/// The answer of a box closed without pressing a button: its No, else its
+/// Cancel, else its Ok.
+PromptButton closedanswer(unsigned buttons);
+
 /// What a file dialog asks for.
 struct FileRequest {
   enum class Mode { open, openmany, save } mode = Mode::open;

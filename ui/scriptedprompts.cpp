@@ -58,15 +58,6 @@ const char* kindname(BoxKind kind)
 const std::pair<PromptButton, const char*> buttonnames[] = {
     {ButtonOk, "ok"}, {ButtonYes, "yes"}, {ButtonNo, "no"}, {ButtonCancel, "cancel"}};
 
-// The answer of a box closed without a button.
-PromptButton closedanswer(unsigned buttons)
-{
-  for (PromptButton b : {ButtonNo, ButtonCancel, ButtonOk})
-    if (buttons & b)
-      return b;
-  return ButtonNone;
-}
-
 } // namespace
 
 ScriptedPrompts::ScriptedPrompts(const QString& script)

@@ -26,9 +26,15 @@ SyncCallPump::~SyncCallPump()
 
 bool SyncCallPump::event(QEvent* event)
 {
+  // A drain event is made by the calling thread under the queue's lock.
+  // Taking that lock before reading the event orders its making before the
+  // read also for the thread sanitizer, which does not see the toolkit's own
+  // lock around its event list.
+  const bool open = kvp::callqueue().isopen();
   if (event->type() != DrainEvent)
     return QObject::event(event);
-  kvp::callqueue().drain();
+  if (open)
+    kvp::callqueue().drain();
   return true;
 }
 

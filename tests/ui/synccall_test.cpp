@@ -35,8 +35,9 @@ TEST(SyncCall, AWorkersLogWriteIsServedWhileTheWindowThreadAsksARunThreadsQuesti
   // The run thread's question opens a modal box on the window thread.
   std::thread runthread([&] { answer = MMIYesNo("Go on?", 0, 0); });
 
-  // Inside the box's own loop: once it is up, a worker writes to the log;
-  // once its line is there, Yes is pressed.
+  // Inside the box's own loop: once it is up, the window thread writes to
+  // the log itself (directly: a second hand-over would wait for itself) and
+  // a worker writes to it; once the worker's line is there, Yes is pressed.
   bool boxseen = false, logwhilebox = false;
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -47,12 +48,13 @@ TEST(SyncCall, AWorkersLogWriteIsServedWhileTheWindowThreadAsksARunThreadsQuesti
       boxseen = true;
       EXPECT_TRUE(MsgBoxOpen.load());
       EXPECT_TRUE(InSyncCall.load());
+      MMITxtWrite(0, "window line\n");
       worker = std::thread([&] {
         MMITxtWrite(boldred, "worker line\n");
         workerdone = true;
       });
     } else if (workerdone.load()) {
-      logwhilebox = pane.document()->firstBlock().text() == "worker line";
+      logwhilebox = pane.document()->lastBlock().text() == "worker line";
       box->button(QMessageBox::Yes)->click();
     }
   });
@@ -71,8 +73,9 @@ TEST(SyncCall, AWorkersLogWriteIsServedWhileTheWindowThreadAsksARunThreadsQuesti
   EXPECT_EQ(answer.load(), 1);
   EXPECT_TRUE(boxseen);
   EXPECT_TRUE(logwhilebox) << "the worker's line was not written while the box was up";
+  EXPECT_EQ(pane.document()->firstBlock().text(), "window line");
   QTextCursor cursor(pane.document());
-  cursor.setPosition(1);
+  cursor.setPosition(pane.document()->lastBlock().position() + 1);
   EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
   EXPECT_FALSE(MsgBoxOpen.load());
   EXPECT_FALSE(HostDialogOpen.load());

@@ -6,8 +6,9 @@
 #include "ui/prompts.h"
 #include "ui/uiglobals.h"
 
-/// A prompt service that keeps what the last text input was given and on
-/// which thread, and answers with a set text (none: cancelled).
+/// A prompt service that keeps the texts of its boxes (answered Ok) and what
+/// the last text input was given, on which thread and whether as a
+/// handed-over call; the input answers with a set text (none: cancelled).
 class RecordingPrompts : public PromptService {
 public:
   std::optional<QString> answer;
@@ -16,7 +17,13 @@ public:
   std::thread::id thread;
   bool insynccall = false;
 
-  PromptButton message(BoxKind, const QString&, unsigned) override { return ButtonNone; }
+  QStringList messages;
+
+  PromptButton message(BoxKind, const QString& text, unsigned) override
+  {
+    messages.append(text);
+    return ButtonOk;
+  }
   std::optional<QString> text(const QString& c, const QString& l, const QString& i, int m) override
   {
     caption = c;

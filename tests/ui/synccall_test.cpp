@@ -108,6 +108,29 @@ TEST(SyncCall, AHandedOverCallbackRunsOnTheWindowThreadForItsCaller)
   EXPECT_FALSE(InSyncCall.load());
 }
 
+TEST(SyncCall, AMessageHandedOverWhileABoxIsUpIsDropped)
+{
+  SyncCallPump pump;
+  auto recording = std::make_unique<RecordingPrompts>();
+  RecordingPrompts& prompts = *recording;
+  auto previous = installprompts(std::move(recording));
+
+  for (bool boxup : {true, false}) {
+    MsgBoxOpen = boxup;
+    std::atomic<bool> done{false};
+    std::thread runthread([&] {
+      MMIMsg(boxup ? "dropped" : "shown", 0, 0);
+      done = true;
+      kvp::callqueue().notify();
+    });
+    kvp::callqueue().waitdraining([&] { return done.load(); });
+    runthread.join();
+  }
+  MMIMsg("on the window thread", 0, 0);
+  const auto mine = installprompts(std::move(previous));
+  EXPECT_EQ(prompts.messages, (QStringList{"shown", "on the window thread"}));
+}
+
 TEST(SyncCall, WithoutAPumpCallsFromOtherThreadsFailAtOnce)
 {
   {

@@ -195,7 +195,8 @@ void MMIMsg(const char* text, int32_t, int32_t)
 {
   const bool handed = !OnUIThread();
   RunOnWindowThread([&] {
-    // A message handed over while a box is up waits for no second box.
+    // A message handed over while a box is on screen is dropped rather than
+    // stacked on it.
     if (handed && MsgBoxOpen.load())
       return;
     FlagRaised dialogopen(HostDialogOpen);

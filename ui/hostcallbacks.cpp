@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/api/tavumgga.h"
+#include "ui/colorref.h"
 #include "ui/prompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
@@ -106,18 +107,6 @@ void setscreencursor(int32_t id)
   } else {
     QGuiApplication::setOverrideCursor(QCursor(cursorshape(id)));
   }
-}
-
-// COLORREF (0x00BBGGRR) and QColor.
-QColor colorrefcolour(uint32_t colorref)
-{
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-uint32_t colourcolorref(const QColor& colour)
-{
-  return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
-         static_cast<uint32_t>(colour.blue()) << 16;
 }
 
 // A file dialog of one path starting at the path buffer's text; the chosen

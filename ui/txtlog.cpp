@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ui/colorref.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -23,7 +24,7 @@ QTextCharFormat plainformat()
 QTextCharFormat runformat(uint32_t style)
 {
   QTextCharFormat format;
-  format.setForeground(QColor(style & 0xFF, (style >> 8) & 0xFF, (style >> 16) & 0xFF));
+  format.setForeground(colorrefcolour(style));
   if ((style >> 24) == 1)
     format.setFontWeight(QFont::Bold);
   return format;

@@ -1,4 +1,5 @@
-// Engine start-up and clean-up with the bin-packing or line-balancing classes.
+// Engine start-up and clean-up with the classes of one problem layer below
+// the product, and the load of a multi-product line given as text.
 #include "engine/layers/layerstartup.h"
 
 #include <new>
@@ -15,8 +16,41 @@
 #include "engine/layers/linebalancing/lbindi.h"
 #include "engine/layers/linebalancing/lbinfo.h"
 #include "engine/layers/linebalancing/lbinstance.h"
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/layers/multiproduct/mplbinfo.h"
+#include "engine/layers/multiproduct/mplbinstance.h"
 
 namespace {
+
+groupinfo* newinfo(layerkind kind)
+{
+  switch (kind) {
+  case layerkind::binpacking: return new (std::nothrow) bpinfo;
+  case layerkind::linebalancing: return new (std::nothrow) lbinfo;
+  case layerkind::multiproduct: return new (std::nothrow) mplbinfo;
+  }
+  return nullptr;
+}
+
+individual* newindividual(layerkind kind)
+{
+  switch (kind) {
+  case layerkind::binpacking: return new (std::nothrow) bpindi;
+  case layerkind::linebalancing: return new (std::nothrow) lbindi;
+  case layerkind::multiproduct: return new (std::nothrow) mplbindi;
+  }
+  return nullptr;
+}
+
+bpinstance* newinstance(layerkind kind)
+{
+  switch (kind) {
+  case layerkind::binpacking: return new (std::nothrow) bpinstance;
+  case layerkind::linebalancing: return new (std::nothrow) lbinstance;
+  case layerkind::multiproduct: return new (std::nothrow) mplbinstance;
+  }
+  return nullptr;
+}
 
 void freetemplates()
 {
@@ -43,16 +77,15 @@ bool layerstartup(layerkind kind, uint32_t popsize)
   tracememory = 20;
 
   // 4. and 5. The templates.
-  bool line = kind == layerkind::linebalancing;
   if (infotemplate != nullptr)
     infotemplate->destroy();
-  infotemplate = line ? static_cast<groupinfo*>(new (std::nothrow) lbinfo) : new (std::nothrow) bpinfo;
+  infotemplate = newinfo(kind);
   fittemplate = new (std::nothrow) Dfitness;
   if (infotemplate == nullptr || fittemplate == nullptr) {
     freetemplates();
     return false;
   }
-  templateindi = line ? static_cast<individual*>(new (std::nothrow) lbindi) : new (std::nothrow) bpindi;
+  templateindi = newindividual(kind);
   if (templateindi == nullptr) {
     freetemplates();
     return false;
@@ -60,7 +93,7 @@ bool layerstartup(layerkind kind, uint32_t popsize)
 
   // 6. to 8. Population, instance, binding.
   gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
-  bpinstance* made = line ? new (std::nothrow) lbinstance : new (std::nothrow) bpinstance;
+  bpinstance* made = newinstance(kind);
   if (gapopulation == nullptr || made == nullptr) {
     delete gapopulation;
     gapopulation = nullptr;
@@ -91,4 +124,37 @@ void layercleanup()
   curinstance = nullptr;
   infotemplate = nullptr;
   freetemplates();
+}
+
+int32_t loadlinetext(population* pop, char* text, char** result)
+{
+  if (pop == nullptr || pop->inst == nullptr || text == nullptr)
+    return 0;
+  instance* inst = pop->inst;
+  abortflag = 0;
+  fastabortflag = 0;
+  // The line's source.
+  intptr_t handle = inst->setinstancememio(text, result);
+  if (handle == 0)
+    return 0;
+  inst->externaltext = text;
+  inst->resultpointer = result;
+  // A new line replaces the loaded one.
+  if (pop->instancestate != 0) {
+    inst->clearinstance();
+    pop->instancestate = 0;
+  }
+  if (!inst->loadinstance(handle))
+    return 0;
+  pop->instancestate = 1;
+  if (!prepareindividuals(pop, inst, true))
+    return 0;
+  if (initpopulation(pop, false) != 0) {
+    pop->instancestate = 2;
+    return -1;
+  }
+  if (abortflag.load() != 0 || fastabortflag.load() != 0 || abortpending.load() != 0)
+    return 1;
+  inst->loadfailed(pop);
+  return 0;
 }

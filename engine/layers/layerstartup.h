@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+class population;
+
 /// The problem layers the engine can be started with below the product.
 enum class layerkind : uint8_t {
   binpacking,    ///< `bpinstance`, `bpinfo`, `bpindi`
   linebalancing, ///< `lbinstance`, `lbinfo`, `lbindi`
+  multiproduct,  ///< `mplbinstance`, `mplbinfo`, `mplbindi`
 };
 
 /// Starts the engine with the classes of one layer, as the engine's own
@@ -28,5 +31,18 @@ bool layerstartup(layerkind kind, uint32_t popsize);
 /// no layer is started.
 /// Thread: the thread that called `layerstartup`, after the last run.
 void layercleanup();
+
+/// Loads a line given as text into the multi-product layer, as the run
+/// export does with a line the host hands over: the instance parses and
+/// converts the text (`setinstancememio`, which keeps the text and
+/// `result` as the line's source), `loadinstance` builds the solver record,
+/// every individual is prepared and the population initialised.
+///
+/// Memory: `text` is lent and cut in place (restored before the call
+/// returns); it must stay alive while the line is loaded, as must `result`.
+/// @return -1 loaded and prepared, 1 stopped by an abort request, 0
+/// failure (after the messages of the step that failed).
+/// Thread: the thread that called `layerstartup`, no run going on.
+int32_t loadlinetext(population* pop, char* text, char** result);
 
 #endif

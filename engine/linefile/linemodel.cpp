@@ -10,6 +10,7 @@
 
 #include "engine/api/channels.h"
 #include "engine/linefile/linelimits.h"
+#include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/predecessors.h"
 
@@ -105,6 +106,7 @@ DataInOut* convert(orgfileclass& record)
     return nullptr;
   }
   datainout = model;
+  mplbdata.borrowed = 0;
   model->seed = record.seed;
   model->nops = static_cast<uint16_t>(nsolver);
   const int64_t cycletime = static_cast<int64_t>(record.preferredct) * 100;
@@ -289,7 +291,11 @@ DataInOut* convert(orgfileclass& record)
           pervariant[static_cast<size_t>(v)] += static_cast<float>(time);
           share += record.varpercents[static_cast<size_t>(v)];
         }
-      row.averageduration = static_cast<float>(time * share);
+      // With implicit variants the average duration already carries the
+      // node's percentage (hundredths x percent): the variants' share
+      // counts as a fraction, so a linked row ends with the duration of a
+      // free row of the same time.
+      row.averageduration = static_cast<float>(implicit ? time * share / 100.0 : time * share);
       links.linktimes[static_cast<size_t>(link)] += row.averageduration;
     }
   }

@@ -72,7 +72,8 @@ extern DataInOut* datainout;
 int32_t variantmaskbytes(int32_t nv);
 
 /// Builds the run-time model from `orgfile`, frees the previous `datainout`
-/// and makes the new one `datainout`. Fills the line file's predecessor and
+/// and makes the new one `datainout`, owned by the solver record
+/// (`mplbdata`, which frees it when it is emptied). Fills the line file's predecessor and
 /// successor lists on the way and recomputes its rows' average durations
 /// and its link times. The product's per-workstation operator counts are
 /// not set here.

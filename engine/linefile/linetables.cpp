@@ -2,6 +2,7 @@
 #include "engine/linefile/linetables.h"
 
 #include "engine/linefile/linelimits.h"
+#include "engine/linefile/mplbdata.h"
 
 precedence* predlist = nullptr;
 precedence* succlist = nullptr;
@@ -9,6 +10,9 @@ preference* assocprefs = nullptr;
 preference* dissocprefs = nullptr;
 int32_t nassocprefs = 0;
 int32_t ndissocprefs = 0;
+// Defined here, before the holder below, so that it is made before the
+// tables and destroyed after them.
+mplb mplbdata;
 
 void linetablesinit()
 {
@@ -20,10 +24,12 @@ void linetablesinit()
   dissocprefs = new preference[MAXNBROBJ];
   nassocprefs = 0;
   ndissocprefs = 0;
+  mplbdata.clear();
 }
 
 void linetablesexit()
 {
+  mplbdata.clear();
   delete[] dissocprefs;
   dissocprefs = nullptr;
   delete[] assocprefs;

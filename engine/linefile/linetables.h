@@ -16,12 +16,15 @@ extern preference* dissocprefs; ///< dissociative preferences
 extern int32_t nassocprefs;     ///< entries of `assocprefs` in use
 extern int32_t ndissocprefs;    ///< entries of `dissocprefs` in use
 
-/// Makes the four tables with every entry constructed; does nothing when
-/// they exist. Runs when the library is loaded.
+/// Makes the four tables with every entry constructed and empties the
+/// solver record (`mplbdata`); does nothing when the tables exist. Runs
+/// when the library is loaded.
 void linetablesinit();
 
-/// Destroys `dissocprefs`, `assocprefs`, `succlist` and `predlist`, in this
-/// order, and sets them to null. Runs when the library is unloaded.
+/// Empties the solver record (freeing the run-time model when the record
+/// owns it), then destroys `dissocprefs`, `assocprefs`, `succlist` and
+/// `predlist`, in this order, and sets them to null. Runs when the library
+/// is unloaded.
 void linetablesexit();
 
 #endif

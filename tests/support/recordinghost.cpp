@@ -23,6 +23,7 @@ recordinghost::recordinghost()
   setclosehelpfunc(&onclosehelp);
   setpopinitcallback(&onpopinit);
   setgraphrequestfunc(&ongraphrequest);
+  setmenufunc(&onmenu);
 }
 
 recordinghost::~recordinghost()
@@ -41,6 +42,18 @@ void recordinghost::answertext(std::initializer_list<std::string> answers)
 {
   std::lock_guard lock(mutex_);
   textanswers_.insert(textanswers_.end(), answers);
+}
+
+void recordinghost::answermenu(std::initializer_list<int32_t> answers)
+{
+  std::lock_guard lock(mutex_);
+  menuanswers_.insert(menuanswers_.end(), answers);
+}
+
+std::vector<std::vector<std::string>> recordinghost::menus() const
+{
+  std::lock_guard lock(mutex_);
+  return menus_;
 }
 
 std::vector<recordinghost::logline> recordinghost::log() const
@@ -116,6 +129,7 @@ void recordinghost::clear()
   work_.clear();
   status_.clear();
   popinit_.clear();
+  menus_.clear();
   closehelp_ = 0;
   graphrequests_ = 0;
 }
@@ -191,4 +205,20 @@ int32_t recordinghost::ongraphrequest(void*, int32_t, int32_t)
   std::lock_guard lock(current->mutex_);
   ++current->graphrequests_;
   return 0;
+}
+
+int32_t recordinghost::onmenu(char** menu)
+{
+  std::lock_guard lock(current->mutex_);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 35 && menu != nullptr && menu[i] != nullptr; ++i)
+    texts.emplace_back(menu[i]);
+  current->menus_.push_back(texts);
+  if (current->menuanswers_.empty()) {
+    ADD_FAILURE() << "unexpected menu: " << (texts.empty() ? "" : texts[0]);
+    return -1;
+  }
+  int32_t chosen = current->menuanswers_.front();
+  current->menuanswers_.pop_front();
+  return chosen;
 }

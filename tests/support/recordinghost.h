@@ -28,6 +28,9 @@ public:
   /// Answers for the next text prompts (null-free texts; a leading '!'
   /// makes the prompt answer "cancelled").
   void answertext(std::initializer_list<std::string> answers);
+  /// Answers for the next menus (the chosen item, -1 cancelled); a menu
+  /// without a scripted answer fails the test.
+  void answermenu(std::initializer_list<int32_t> answers);
 
   std::vector<logline> log() const;
   /// All log texts run together.
@@ -35,6 +38,8 @@ public:
   std::vector<std::string> questions() const;
   std::vector<std::string> messages() const;
   std::vector<std::string> prompts() const;
+  /// Every menu shown: its title, message and items, in order.
+  std::vector<std::vector<std::string>> menus() const;
   std::vector<std::string> worktexts() const;
   std::vector<std::string> statuses() const;
   int closehelpcalls() const;
@@ -52,10 +57,13 @@ private:
   static void onclosehelp();
   static void onpopinit(int32_t total, int32_t current);
   static int32_t ongraphrequest(void*, int32_t, int32_t);
+  static int32_t onmenu(char** menu);
 
   mutable std::mutex mutex_;
   std::deque<bool> answers_;
   std::deque<std::string> textanswers_;
+  std::deque<int32_t> menuanswers_;
+  std::vector<std::vector<std::string>> menus_;
   std::vector<logline> log_;
   std::vector<std::string> questions_, messages_, prompts_, work_, status_;
   std::vector<std::pair<int32_t, int32_t>> popinit_;

@@ -405,7 +405,7 @@ uint32_t bpindi::counttriplets()
   return count;
 }
 
-void bpindi::Localimprovement()
+void bpindi::Localimprovement(int32_t)
 {
   showmsg(-1, "Localimprovement attempted.\n");
   fatalexit(1);

@@ -76,8 +76,9 @@ public:
 
   /// Consecutive triplets of the file order whose three objects share a group.
   virtual uint32_t counttriplets();
-  /// Not provided by this layer: ends the process (exit code 1).
-  virtual void Localimprovement();
+  /// Not provided by this layer: ends the process (exit code 1). Every
+  /// layer that improves its solutions overrides it; `flag` is theirs.
+  virtual void Localimprovement(int32_t flag);
   /// Station numbers: `objectstation[o]` the station of object o,
   /// `stationgroup[s]` the group position of station s. Here station i is
   /// group position i. False when no order exists.

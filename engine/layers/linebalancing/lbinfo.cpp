@@ -41,6 +41,11 @@ bool lbinfo::canput(uint16_t object)
   // 1. The cycle time.
   if (static_cast<uint64_t>(fill) + ::objsize[object] > binsize)
     return false;
+  return precedenceallows(object);
+}
+
+bool lbinfo::precedenceallows(uint16_t object)
+{
   lbindi* owner = ownerof(entry);
   if (owner == nullptr)
     return true;

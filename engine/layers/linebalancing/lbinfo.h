@@ -26,6 +26,11 @@ public:
   bool canput(uint16_t object) override;
   /// True when the station is filled above 0.8 of the cycle time.
   bool injectable() override;
+
+  /// The precedence part of `canput`: false when the station is reached
+  /// from the operation's predecessors, or from its successors, through
+  /// another station.
+  bool precedenceallows(uint16_t object);
 };
 
 #endif

@@ -159,6 +159,22 @@ TEST_F(LineModel, ImplicitVariantTimesAreHundredthsRoundedHalfUp)
   EXPECT_TRUE(model->variants->masks[0].mask.empty());
 }
 
+// With implicit variants a row's average duration already carries its
+// node's percentage: a row of a link and a free row of the same time and
+// node end with the same duration.
+TEST_F(LineModel, ImplicitVariantsGiveLinkedAndFreeRowsTheSameDuration)
+{
+  ASSERT_TRUE(parse(section("FILE INFO", {"VariantModel\t1"}) +
+                    section("OPERATION TABLE", {"0\tA\tA\tM\t5", "1\tB\tB\tM\t5\tL"}) +
+                    section("WORKSTATION TABLE", {"0\tW\tM"}) + section("LINK TABLE", {"0\tL\tM"}) +
+                    section("IMPLICIT VARIANTS TABLE", {"0\tQuarter\t25"}) +
+                    section("IMPLICIT VARIANT OPERATION TABLE", {"0\t0", "1\t0"})));
+  ASSERT_EQ(orgfile->implicitvariants, 1);
+  ASSERT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
+  EXPECT_FLOAT_EQ(orgfile->ops[1].averageduration, orgfile->ops[0].averageduration);
+  EXPECT_FLOAT_EQ(orgfile->links->linktimes[0], orgfile->ops[0].averageduration);
+}
+
 std::string variantstext(const std::vector<std::string>& percents, const std::vector<std::string>& membership)
 {
   std::string text = "<VARIANTS TABLE>\n";

@@ -1,0 +1,241 @@
+// The workstation information of the multi-product layer: kinds of work,
+// the station test, and the station's time over the variants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/framework/randomstate.h"
+#include "engine/layers/binpacking/bpglobals.h"
+#include "engine/layers/multiproduct/workkinds.h"
+#include "tests/engine/layers/multiproduct/mplbtesting.h"
+
+namespace {
+
+TEST(MplbKinds, CompatibilityTable)
+{
+  // Rows: the operation's kind; columns: the station's kind.
+  const char* expected[kindcount] = {
+      "1001101", // manual
+      "0111111", // robotized
+      "0111111", // automated
+      "1111111", // manual or robotized
+      "1111111", // manual or automated
+      "0111111", // robotized or automated
+      "1111111", // any
+  };
+  for (uint8_t op = 0; op < kindcount; ++op)
+    for (uint8_t station = 0; station < kindcount; ++station) {
+      SCOPED_TRACE(std::to_string(op) + " on " + std::to_string(station));
+      EXPECT_EQ(kindcompatible(op, station), expected[op][station] == '1');
+    }
+  EXPECT_FALSE(kindcompatible(7, 6));
+  EXPECT_FALSE(kindcompatible(0, 7));
+}
+
+// A line with two variants of 90 and 10 %, cycle 12, maximum peak 18.
+std::string kindsline()
+{
+  return "<FILE INFO>\nPreferredCT\t12\nPreferredMP\t18\n</FILE INFO>\n"
+         "<OPERATION TABLE>\n"
+         "0\tA\tA\tM\t8\n1\tB\tB\tM\t6\n2\tC\tC\tM\t5\n3\tD\tD\tM\t10\n4\tE\tE\tR\t5\n"
+         "5\tF\tF\tM\t4\t\t1\n6\tG\tG\tM\t19\n7\tH\tH\tM\t2\n8\tI\tI\tR\t7\n9\tJ\tJ\tR\t8\n"
+         "</OPERATION TABLE>\n"
+         "<WORKSTATION TABLE>\n0\tW\tM\t0\t12\t18\n</WORKSTATION TABLE>\n"
+         "<VARIANTS TABLE>\n0\tBig\t90\n1\tSmall\t10\n</VARIANTS TABLE>\n"
+         "<OPERATION VARIANTS TABLE>\n"
+         "0\t1\t1\n1\t1\t0\n2\t1\t0\n3\t0\t1\n4\t1\t1\n5\t1\t1\n6\t0\t1\n7\t1\t1\n8\t1\t1\n9\t1\t1\n"
+         "</OPERATION VARIANTS TABLE>\n";
+}
+
+class MplbStation : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(run.loadline(kindsline()), -1) << everything(run.host);
+    // Operations 8 and 9 become automated work, with their time in the
+    // automated column.
+    for (uint16_t o : {8, 9}) {
+      operation& op = mplbdata.operations[o];
+      op.kind = 2;
+      std::swap(op.times[1], op.times[2]);
+    }
+  }
+  mplbindi& x() { return run.member(0); }
+
+  mplbfixture run;
+};
+
+// The station's column for every pair of kinds: the station's kind
+// narrowed by the operation's, open kinds resolved by a draw (every
+// column of the set comes up over a few draws).
+TEST_F(MplbStation, StationKindTable)
+{
+  const char* expected[kindcount][kindcount] = {
+      // operation kind 0 .. 6, on a station of kind 0 .. 6
+      {"0", "1", "2", "0", "0", "12", "0"},  {"0", "1", "2", "1", "12", "1", "1"},
+      {"0", "1", "2", "12", "2", "2", "2"},  {"0", "1", "2", "01", "0", "1", "01"},
+      {"0", "1", "2", "0", "02", "2", "02"}, {"0", "1", "2", "1", "2", "12", "12"},
+      {"0", "1", "2", "01", "02", "12", "012"},
+  };
+  place(x(), {{0}});
+  mplbinfo& info = stationat(x(), 0);
+  for (uint8_t own = 0; own < kindcount; ++own)
+    for (uint8_t station = 0; station < kindcount; ++station) {
+      SCOPED_TRACE("operation kind " + std::to_string(own) + ", station kind " + std::to_string(station));
+      mplbdata.operations[1].kind = own;
+      std::set<char> seen;
+      for (uint32_t seed = 1; seed <= 40; ++seed) {
+        threadseeds[0] = seed;
+        info.kind = station;
+        uint8_t column = info.stationkind(1);
+        ASSERT_LE(column, 2);
+        seen.insert(static_cast<char>('0' + column));
+      }
+      EXPECT_EQ(std::string(seen.begin(), seen.end()), expected[own][station]);
+    }
+  EXPECT_NE(run.host.logtext().find("manual op in RA ws   kobj   0    kind   5\n"), std::string::npos);
+}
+
+TEST_F(MplbStation, CanPut)
+{
+  struct {
+    const char* name;
+    std::vector<uint16_t> station;
+    uint16_t object;
+    bool accepted;
+  } cases[] = {
+      {"within cycle and peaks", {0}, 7, true},
+      {"over the cycle (16 of 12 in the big variant)", {0, 7}, 1, false},
+      {"over a variant's peak (20 of 18 in the small one, 11 of 12 weighted)", {0, 7}, 3, false},
+      {"a station without operations takes one over the peak", {}, 6, true},
+      {"a station with operations does not", {7}, 6, false},
+      {"a station holding a fixed operation", {5}, 7, false},
+      {"a fixed operation joins no station", {7}, 5, false},
+      {"manual work on a robotized station", {4}, 0, false},
+      {"robotized work on a manual station", {0}, 4, false},
+      {"robotized work on an automated station", {8}, 4, true},
+      {"automated work on a robotized station, at its automated time (5 + 7)", {4}, 8, true},
+      {"the same over the cycle (5 + 8)", {4}, 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.station.empty()) {
+      place(x(), {{2}});
+      // The free station after the one in use.
+      EXPECT_EQ(stationat(x(), 1).canput(c.object), c.accepted);
+      continue;
+    }
+    place(x(), {c.station});
+    x().beforefindgroup(c.object);
+    EXPECT_EQ(stationat(x(), 0).canput(c.object), c.accepted);
+  }
+}
+
+// The fill is the station's weighted time, exact after every move: the
+// variants' times by their percentages.
+TEST_F(MplbStation, FillFollowsEveryMove)
+{
+  place(x(), {{0, 7}, {4, 8}});
+  // Big: 8 + 2, small: 8 + 2, weighted 10 x 90 % + 10 x 10 %.
+  EXPECT_EQ(stationat(x(), 0).fill, 1000u);
+  EXPECT_EQ(stationat(x(), 1).fill, 1200u);
+  EXPECT_EQ(stationat(x(), 0).stationtime(), 1000.0f);
+  // A move that asks no station test.
+  x().groups[x().groupof[0]].insertobject(3);
+  EXPECT_EQ(stationat(x(), 0).fill, 1100u);
+  x().groups[x().groupof[8]].insertobject(7);
+  EXPECT_EQ(stationat(x(), 0).fill, 900u);
+  // The last operations leave: nothing is left behind, and the closed
+  // station's information is clear.
+  groupinfo* closed = x().grouplist[0].info;
+  x().groups[x().groupof[8]].insertobject(0);
+  x().groups[x().groupof[8]].insertobject(3);
+  EXPECT_EQ(x().k, 1);
+  EXPECT_EQ(static_cast<mplbinfo*>(closed)->fill, 0u);
+  EXPECT_EQ(static_cast<mplbinfo*>(closed)->workload, 0.0);
+}
+
+TEST_F(MplbStation, StationTimeAndVariantTimes)
+{
+  place(x(), {{1, 3, 7}});
+  mplbinfo& info = stationat(x(), 0);
+  // Big: 6 + 2, small: 10 + 2.
+  EXPECT_EQ(info.Time_variante(0), 800.0f);
+  EXPECT_EQ(info.Time_variante(1), 1200.0f);
+  EXPECT_FLOAT_EQ(info.stationtime(), 840.0f);
+  EXPECT_EQ(info.minvarianttime, 800.0f);
+  EXPECT_EQ(info.maxvarianttime, 1200.0f);
+  EXPECT_EQ(info.Max_time_variante(nullptr, 0), 1200.0f);
+  EXPECT_EQ(info.varianttime(1), 1200.0f);
+  EXPECT_TRUE(info.checkexchange(noop, noop, noop, noop, noop, noop, nullptr, 0));
+  const uint16_t more = 0;
+  EXPECT_FALSE(info.checkexchange(noop, noop, noop, noop, noop, noop, &more, 1));
+  EXPECT_TRUE(info.checkexchange(0, noop, noop, 3, noop, noop, nullptr, 0));
+  EXPECT_FLOAT_EQ(static_cast<float>(info.relativeload(600.0)), 0.5f);
+  EXPECT_EQ(info.stationcycle(), std::numeric_limits<float>::max());
+  EXPECT_EQ(info.stationlead(0), 3.4028235e38f);
+}
+
+// Stations of a bill-of-material line with models of 40 and 20 % leave
+// the extra variant "Custom models" out of their time.
+TEST(MplbStationTime, CustomModelsAreLeftOut)
+{
+  mplbfixture run;
+  ASSERT_EQ(run.loadline(linetext("bom.tsv")), -1) << everything(run.host);
+  ASSERT_EQ(orgfile->custommodels, 1);
+  mplbindi& x = run.member(0);
+  place(x, {{0, 1, 3}});
+  mplbinfo& info = stationat(x, 0);
+  // Comfort 10 + 5 + 4, Sport 10 + 4, by 40 and 20.
+  EXPECT_FLOAT_EQ(info.stationtime(), (1900.0f * 40 + 1400.0f * 20) / 60);
+  EXPECT_EQ(info.minvarianttime, 1400.0f);
+  EXPECT_EQ(info.maxvarianttime, 1900.0f);
+}
+
+// Models that have no share at all are timed alike: the station time
+// stays finite.
+TEST(MplbStationTime, VariantsWithoutShareStayFinite)
+{
+  mplbfixture run;
+  std::string line = "<FILE INFO>\nVariantModel\t1\n</FILE INFO>\n"
+                     "<OPERATION TABLE>\n0\tA\tA\tM\t4\n1\tB\tB\tM\t6\n</OPERATION TABLE>\n"
+                     "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n</WORKSTATION TABLE>\n"
+                     "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\n</IMPLICIT VARIANTS TABLE>\n"
+                     "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t0\n</IMPLICIT VARIANT OPERATION TABLE>\n"
+                     "<MODEL LIST>\nPlain\t0\nOther\t0\n</MODEL LIST>\n"
+                     "<MODEL OPTION LIST Plain>\nBase\n</MODEL OPTION LIST Plain>\n"
+                     "<MODEL OPTION LIST Other>\n</MODEL OPTION LIST Other>\n";
+  ASSERT_EQ(run.loadline(line), -1) << everything(run.host);
+  ASSERT_EQ(orgfile->custommodels, 1);
+  mplbindi& x = run.member(0);
+  place(x, {{0, 1}});
+  // Plain 4 + 6 with no share, Other holds neither: their plain mean.
+  EXPECT_FLOAT_EQ(stationat(x, 0).stationtime(), 500.0f);
+}
+
+// With implicit variants a station's time is the sum of its operations'
+// durations, and the weighted time is the average time.
+TEST(MplbStationTime, ImplicitVariantsSumTheDurations)
+{
+  mplbfixture run;
+  std::string line = "<FILE INFO>\nVariantModel\t1\nPreferredCT\t5\n</FILE INFO>\n"
+                     "<OPERATION TABLE>\n0\tA\tA\tM\t4\n1\tB\tB\tM\t2\n</OPERATION TABLE>\n"
+                     "<WORKSTATION TABLE>\n0\tW\tM\t0\t5\t12\n</WORKSTATION TABLE>\n"
+                     "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\n</IMPLICIT VARIANTS TABLE>\n"
+                     "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t0\n</IMPLICIT VARIANT OPERATION TABLE>\n";
+  ASSERT_EQ(run.loadline(line), -1) << everything(run.host);
+  ASSERT_EQ(mplbdata.variants->nvariants, 0);
+  mplbindi& x = run.member(0);
+  place(x, {{0}});
+  EXPECT_EQ(stationat(x, 0).weightedoptime(1), 200);
+  EXPECT_FALSE(stationat(x, 0).canput(1)); // 4 + 2 over a cycle of 5
+  place(x, {{0}, {1}});
+  EXPECT_EQ(stationat(x, 0).stationtime(), 400.0f);
+  EXPECT_EQ(stationat(x, 0).fill, 400u);
+}
+
+} // namespace

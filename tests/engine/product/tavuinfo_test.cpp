@@ -57,6 +57,7 @@ TEST(TavuInfoPlacement, KindCompatibleTable)
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     ASSERT_EQ(pertengaged, pert ? 1 : 0);
     timedmember m(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m.prepared);
     m.x.unassignall();
     const bool allowed[6][3] = {
         {true, true, false},  {true, !pert, false}, {false, false, true},
@@ -88,6 +89,7 @@ TEST(TavuInfoPlacement, StationMasksFollowTheOperations)
   line.addstation(10, 12);
   ASSERT_EQ(f.load(line), -1);
   timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
   m.place({{1}});
   tavuinfo& ws0 = m.station(0);
   EXPECT_EQ(m.data.stationmasks[0], wsattribmask[0] & opattribmask[1]);
@@ -118,6 +120,7 @@ protected:
     line.extra = twovariants({{1, 1}, {1, 1}, {0, 1}, {1, 1}});
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     m = std::make_unique<timedmember>(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m->prepared);
     m->x.idealtimes[0] = 1000;
     m->x.cycletimes[0] = 1100;
     m->x.peaklimits[0] = 1300;
@@ -210,6 +213,7 @@ TEST_F(pertstation, AssignCopiesTheTimingIntoTheOwnBuffer)
 {
   m->station(0).stationtime();
   timedmember copy(f.member(1), f.pop->masterrecord);
+  ASSERT_TRUE(copy.prepared);
   copy.data.empty(copy.x);
   copy.x.copyindi(&m->x);
   tavuinfo& ws = copy.station(0);
@@ -276,6 +280,7 @@ TEST(TavuInfoTimes, OneOperatorSumsItsOperations)
   ASSERT_EQ(f.load(line), -1);
   ASSERT_EQ(pertengaged, 0);
   timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
   m.x.idealtimes[0] = 1000;
   m.place({{0, 1, 2}});
   tavuinfo& ws = m.station(0);
@@ -301,6 +306,7 @@ TEST(TavuInfoTimes, LinkedOperationsAreTimedByTheirRows)
   ASSERT_EQ(f.load(line), -1) << everything(f.host);
   ASSERT_EQ(mplbdata.nops, 2u);
   timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
   m.place({{0}, {1}});
   tavuinfo& ws = m.station(0);
   EXPECT_FLOAT_EQ(ws.stationtime(), 2 * 600.0f);
@@ -327,6 +333,7 @@ protected:
     ASSERT_EQ(f.load(line), -1);
     ASSERT_EQ(pertengaged, GetParam() ? 1 : 0);
     m = std::make_unique<timedmember>(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m->prepared);
     for (int ws = 0; ws < 2; ++ws) {
       m->x.idealtimes[ws] = 1000;
       m->x.cycletimes[ws] = 1100;
@@ -391,5 +398,44 @@ TEST_P(movetest, Refusals)
 
 INSTANTIATE_TEST_SUITE_P(Modes, movetest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
+
+
+// Timing a station with a change answers what the station is timed at
+// once the change is made, whether the station's stored variants are
+// taken or not.
+TEST(TavuInfoTimes, ChangesAgreeWithTheMoveMade)
+{
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    productfixture f;
+    randompertline random(seed, 14);
+    ASSERT_EQ(f.load(random.line), -1) << everything(f.host);
+    timedmember m(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m.prepared);
+    m.place(random.placement);
+    std::mt19937 rng(seed);
+    for (int move = 0; move < 25; ++move) {
+      for (uint16_t p = 0; p < m.x.k; ++p)
+        static_cast<tavuinfo*>(m.x.grouplist[p].info)->stationtime();
+      const uint16_t op = static_cast<uint16_t>(rng() % 14);
+      tavuinfo& from = *static_cast<tavuinfo*>(m.x.groups[m.x.groupof[op]].info());
+      tavuinfo& to = m.station(static_cast<uint16_t>((from.stationnumber + 1 + rng() % 2) % 3));
+      if (m.x.groups[m.x.groupof[op]].count == 1)
+        continue;
+      const uint16_t moved[1] = {op};
+      const stationtiming receiving = m.data.stationtime(to, -1, moved, {});
+      const stationtiming giving = m.data.stationtime(from, -1, {}, moved);
+      m.x.groups[to.entry->number].insertobject(op);
+      for (auto [station, expected] : {std::pair<tavuinfo*, stationtiming>{&to, receiving}, {&from, giving}}) {
+        SCOPED_TRACE("move " + std::to_string(move) + ", op " + std::to_string(op));
+        EXPECT_NEAR(station->stationtime(), expected.time, 1e-3);
+        EXPECT_NEAR(station->maxvarianttime, expected.largest, 1e-3);
+        EXPECT_NEAR(station->minvarianttime, expected.smallest, 1e-3);
+        EXPECT_NEAR(station->peakexcess, expected.peakexcess, 1e-9);
+        EXPECT_NEAR(station->operatorload, expected.operatorload, 1e-9);
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "tests/engine/product/producttesting.h"
 
@@ -73,39 +74,28 @@ void withoutchanges(benchmark::State& state)
     benchmark::DoNotOptimize(run->m->data.stationtime(station, -1, {}, {}).time);
 }
 
-// The station with one more operation, taken in turn from its neighbour.
-void withanaddition(benchmark::State& state)
+// The station with one more operation, taken in turn from its neighbour
+// (`addition`), or without one of its own, in turn.
+void withchanges(benchmark::State& state, bool addition)
 {
   auto run = build(state);
   if (run == nullptr)
     return;
   tavuinfo& station = run->m->station(1);
   uint16_t count = 0;
-  const uint16_t* neighbours = run->m->station(0).operations(count);
+  const uint16_t* ops = (addition ? run->m->station(0) : station).operations(count);
   uint16_t next = 0;
   for (auto _ : state) {
-    const uint16_t added[1] = {neighbours[next]};
-    benchmark::DoNotOptimize(run->m->data.stationtime(station, -1, added, {}).time);
+    const uint16_t changed[1] = {ops[next]};
+    const std::span<const uint16_t> none;
+    benchmark::DoNotOptimize(
+        run->m->data.stationtime(station, -1, addition ? changed : none, addition ? none : changed).time);
     next = static_cast<uint16_t>((next + 1) % count);
   }
 }
 
-// The station without one of its operations, in turn.
-void witharemoval(benchmark::State& state)
-{
-  auto run = build(state);
-  if (run == nullptr)
-    return;
-  tavuinfo& station = run->m->station(1);
-  uint16_t count = 0;
-  const uint16_t* own = station.operations(count);
-  uint16_t next = 0;
-  for (auto _ : state) {
-    const uint16_t removed[1] = {own[next]};
-    benchmark::DoNotOptimize(run->m->data.stationtime(station, -1, {}, removed).time);
-    next = static_cast<uint16_t>((next + 1) % count);
-  }
-}
+void withanaddition(benchmark::State& state) { withchanges(state, true); }
+void witharemoval(benchmark::State& state) { withchanges(state, false); }
 
 void sizes(benchmark::internal::Benchmark* bench)
 {

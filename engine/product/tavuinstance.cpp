@@ -69,25 +69,6 @@ std::vector<std::string_view> attributepieces(std::string_view text)
 // An entry that names no attribute value.
 bool namesnothing(std::string_view entry) { return entry.empty() || entry == "*"; }
 
-// Whether a position text names an operator position other than '*'.
-bool namespositions(std::string_view text)
-{
-  size_t bang = text.find('!');
-  if (bang == std::string_view::npos)
-    return false;
-  std::string_view list = text.substr(bang + 1);
-  list = list.substr(0, list.find(';'));
-  for (;;) {
-    size_t plus = list.find('+');
-    std::string_view entry = list.substr(0, plus);
-    if (!entry.empty() && entry.front() != '*')
-      return true;
-    if (plus == std::string_view::npos)
-      return false;
-    list.remove_prefix(plus + 1);
-  }
-}
-
 // A solver operation's duration: its row's average duration, or its link's
 // time, in hundredths.
 double durationof(uint16_t op)
@@ -308,7 +289,7 @@ bool tavuinstance::operatorpositions()
     oppositionsets[s] = oppositionrecord();
     oppositionsets[s].masks[0] = anyposition;
     oppositionmask[s] = 0;
-    if (namespositions(rowof(static_cast<uint16_t>(s)).positiontext))
+    if (namesoperatorpositions(rowof(static_cast<uint16_t>(s)).positiontext))
       positionmode = 1;
   }
   for (int32_t ws = 0; ws < MAXNBWS; ++ws) {

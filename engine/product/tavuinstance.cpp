@@ -933,8 +933,13 @@ void tavuinstance::choosework()
 bool tavuinstance::validate()
 {
   if (orgfile == nullptr || orgfile->workstations == nullptr || datainout == nullptr || mplbdata.nops == 0 ||
-      mplbdata.nops != NBROBJ || mplbdata.nops != mplbdata.operations.size()) {
+      mplbdata.nops != mplbdata.operations.size()) {
     showmsg(-1, "No line is loaded: the run cannot be set up.");
+    return false;
+  }
+  // The tables go by both counts: they must agree.
+  if (NBROBJ != mplbdata.nops) {
+    showmsg(-1, "Warning: NBROBJ %u, yet realnboper %u.", NBROBJ, mplbdata.nops);
     return false;
   }
   const WSProperties& table = *orgfile->workstations;
@@ -1001,14 +1006,13 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     return fail();
   }
 
-  // B1. to B6.
+  // B1. to B6. (B4, the operation counts, is checked before anything is
+  // written.)
   setupzoning();
   for (uint32_t s = 0; s < mplbdata.nops; ++s)
     opattribmask[s] = opattributes(static_cast<uint16_t>(s));
   if (positionmode != 0)
     positionzoning();
-  if (NBROBJ != mplbdata.nops)
-    showmsg(-1, "Warning: NBROBJ %u, yet realnboper %u.", NBROBJ, mplbdata.nops);
   setupfixed();
   checkfeasibility();
 

@@ -335,10 +335,9 @@ int32_t dispatcher::run()
   if (pending_ == 0)
     return -1;
   finishedhere_.assign(pop_->nbrjobs, 0);
-  const jobrecord& first = pop_->jobs[0];
-  const jobrecord& last = pop_->jobs[pop_->nbrjobs - 1];
-  initlist_ = (first.state.load() == jobpending && first.code == jobinitialise) ||
-              (last.state.load() == jobpending && last.code == jobinitialise);
+  // An initialisation list is told by the jobs it still has to run: a
+  // resumed one may have run its first and last jobs already.
+  initlist_ = firstpending()->code == jobinitialise;
   reportinit();
 
   // 2. Every worker is free.

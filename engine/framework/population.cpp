@@ -473,6 +473,28 @@ enum phasenumber : uint8_t { phasecrossover = 3, phasemutation = 5, phasediversi
 
 bool stoppingnow() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
 
+// The run clock of one generation step: resumed when the step starts and
+// paused again however the step ends, so that the time between two steps
+// is never counted.
+class steptime {
+public:
+  explicit steptime(timerclock* clock) : clock_(clock) { clock_->resumeclock(); }
+  ~steptime() { pause(); }
+  steptime(const steptime&) = delete;
+  steptime& operator=(const steptime&) = delete;
+
+  void pause()
+  {
+    if (running_)
+      clock_->pauseclock();
+    running_ = false;
+  }
+
+private:
+  timerclock* clock_;
+  bool running_ = true;
+};
+
 } // namespace
 
 void population::clearjobs()
@@ -515,11 +537,11 @@ int32_t population::generationstep(bool quiet)
       return -1;
     resumeat = interruptedphase;
     interruptedphase = 0;
-    runclock->resumeclock();
-  } else {
-    if (abortpending.exchange(0) != 0 || stoppingnow())
-      return -1;
-    runclock->resumeclock();
+  } else if (abortpending.exchange(0) != 0 || stoppingnow()) {
+    return -1;
+  }
+  steptime timing(runclock);
+  if (resumeat == 0) {
     bestcopy->startgeneration();
     samegenotypebest = 0;
     bestmutated = 0;
@@ -635,7 +657,9 @@ int32_t population::generationstep(bool quiet)
     if (nbrjobs > 0 && dispatchjobs(this, phasemutation) == 0)
       return -1;
 
-    // 9. Parent diversity: a member equal to one of lower index is mutated.
+    // 9. Parent diversity: member j is tested against the first j - 1
+    // members (0 to j - 2; a count of 0 for member 1 means all of them) and
+    // the trace, and mutated when refused.
     clearjobs();
     for (uint32_t j = P; j-- > 1;) {
       if (stoppingnow())
@@ -701,7 +725,7 @@ int32_t population::generationstep(bool quiet)
   medianfit->assign(indis[qualityorder[(P - 1) / 2]]->getfitness());
   if (promoted != -1 && static_cast<uint32_t>(promoted) < P)
     candidate = promoted;
-  runclock->pauseclock();
+  timing.pause();
 
   int32_t result = 0;
   if (candidate >= 0) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/framework/jobrecord.h"
 
@@ -31,7 +32,8 @@ class DoneQueue;
 ///         the children overwrite ranks P-1-2t and P-2-2t      (phase 3)
 ///     mutate members equal in genotype to a better-ranked one,
 ///     strongly mutate over-used or traced members               (phase 5)
-///     mutate members equal to a member of lower index           (phase 6)
+///     mutate member j when the duplicate test over members
+///         0 to j-2 (member 1: over all) or the trace refuses it (phase 6)
 ///     evaluate every dirty member                               (phase 7)
 ///     the generation's best goes to rank 0; a new best is copied into
 ///     the best copy and the age restarts, else the age grows
@@ -125,6 +127,10 @@ public:
   uint8_t* available = nullptr;
   threaddatatype** workerrecords = nullptr;
   uint8_t interrupted = 0;
+  /// Held by the thread-control calls (suspend, resume, priority) while they
+  /// walk the threads, and by `stopslaves` while it marks them stopping.
+  std::mutex threadcontrol;
+  bool stoppingthreads = false; ///< guarded by `threadcontrol`
 
   // Run control.
   uint8_t instancestate = 0;   ///< 0 none, 1 loaded, 2 prepared, 3 a run ended

@@ -1,7 +1,9 @@
 #include "engine/framework/qngathrd.h"
 
 #include <chrono>
+#include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/api/channels.h"
@@ -12,6 +14,7 @@
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/threaddata.h"
+#include "engine/framework/timerclock.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 #include "platform/holdgate.h"
@@ -91,6 +94,24 @@ void qngathread::run()
   }
 }
 
+namespace {
+
+// Worker `number`, running; null when the system refuses the thread (or
+// the memory for it).
+qngathread* startworker(uint32_t number, population* pop, threaddatatype* record)
+{
+  uint32_t i = number - 1;
+  try {
+    return new qngathread(number, pop, &pop->jobslots[i], &pop->startevents[i], pop->donequeue, record);
+  } catch (const std::system_error&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
 bool ParPrologue(population* pop)
 {
   pop->masterrecord = nullptr;
@@ -110,8 +131,7 @@ bool ParPrologue(population* pop)
       if (!pop->inst->newthreaddata(&record) || record == nullptr)
         break;
       record->threadnbr = static_cast<int32_t>(i + 1);
-      qngathread* thread =
-          new (std::nothrow) qngathread(i + 1, pop, &pop->jobslots[i], &pop->startevents[i], pop->donequeue, record);
+      qngathread* thread = startworker(i + 1, pop, record);
       if (thread == nullptr) {
         pop->inst->freethreaddata(record);
         break;
@@ -144,6 +164,13 @@ void stopslaves(population* pop)
   uint32_t w = pop->runningworkers;
   if (w == 0)
     return;
+  // From here on the thread-control calls leave the workers alone: none
+  // may park a worker before it took its stop job, nor reach a thread that
+  // is gone.
+  {
+    std::lock_guard lock(pop->threadcontrol);
+    pop->stoppingthreads = true;
+  }
   for (uint32_t i = 0; i < w; ++i) {
     qngathread* thread = pop->threads[i];
     // A worker still busy with a job frees its slot when it is done; a
@@ -170,7 +197,11 @@ void stopslaves(population* pop)
     pop->inst->freethreaddata(pop->workerrecords[i]);
     pop->workerrecords[i] = nullptr;
   }
-  pop->runningworkers = 0;
+  {
+    std::lock_guard lock(pop->threadcontrol);
+    pop->runningworkers = 0;
+    pop->stoppingthreads = false;
+  }
   activeworkers.fetch_sub(w);
 }
 
@@ -198,22 +229,47 @@ void ParEpilogue(population* pop)
   pop->masterrecord = nullptr;
 }
 
+namespace {
+
+// Calls `control` on every running worker, unless the workers are being
+// stopped.
+template <typename F>
+void controlworkers(population* pop, F&& control)
+{
+  std::lock_guard lock(pop->threadcontrol);
+  if (pop->stoppingthreads)
+    return;
+  for (uint32_t i = 0; i < pop->runningworkers; ++i)
+    control(pop->threads[i]->thread());
+}
+
+} // namespace
+
 void suspendslaves(population* pop)
 {
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().gate().suspend();
+  controlworkers(pop, [](kvp::WorkerThread& thread) { thread.gate().suspend(); });
 }
 
 void resumeslaves(population* pop)
 {
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().gate().resume();
+  controlworkers(pop, [](kvp::WorkerThread& thread) { thread.gate().resume(); });
 }
 
 void setslavepriority(population* pop, int32_t priority)
 {
   if (priority < -2 || priority > 2)
     return;
-  for (uint32_t i = 0; i < pop->runningworkers; ++i)
-    pop->threads[i]->thread().setpriority(priority);
+  controlworkers(pop, [priority](kvp::WorkerThread& thread) { thread.setpriority(priority); });
+}
+
+void suspendallthreads(population* pop)
+{
+  pauseallclocks();
+  suspendslaves(pop);
+}
+
+void resumeallthreads(population* pop)
+{
+  resumeslaves(pop);
+  resumeallclocks();
 }

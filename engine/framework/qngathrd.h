@@ -58,7 +58,9 @@ private:
   std::unique_ptr<kvp::WorkerThread> thread_;
 };
 
-/// Starts the configured worker threads; true when done.
+/// Starts the configured worker threads; true when done. When the system
+/// refuses a thread, its work record is freed, no further thread is tried,
+/// and the run goes on with the workers started (false when none started).
 bool ParPrologue(population* pop);
 /// Stops the workers and frees what ParPrologue made (and the master's
 /// work record when the master works).
@@ -67,11 +69,21 @@ void ParEpilogue(population* pop);
 /// have ended; never waits for a job of the population's list.
 void stopslaves(population* pop);
 
+/// Thread control, safe from the window thread while the run thread works.
+/// Suspensions nest (a worker runs again after as many resumes); while the
+/// workers are being stopped the calls do nothing, so that no worker parks
+/// before it has taken its stop job.
 void suspendslaves(population* pop);
 void resumeslaves(population* pop);
 /// Priority -2 lowest, -1 lower, 0 normal, 1 higher, 2 highest; any other
 /// value changes nothing.
 void setslavepriority(population* pop, int32_t priority);
+
+/// The run clocks stop with the workers: `pauseallclocks`, then
+/// `suspendslaves` (the core of the export `SuspendAllThreads`).
+void suspendallthreads(population* pop);
+/// `resumeslaves`, then `resumeallclocks` (the core of `ResumeAllThreads`).
+void resumeallthreads(population* pop);
 
 /// Worker threads started in this process and not yet stopped.
 extern std::atomic<uint32_t> activeworkers;

@@ -287,12 +287,13 @@ int32_t finishinit(population* pop)
   if (first == pop->P)
     return 0;
 
-  // 2.
+  // 2. An abort asked for before the build is a user break: the members
+  // are not built, so nothing of them may be judged.
   txtwrite(stylebold, "Initializing the population...\n");
   pop->age = 0;
   initprogress(pop, first, pop->P);
   if (stopping())
-    return 0;
+    return reasonuserbreak;
 
   // 3. Jobs, resumed where an interrupted build left them: a list of
   // initialisation jobs with some still to run.

@@ -27,7 +27,9 @@ void attachinstance(population* pop, instance* inst);
 int32_t initpopulation(population* pop, bool reload);
 
 /// Builds the members not built yet: 0 all were built already, 3 built now,
-/// 5 a built member meets the stop condition, 1 user break, 255 failure.
+/// 5 a built member meets the stop condition, 1 user break (an abort before
+/// or during the build; the members left are built by the next call), 255
+/// failure.
 int32_t finishinit(population* pop);
 
 /// The run: generation steps until a stop reason holds (1 to 5); 0 when the

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/api/channels.h"
+#include "engine/linefile/csvlinefile.h"
 #include "engine/linefile/driftgroups.h"
 #include "engine/linefile/linesections.h"
 #include "engine/linefile/orgfile.h"
@@ -30,18 +31,6 @@ bool goeson(int8_t answer)
 }
 
 bool goeson(bool done) { return goeson(done ? sectionread : sectionfailed); }
-
-bool makeuniquemodel(orgfileclass& record)
-{
-  if (!allocvariants(record, 1))
-    return false;
-  record.varnames[0] = "UniqueModel";
-  record.varpercents[0] = 100.0f;
-  record.varcolors[0] = 0xFFFFFF;
-  for (int32_t k = 0; k < record.nops; ++k)
-    record.setvariant(k, 0);
-  return true;
-}
 
 // Step 11 of the parse: variants from the BOM tables and the models, or
 // from the variants tables; a single variant when neither gives any.
@@ -155,8 +144,5 @@ bool parselinetext(char* text)
     return false;
   delete orgfile;
   orgfile = nullptr;
-  if (text[0] == '<')
-    return readsectionedtext(text);
-  txtwrite(stylered, "Line files in the comma-separated form cannot be read yet.\n");
-  return false;
+  return text[0] == '<' ? readsectionedtext(text) : readcsvtext(text);
 }

@@ -2,7 +2,6 @@
 // information, precedences, workstations, links, zones and stations.
 #include "engine/linefile/linesections.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +13,9 @@
 
 #include "engine/api/channels.h"
 #include "engine/text/numbertext.h"
+#include "engine/linefile/graphextent.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/linefile/zonetext.h"
 
 namespace {
 
@@ -72,47 +73,6 @@ bool countnumbered(tsvreader& reader, const char* section, const char* message, 
     ++count;
   }
   aborted = row.aborted();
-  return true;
-}
-
-// A number at the start of `text` from `from` on (blanks, a sign, digits),
-// saturated far beyond any table; false when no digit stands there.
-bool leadingnumber(const std::string& text, size_t from, int64_t& value)
-{
-  while (from < text.size() && text[from] == ' ')
-    ++from;
-  bool negative = false;
-  if (from < text.size() && (text[from] == '-' || text[from] == '+'))
-    negative = text[from++] == '-';
-  if (from >= text.size() || text[from] < '0' || text[from] > '9')
-    return false;
-  int64_t number = 0;
-  while (from < text.size() && text[from] >= '0' && text[from] <= '9') {
-    if (number < INT32_MAX)
-      number = number * 10 + (text[from] - '0');
-    ++from;
-  }
-  value = negative ? -number : number;
-  return true;
-}
-
-// The first workstation number of a station list ("(a:b)" ranges, each
-// '(' starting one) that names no workstation.
-bool zonestationsvalid(const std::string& stations, int32_t nws, int64_t& bad)
-{
-  for (size_t open = stations.find('('); open != std::string::npos; open = stations.find('(', open + 1)) {
-    int64_t number = 0;
-    if (leadingnumber(stations, open + 1, number) && (number < 0 || number >= nws)) {
-      bad = number;
-      return false;
-    }
-    const size_t colon = stations.find(':', open + 1);
-    if (colon != std::string::npos && colon < stations.find('(', open + 1) &&
-        leadingnumber(stations, colon + 1, number) && (number < 0 || number >= nws)) {
-      bad = number;
-      return false;
-    }
-  }
   return true;
 }
 
@@ -289,12 +249,7 @@ int8_t readprecedenceconstraints(tsvreader& reader, void* user)
 int8_t readprecedencegraph(tsvreader& reader, void* user)
 {
   orgfileclass& record = recordof(user);
-  // The extremes are whole numbers, truncated toward zero, of the 16-bit
-  // range of the graph window's coordinates.
-  int32_t maxx = 1;
-  int32_t maxy = 1;
-  int32_t minx = 10000;
-  int32_t miny = 10000;
+  graphextent extent;
   sectionrow row(reader, "PRECEDENCE GRAPH");
   while (row.next()) {
     int32_t op = 0;
@@ -305,28 +260,13 @@ int8_t readprecedencegraph(tsvreader& reader, void* user)
     if (op < 0 || op >= record.nops)
       return row.fail("Operation %d beyond the %d operations.\n", op, record.nops);
     for (double coordinate : {x, y})
-      if (!(coordinate > -32769.0 && coordinate < 32768.0))
+      if (!graphextent::fits(coordinate))
         return row.fail("Position %g lies outside -32768 to 32767.\n", coordinate);
-    orgoptype& positioned = record.ops[static_cast<size_t>(op)];
-    positioned.graphx = static_cast<float>(x);
-    positioned.graphy = static_cast<float>(y);
-    const int32_t wholex = static_cast<int32_t>(std::trunc(x));
-    const int32_t wholey = static_cast<int32_t>(std::trunc(y));
-    maxx = std::max(maxx, wholex);
-    maxy = std::max(maxy, wholey);
-    minx = std::min(minx, wholex);
-    miny = std::min(miny, wholey);
+    extent.add(record.ops[static_cast<size_t>(op)], x, y);
   }
   if (row.aborted())
     return sectionaborted;
-  if (maxx == minx)
-    maxx += 10;
-  if (maxy == miny)
-    maxy += 10;
-  for (orgoptype& op : record.ops) {
-    op.drawx = (op.graphx - static_cast<float>(minx)) * 366.0f / static_cast<float>(maxx - minx) + 2.0f;
-    op.drawy = (op.graphy - static_cast<float>(miny)) * 563.0f / static_cast<float>(maxy - miny) + 20.0f + 5.0f;
-  }
+  extent.scale(record);
   return sectionread;
 }
 

@@ -51,6 +51,18 @@ bool allocvariants(orgfileclass& record, int32_t n)
   return true;
 }
 
+bool makeuniquemodel(orgfileclass& record)
+{
+  if (!allocvariants(record, 1))
+    return false;
+  record.varnames[0] = "UniqueModel";
+  record.varpercents[0] = 100.0f;
+  record.varcolors[0] = 0xFFFFFF;
+  for (int32_t k = 0; k < record.nops; ++k)
+    record.setvariant(k, 0);
+  return true;
+}
+
 bool addlink(LinkProperties& table, const char* name, int32_t red, int32_t green, int32_t blue, char fixedletter,
              char typeletter, const char* text)
 {

@@ -182,6 +182,11 @@ int8_t typecode(const char* text);
 /// @return false when memory runs out or n is negative.
 bool allocvariants(orgfileclass& record, int32_t n);
 
+/// Makes the single variant "UniqueModel" of 100 percent (colour white)
+/// to which every operation belongs, for a line that names no variants.
+/// @return false when memory runs out.
+bool makeuniquemodel(orgfileclass& record);
+
 /// Appends a link: name and text copied, colour red | green << 8 | blue << 16,
 /// fixed when `fixedletter` is 's', kind 2 for 'A' or 'a', 1 for 'R' or 'r',
 /// else 0. A full table logs "Could not add link." in bold red.

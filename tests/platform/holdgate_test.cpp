@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/workerthread.h"
+#include "tests/support/bounded.h"
 
 namespace {
 
@@ -56,19 +57,21 @@ TEST(HoldGate, AThreadParksAtItsHoldPointUntilTheLastResume)
   stop = true;
 }
 
+// A thread that holds a lock or a channel passes its hold points; it parks
+// at the first one after its outermost hold block until it is resumed.
 TEST(HoldGate, AHoldBlockLetsTheThreadPassItsHoldPoints)
 {
-  kvp::HoldGate gate;
-  kvp::setthreadgate(&gate);
-  gate.suspend();
-  {
-    kvp::HoldBlock block;
-    kvp::holdpoint(); // would block forever without the hold block
-  }
-  gate.resume();
-  kvp::holdpoint();
-  kvp::setthreadgate(nullptr);
-  SUCCEED();
+  parking seen = parkingof([] {
+    kvp::HoldBlock outer;
+    {
+      kvp::HoldBlock inner;
+      kvp::holdpoint();
+    }
+    kvp::holdpoint(); // blocks nest: the outer one still holds
+  });
+  EXPECT_TRUE(seen.passedwhileheld) << "a hold point inside a hold block must not park the thread";
+  EXPECT_TRUE(seen.parkedafter) << "the hold point after the block parks it";
+  EXPECT_TRUE(seen.resumed) << "the resume lets it go on";
 }
 
 TEST(WorkerThread, PriorityLevelsMapToNiceValues)

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/timerclock.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
 
@@ -28,16 +33,30 @@ public:
     toyindi::crossover(second, child1, child2);
   }
   int32_t keepduplicate(individual*) override { return keepduplicates ? 1 : 0; }
+  void mutate() override
+  {
+    ++mutations[id];
+    if (mutationchanges)
+      toyindi::mutate();
+  }
   FITTYPE* evaluate() override
   {
+    ++fakeclock::now;
     if (++evaluatecalls == abortat)
-      abortpending = 1;
+      for (std::atomic<uint8_t>* flag : abortraises)
+        *flag = 1;
     return toyindi::evaluate();
   }
   static inline int crossovers = 0;
+  /// Mutations asked of each individual (by identity number); they change
+  /// nothing unless `mutationchanges` is set.
+  static inline std::map<uint32_t, int> mutations;
+  static inline bool mutationchanges = true;
   static inline bool keepduplicates = false;
   static inline int evaluatecalls = 0;
   static inline int abortat = -1;
+  /// The flags raised at evaluation `abortat`.
+  static inline std::vector<std::atomic<uint8_t>*> abortraises{&abortpending};
 };
 
 // An instance hook on the step's second `aftergeneration`: the ranking is
@@ -62,6 +81,7 @@ protected:
     watchedindi::keepduplicates = false;
     watchedindi::evaluatecalls = 0;
     watchedindi::abortat = -1;
+    watchedindi::abortraises = {&abortpending};
   }
   recordinghost host;
 };
@@ -127,27 +147,47 @@ TEST_F(Population, ThirtyTwoMembersMakeEightCrossoversOverTheLowerHalf)
   EXPECT_EQ(watchedindi::crossovers, 8);
 }
 
+// A duplicate of a better rank is mutated until the duplicate test accepts
+// it; after ten refused tries it is built anew.
 TEST_F(Population, DuplicatesOfBetterRanksAreMutated)
 {
-  auto* hooked = new hookedinstance;
-  toyrun run(1, 8, 40, 21, nullptr, hooked);
-  ASSERT_EQ(run.prepare(), -1);
-  ASSERT_EQ(finishinit(run.pop), 3);
-  // Every member the same genotype.
-  for (uint32_t i = 1; i < run.pop->P; ++i)
-    run.pop->indis[i]->copyindi(run.pop->indis[0]);
-  hooked->calls = 0;
-  bool checked = false;
-  hooked->hook = [&checked](population* pop) {
-    for (uint32_t r = 2; r < pop->P; ++r) {
-      int32_t op = pop->atrank(r)->lastop;
-      EXPECT_TRUE(op == opmutated || op == opinitialised) << "rank " << r << " lastop " << op;
-    }
-    EXPECT_EQ(pop->atrank(1)->lastop, opstrongmutated) << "a duplicate of rank 0 is refused and renewed";
-    checked = true;
+  struct {
+    const char* name;
+    bool mutationchanges;
+    int32_t lastop;
+  } cases[] = {
+      {"a mutation that gives a new genotype is kept", true, opmutated},
+      {"ten mutations that keep the genotype re-initialise", false, opinitialised},
   };
-  run.pop->generationstep(true);
-  EXPECT_TRUE(checked);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* hooked = new hookedinstance;
+    toyrun run(1, 8, 40, 21, []() -> toyindi* { return new watchedindi; }, hooked);
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    // Every member the same genotype.
+    for (uint32_t i = 1; i < run.pop->P; ++i)
+      run.pop->indis[i]->copyindi(run.pop->indis[0]);
+    watchedindi::mutationchanges = c.mutationchanges;
+    watchedindi::mutations.clear();
+    hooked->calls = 0;
+    bool checked = false;
+    hooked->hook = [&](population* pop) {
+      for (uint32_t r = 2; r < pop->P; ++r) {
+        EXPECT_EQ(pop->atrank(r)->lastop, c.lastop) << "rank " << r;
+        int tries = watchedindi::mutations[pop->atrank(r)->id];
+        if (c.mutationchanges)
+          EXPECT_GE(tries, 1) << "rank " << r;
+        else
+          EXPECT_EQ(tries, 10) << "rank " << r;
+      }
+      EXPECT_EQ(pop->atrank(1)->lastop, opstrongmutated) << "a duplicate of rank 0 is refused and renewed";
+      checked = true;
+    };
+    run.pop->generationstep(true);
+    EXPECT_TRUE(checked);
+  }
+  watchedindi::mutationchanges = true;
 }
 
 TEST_F(Population, TheTraceRefusesAStoredGenotypeUnlessItBeatsTheBest)
@@ -215,6 +255,47 @@ TEST_F(Population, AnInterruptedStepResumesWithoutRepeatingFinishedJobs)
   auto interrupted = evaluationsofstep(5);
   EXPECT_EQ(interrupted.first, whole.first);
   EXPECT_EQ(interrupted.second, whole.second);
+}
+
+// The run clock measures the time spent in generation steps: however a
+// step ends, the time until the next call is not counted.
+TEST_F(Population, EveryReturnFromTheStepLeavesTheRunClockPaused)
+{
+  struct {
+    const char* name;
+    int abortat; // evaluation of the step; 0 its last one
+    std::vector<std::atomic<uint8_t>*> raises;
+  } cases[] = {
+      {"a whole step", -1, {}},
+      {"a stop request in the crossovers", 1, {&abortpending}},
+      {"a stop request in the last job", 0, {&abortpending}},
+      {"an abort in the crossovers", 1, {&abortflag, &abortpending}},
+      {"an abort in the last job", 0, {&abortflag}},
+      {"a fast abort in the crossovers", 1, {&fastabortflag, &abortpending}},
+  };
+  // Every evaluation takes one millisecond, and nothing else takes time.
+  fakeclock clock;
+  int perstep = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    toyrun run(1, 16, 40, 77, []() -> toyindi* { return new watchedindi; });
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    watchedindi::evaluatecalls = 0;
+    watchedindi::abortat = c.abortat == 0 ? perstep : c.abortat;
+    watchedindi::abortraises = c.raises;
+    uint64_t before = run.pop->runclock->readclock(true);
+    run.pop->generationstep(true);
+    if (c.abortat == -1)
+      perstep = watchedindi::evaluatecalls;
+    fakeclock::now += 10000; // idle between two calls
+    clearrunflags();
+    watchedindi::abortat = -1;
+    ASSERT_GE(run.pop->generationstep(true), 0);
+    fakeclock::now += 10000;
+    EXPECT_EQ(run.pop->runclock->readclock(true) - before, static_cast<uint64_t>(watchedindi::evaluatecalls))
+        << "the clock counts the steps' evaluations, and nothing between the steps";
+  }
 }
 
 TEST_F(Population, SortingKeepsTiesByHigherIndexFirst)

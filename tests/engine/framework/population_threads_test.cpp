@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/qngathrd.h"
 #include "engine/framework/runcontrol.h"
+#include "tests/support/bounded.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
 
@@ -61,6 +67,161 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ThreadedPopulation, testing::Values(21u
                          [](const testing::TestParamInfo<uint32_t>& info) {
                            return "config" + std::to_string(info.param);
                          });
+
+// Asks for a stop from inside a generation step: armed by the work text
+// the step writes just before the dispatch of a phase, it raises the stop
+// flags at once (after 0) or at the n-th evaluation after it: a stop
+// request (`abortpending`) or an abort (`abortflag` too, which cancels the
+// jobs in flight).
+// Every two individuals look alike to it, so that every step has jobs of
+// both mutation phases.
+class phasedindi : public toyindi {
+public:
+  individual* create() override { return new phasedindi; }
+  bool samegenotype(individual*) override { return true; }
+  void workwrite(const char* text) override
+  {
+    if (target != nullptr && std::strcmp(text, target) == 0) {
+      target = nullptr;
+      fired = true;
+      if (after == 0)
+        stop();
+      else
+        countdown = after;
+    }
+    toyindi::workwrite(text);
+  }
+  FITTYPE* evaluate() override
+  {
+    int left = countdown.load();
+    while (left > 0 && !countdown.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+      stop();
+    return toyindi::evaluate();
+  }
+  static void arm(const char* text, int evaluations, bool abort)
+  {
+    target = text;
+    after = evaluations;
+    aborting = abort;
+    fired = false;
+    countdown = 0;
+  }
+  static void stop()
+  {
+    if (aborting)
+      abortflag = 1;
+    abortpending = 1;
+  }
+  static inline const char* target = nullptr; // master only
+  static inline int after = 0;
+  static inline bool aborting = false;
+  static inline bool fired = false;
+  static inline std::atomic<int> countdown{0};
+};
+
+toyindi* makephased() { return new phasedindi; }
+
+// An instance that scores a quarter of the members anew after each of its
+// `aftergeneration` calls, so that every step has evaluation jobs.
+class rescoringinstance : public toyinstance {
+public:
+  int32_t aftergeneration(population* pop) override
+  {
+    for (uint32_t i = 0; i < pop->P / 4; ++i)
+      pop->indis[i]->fitdirty = 1;
+    return -1;
+  }
+};
+
+// What four whole generation steps left: the phase at which one of them was
+// interrupted (0 none), every member's partition, the evaluations and the
+// best score.
+struct steps {
+  uint8_t interruptedat = 0;
+  std::vector<std::vector<std::vector<uint16_t>>> members;
+  uint32_t evaluations = 0;
+  double best = 0.0;
+};
+
+steps runsteps(uint32_t config, const char* text, int after, bool abort)
+{
+  steps seen;
+  toyrun run(config, 16, 40, 77, &makephased, new rescoringinstance);
+  EXPECT_EQ(run.prepare(), -1);
+  EXPECT_EQ(finishinit(run.pop), 3);
+  population& p = *run.pop;
+  phasedindi::arm(text, after, abort);
+  int whole = 0;
+  for (int calls = 0; whole < 4 && calls < 8; ++calls) {
+    if (p.generationstep(false) >= 0) {
+      ++whole;
+      continue;
+    }
+    EXPECT_EQ(seen.interruptedat, 0) << "one interruption only";
+    seen.interruptedat = p.interruptedphase;
+    for (uint16_t j = 0; j < p.nbrjobs; ++j) {
+      uint8_t state = p.jobs[j].state.load();
+      EXPECT_TRUE(state == jobdone || state == jobpending || (abort && state == jobcancelled))
+          << "job " << j << " in state " << int(state);
+    }
+    clearrunflags(); // the next run
+  }
+  EXPECT_EQ(whole, 4);
+  EXPECT_EQ(p.interruptedphase, 0);
+  for (uint16_t j = 0; j < p.nbrjobs; ++j)
+    EXPECT_EQ(p.jobs[j].state.load(), jobdone) << "job " << j;
+  for (uint32_t i = 0; i < p.P; ++i) {
+    auto* m = static_cast<toyindi*>(p.indis[i]);
+    EXPECT_EQ(checkgrouping(*m), "") << "member " << i;
+    EXPECT_EQ(m->fitdirty, 0) << "member " << i;
+    EXPECT_EQ(m->busy.load(), 0) << "member " << i;
+    seen.members.push_back(partitionof(*m));
+  }
+  seen.evaluations = p.evaluations.load();
+  seen.best = dvalue(p.bestcopy->getfitness());
+  return seen;
+}
+
+// A step interrupted at any point of any phase is completed by the next
+// call: the jobs in flight are collected, the jobs not started and those
+// an abort cancelled run once. With one worker the jobs run one after
+// another, so after a stop request the steps end exactly as uninterrupted
+// ones; otherwise every member must still be whole and evaluated.
+TEST(ThreadedResume, AnInterruptedPhaseIsCompletedByTheNextStep)
+{
+  recordinghost host;
+  struct {
+    const char* text;
+    int after;
+    bool abort;
+    uint8_t phase;
+  } points[] = {
+      {"** Cross", 0, false, 3},     {"** Cross", 3, false, 3},     {"** Cross", 3, true, 3},
+      {"** MuFresh", 0, false, 5},   {"** MuFresh", 2, false, 5},   {"** MuFresh", 0, true, 5},
+      {"** MuFresh", 2, true, 5},    {"** ParDivers", 0, false, 6}, {"** ParDivers", 1, false, 6},
+      {"** ParDivers", 1, true, 6},  {"** Eval", 0, false, 7},      {"** Eval", 1, false, 7},
+      {"** Eval", 1, true, 7},
+  };
+  for (uint32_t config : {10u, 31u}) {
+    watchdog dog(std::chrono::seconds(120), "ThreadedResume with configuration " + std::to_string(config));
+    steps whole = runsteps(config, nullptr, 0, false);
+    EXPECT_EQ(whole.interruptedat, 0);
+    for (auto& point : points) {
+      SCOPED_TRACE(testing::Message() << "configuration " << config << ", " << (point.abort ? "abort" : "stop")
+                                      << " at " << point.text << " + " << point.after);
+      steps cut = runsteps(config, point.text, point.after, point.abort);
+      ASSERT_TRUE(phasedindi::fired) << "the phase never came";
+      EXPECT_EQ(cut.interruptedat, point.phase);
+      if (config == 10 && !point.abort) {
+        EXPECT_EQ(cut.members, whole.members);
+        EXPECT_EQ(cut.evaluations, whole.evaluations);
+        EXPECT_EQ(cut.best, whole.best);
+      }
+    }
+  }
+}
 
 // Runs one crossover and one mutation job with fixed seeds on identical
 // populations; the children must come out the same wherever they ran.

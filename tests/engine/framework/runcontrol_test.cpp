@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,9 +12,11 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/dispatch.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
+#include "engine/framework/threaddata.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
 
@@ -29,9 +32,48 @@ public:
 
 toyindi* makestopping() { return new stoppingindi; }
 
+// A toy individual as a layer makes it: its stop condition holds at or
+// below one group (a lower bound), so a cleared individual meets it; it can
+// ask for an abort, as `abortrequest` does, at its n-th initialisation.
+class layerlikeindi : public toyindi {
+public:
+  individual* create() override { return new layerlikeindi; }
+  bool stopcondition() override { return k <= 1; }
+  bool initialize(int32_t member) override
+  {
+    if (++initialisations == abortat)
+      requestabort();
+    return toyindi::initialize(member);
+  }
+  static void requestabort()
+  {
+    abortflag = 1;
+    abortpending = 1;
+  }
+  static inline int initialisations = 0;
+  static inline int abortat = 0;
+};
+
+toyindi* makelayerlike() { return new layerlikeindi; }
+
+// The host's progress callback of the initialisation, asking for an abort
+// at its n-th call.
+int progresscalls = 0;
+int abortatprogress = 0;
+void abortingprogress(int32_t, int32_t)
+{
+  if (++progresscalls == abortatprogress)
+    layerlikeindi::requestabort();
+}
+
 class RunControl : public testing::Test {
 protected:
-  void SetUp() override { stoppingindi::stopnow = false; }
+  void SetUp() override
+  {
+    stoppingindi::stopnow = false;
+    layerlikeindi::initialisations = 0;
+    layerlikeindi::abortat = 0;
+  }
   void TearDown() override { popsavestep = 0; }
   recordinghost host;
 };
@@ -113,6 +155,79 @@ TEST_F(RunControl, AbortMakesAUserBreak)
   abortpending = 1;
   EXPECT_EQ(optimizeloop(run.pop, 50, 1000, true), reasonuserbreak);
   EXPECT_NE(host.logtext().find("User break detected.\n"), std::string::npos);
+}
+
+// Members that were never built cannot meet a stop condition: a cleared
+// output copy meets a layer's lower bound, but the run is a user break.
+TEST_F(RunControl, AnAbortWhileTheMembersAreBuiltIsAUserBreak)
+{
+  struct {
+    const char* name;
+    int call; // of the progress callback, from the start of the build
+  } cases[] = {
+      {"before any member is built", 1},
+      {"after some members are built", 4},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    toyrun run(1, 8, 12, 31, &makelayerlike);
+    ASSERT_EQ(run.prepare(), -1);
+    host.clear();
+    progresscalls = 0;
+    abortatprogress = c.call;
+    setpopinitcallback(&abortingprogress);
+    EXPECT_EQ(optimizeloop(run.pop, 10, 1000, true), reasonuserbreak);
+    setpopinitcallback(nullptr);
+    std::string log = host.logtext();
+    EXPECT_NE(log.find("Initializing the population...\n"), std::string::npos);
+    EXPECT_EQ(log.find("Stop condition attained."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Population initialized"), std::string::npos) << log;
+    EXPECT_EQ(run.pop->generation, -1) << "no generation may run";
+    // The next run builds what is left and goes on.
+    clearrunflags();
+    EXPECT_EQ(optimizeloop(run.pop, 3, 1000, true), reasonmaxage);
+    for (uint32_t i = 0; i < run.pop->P; ++i)
+      EXPECT_EQ(run.pop->indis[i]->initialised, 1) << "member " << i;
+  }
+}
+
+// An initialisation list whose first and last jobs were done before an
+// interruption is still one: it reports its progress, and a further
+// interruption records no generation phase.
+TEST_F(RunControl, AnInitialisationListWithItsEndsDoneResumesAsOne)
+{
+  toyrun run(1, 8, 12, 31, &makelayerlike);
+  ASSERT_EQ(run.prepare(), -1);
+  population& p = *run.pop;
+  p.clearjobs();
+  for (uint32_t k = 0; k < p.P; ++k) {
+    p.addjob(jobinitialise, k);
+    p.jobs[k].second = static_cast<uint16_t>(k);
+  }
+  // As an interrupted build with workers leaves it: both ends ran, the
+  // jobs between were cancelled.
+  {
+    threaddatascope scope(p.masterrecord);
+    for (uint16_t j : {uint16_t{0}, static_cast<uint16_t>(p.nbrjobs - 1)}) {
+      bindjobmembers(&p, &p.jobs[j], 0, p.masterrecord);
+      ASSERT_EQ(dothejob(&p, &p.jobs[j]), 1);
+      p.jobs[j].state = jobdone;
+    }
+  }
+  for (uint16_t j = 1; j + 1 < p.nbrjobs; ++j)
+    p.jobs[j].state = jobcancelled;
+  host.clear();
+  layerlikeindi::abortat = 4; // the second job of the resumed list
+  EXPECT_EQ(finishinit(&p), reasonuserbreak);
+  EXPECT_EQ(p.interruptedphase, 0) << "an interrupted build is no interrupted generation";
+  auto reports = host.popinitcalls();
+  EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(8, 2)), reports.end())
+      << "the resumed list reports 2 of 8 done";
+  EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(8, 3)), reports.end());
+  clearrunflags();
+  EXPECT_EQ(finishinit(&p), 3);
+  for (uint32_t i = 0; i < p.P; ++i)
+    EXPECT_EQ(p.indis[i]->initialised, 1) << "member " << i;
 }
 
 TEST_F(RunControl, TheResultFileHeader)

@@ -1,6 +1,7 @@
 #include "engine/framework/timerclock.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,27 +10,40 @@
 
 namespace {
 
+uint64_t processorms()
+{
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
 // The run clocks measure wall time: four threads busy for about a second
-// still read about a second, not four seconds of processor time.
+// use more processor time than that, and the clock still reads the wall.
 TEST(TimerClockThreads, BusyThreadsDoNotMultiplyTheTime)
 {
+  uint64_t processorstart = processorms();
+  auto wallstart = std::chrono::steady_clock::now();
   timerclock clock;
   std::atomic<bool> stop{false};
   std::vector<std::thread> busy;
   for (int i = 0; i < 4; ++i)
     busy.emplace_back([&stop] {
-      unsigned long spin = 0;
-      while (!stop.load())
-        spin = spin * 3 + 1;
-      EXPECT_NE(spin, 1u);
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
     });
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   stop = true;
   for (auto& thread : busy)
     thread.join();
   uint64_t ms = clock.readclock(true);
+  auto wall = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallstart).count());
+  uint64_t processor = processorms() - processorstart;
+  ASSERT_GT(processor, wall + 200) << "the threads must have run side by side for the test to mean anything";
   EXPECT_GE(ms, 1000u);
-  EXPECT_LT(ms, 2500u);
+  // The clock and this test cut milliseconds apart: one may be ahead by one.
+  EXPECT_LE(ms, wall + 1) << "the clock reads the wall time, not the " << processor << " ms of processor time";
+  EXPECT_GE(ms + 100, wall);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "engine/framework/qngathrd.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
@@ -17,9 +19,12 @@
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/timerclock.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 #include "platform/workerthread.h"
+#include "tests/support/bounded.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
@@ -28,14 +33,18 @@ using namespace std::chrono_literals;
 
 std::atomic<int> evaluations{0};
 std::atomic<int> abortat{0}; // the evaluation that asks for an abort; 0 none
+std::atomic<bool> abortflags{false}; // the abort raises `abortflag` too
 
 class counted : public individual {
 public:
   individual* create() override { return new counted; }
   FITTYPE* evaluate() override
   {
-    if (evaluations.fetch_add(1) + 1 == abortat.load())
+    if (evaluations.fetch_add(1) + 1 == abortat.load()) {
+      if (abortflags.load())
+        abortflag = 1;
       abortpending = 1;
+    }
     return fitness;
   }
 };
@@ -48,6 +57,7 @@ protected:
     templ = std::make_unique<counted>();
     evaluations = 0;
     abortat = 0;
+    abortflags = false;
   }
   void TearDown() override
   {
@@ -143,22 +153,164 @@ TEST_F(Workers, StopIsCleanWithFewerMembersThanWorkers)
   EXPECT_EQ(activeworkers.load(), 0u);
 }
 
+// A stop request lets the jobs in flight finish; an abort cancels them.
+// Either way the next dispatch runs exactly the jobs not finished.
 TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
 {
-  population& p = start(20, 10);
-  p.clearjobs();
-  for (uint32_t i = 0; i < p.P; ++i)
-    p.addjob(jobevaluate, i);
-  abortat = 3;
-  EXPECT_EQ(dispatchjobs(&p, 7), 0);
-  EXPECT_EQ(p.interruptedphase, 7);
-  int before = evaluations.load();
-  EXPECT_GE(before, 3);
-  EXPECT_LT(before, 10);
-  for (uint16_t j = 0; j < p.nbrjobs; ++j)
-    EXPECT_NE(p.jobs[j].state.load(), jobhandedout) << "every job in flight was collected";
-  EXPECT_EQ(dispatchjobs(&p, 7), 1);
-  EXPECT_EQ(evaluations.load(), 10) << "finished jobs are not run again";
+  struct {
+    const char* name;
+    bool abort;
+  } cases[] = {{"stop request", false}, {"abort", true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    population& p = start(20, 10);
+    p.clearjobs();
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.addjob(jobevaluate, i);
+    evaluations = 0;
+    abortat = 3;
+    abortflags = c.abort;
+    EXPECT_EQ(dispatchjobs(&p, 7), 0);
+    EXPECT_EQ(p.interruptedphase, 7);
+    EXPECT_GE(evaluations.load(), 3);
+    int unfinished = 0;
+    int cancelled = 0;
+    for (uint16_t j = 0; j < p.nbrjobs; ++j) {
+      uint8_t state = p.jobs[j].state.load();
+      EXPECT_TRUE(state == jobdone || state == jobpending || (c.abort && state == jobcancelled))
+          << "job " << j << " in state " << int(state) << ": every job in flight was collected";
+      unfinished += state != jobdone;
+      cancelled += state == jobcancelled;
+    }
+    EXPECT_GT(unfinished, 0);
+    if (c.abort) {
+      EXPECT_GT(cancelled, 0) << "the job that asked for the abort is cancelled";
+    }
+    // Scores to compute again show every job that runs once more.
+    clearrunflags();
+    abortat = 0;
+    evaluations = 0;
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.indis[i]->fitdirty = 1;
+    EXPECT_EQ(dispatchjobs(&p, 7), 1);
+    EXPECT_EQ(evaluations.load(), unfinished) << "the jobs not finished run, the finished ones not again";
+    pop.reset();
+  }
+}
+
+// The run clocks stop while the threads are held: a clock paused by the
+// generation step and again by the suspension runs only after both resumed.
+TEST_F(Workers, SuspendingAllThreadsPausesEveryRunClock)
+{
+  fakeclock clock;
+  population& p = start(20, 4);
+  p.runclock->startclock(true); // between two generation steps
+  p.initclock->startclock(false);
+  fakeclock::now += 100;
+  suspendallthreads(&p);
+  for (uint32_t i = 0; i < p.runningworkers; ++i)
+    EXPECT_EQ(p.threads[i]->thread().gate().count(), 1u) << "worker " << i;
+  fakeclock::now += 5000;
+  EXPECT_EQ(p.initclock->readclock(true), 100u) << "held threads: no time runs";
+  resumeallthreads(&p);
+  for (uint32_t i = 0; i < p.runningworkers; ++i)
+    EXPECT_EQ(p.threads[i]->thread().gate().count(), 0u) << "worker " << i;
+  fakeclock::now += 200;
+  EXPECT_EQ(p.initclock->readclock(true), 300u);
+  EXPECT_EQ(p.runclock->readclock(true), 0u) << "still paused by the step";
+  p.runclock->resumeclock();
+  fakeclock::now += 40;
+  EXPECT_EQ(p.runclock->readclock(true), 40u);
+}
+
+// Thread control from the window thread while the workers are stopped: it
+// must neither park a worker that has to take its stop job nor reach a
+// thread that is already gone.
+TEST_F(Workers, ThreadControlDuringTheStopIsHarmless)
+{
+  watchdog dog(std::chrono::seconds(30), "Workers.ThreadControlDuringTheStopIsHarmless");
+  population& p = start(80, 8);
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::thread window([&] {
+    while (!stop.load()) {
+      suspendslaves(&p);
+      setslavepriority(&p, -1);
+      suspendslaves(&p);
+      resumeslaves(&p);
+      rounds.fetch_add(1);
+    }
+  });
+  ASSERT_TRUE(eventually([&] { return rounds.load() > 10; }));
+  stopslaves(&p);
+  stop = true;
+  window.join();
+  EXPECT_EQ(p.runningworkers, 0u);
+  EXPECT_EQ(activeworkers.load(), 0u);
+  suspendallthreads(&p);
+  resumeallthreads(&p);
+  pop.reset();
+}
+
+// An instance that counts the work records it makes and frees, and makes
+// the system refuse every thread from its n-th record on: the default stack
+// of a new thread is made larger than any address space.
+class refusinginstance : public instance {
+public:
+  bool newthreaddata(threaddatatype** record) override
+  {
+    if (++made == refusefrom) {
+      pthread_getattr_default_np(&kept);
+      pthread_attr_t huge;
+      pthread_attr_init(&huge);
+      pthread_attr_setstacksize(&huge, size_t{1} << 60);
+      refusing = pthread_setattr_default_np(&huge) == 0;
+      pthread_attr_destroy(&huge);
+    }
+    return instance::newthreaddata(record);
+  }
+  void freethreaddata(threaddatatype* record) override
+  {
+    ++freed;
+    instance::freethreaddata(record);
+  }
+  ~refusinginstance() override { restore(); }
+  /// Lets the system make threads again.
+  void restore()
+  {
+    if (refusing)
+      pthread_setattr_default_np(&kept);
+    refusing = false;
+  }
+  int refusefrom = 0;
+  int made = 0;
+  int freed = 0;
+  bool refusing = false;
+  pthread_attr_t kept;
+};
+
+TEST_F(Workers, ARefusedThreadLeavesTheRunWithTheWorkersStarted)
+{
+  // A worker left running by a failed start would never be stopped.
+  watchdog dog(std::chrono::seconds(30), "Workers.ARefusedThreadLeavesTheRunWithTheWorkersStarted");
+  refusinginstance refusing;
+  refusing.refusefrom = 2;
+  threadconfig = 30;
+  threadconfigset = 1;
+  auto local = std::make_unique<population>(templ.get(), 8, 0, 0);
+  attachinstance(local.get(), &refusing);
+  refusing.restore();
+  EXPECT_EQ(local->runningworkers, 1u) << "no thread is tried after a refused one";
+  EXPECT_EQ(refusing.made, 2);
+  EXPECT_EQ(refusing.freed, 1) << "the record of the refused thread is freed";
+  local->clearjobs();
+  for (uint32_t i = 0; i < local->P; ++i)
+    local->addjob(jobevaluate, i);
+  EXPECT_EQ(dispatchjobs(local.get(), 7), 1);
+  EXPECT_EQ(evaluations.load(), 8);
+  local.reset();
+  EXPECT_EQ(refusing.freed, refusing.made) << "every record is freed";
+  EXPECT_EQ(activeworkers.load(), 0u);
 }
 
 } // namespace

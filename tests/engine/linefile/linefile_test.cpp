@@ -13,15 +13,6 @@
 
 namespace {
 
-std::vector<int32_t> variantsof(const orgfileclass& record, int32_t row)
-{
-  std::vector<int32_t> variants;
-  for (int32_t v = 0; v < record.nvariants; ++v)
-    if (record.invariant(row, v))
-      variants.push_back(v);
-  return variants;
-}
-
 std::vector<uint16_t> numbers(const precedence& list) { return {list.numbers, list.numbers + list.count}; }
 
 using LineFile = LineTest;
@@ -330,7 +321,6 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
        "Bad value '4O' of PreferredCT.\n  in FILE INFO, line 2.\n"},
       {"a byte out of range", section("OPERATION TABLE", {"0\tA\tA0\tM\t3\t\t0\t300"}) + ws,
        "Number 300 in column 8 lies outside 0 to 255.\n"},
-      {"comma-separated text", "4711,8,6,\n40,45,\n", "Line files in the comma-separated form cannot be read yet.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,12 +70,15 @@ void csvwriter::separator() { add("%s\n", std::string(51, '@').c_str()); }
 void csvwriter::value(std::string_view text, size_t room)
 {
   text = text.substr(0, std::min(room, text.size()));
-  const bool quoted = text.find_first_of(",\"") != std::string_view::npos ||
-                      (!text.empty() && std::strchr(";@*", text.front()) != nullptr);
-  if (!quoted) {
+  if (text.find_first_of(",\"") != std::string_view::npos ||
+      (!text.empty() && std::strchr(";@*", text.front()) != nullptr))
+    quoted(text);
+  else
     add("%.*s", static_cast<int>(text.size()), text.data());
-    return;
-  }
+}
+
+void csvwriter::quoted(std::string_view text)
+{
   std::string written = "\"";
   for (char c : text) {
     if (c == '"')

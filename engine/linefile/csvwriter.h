@@ -42,6 +42,8 @@ public:
   /// doubled) when it holds a comma or a quote or begins with ';', '@' or
   /// '*' (where it may begin a line); cut to `room` characters first.
   void value(std::string_view text, size_t room = std::string_view::npos);
+  /// One text value as a field, always quoted, inner quotes doubled.
+  void quoted(std::string_view text);
 
   /// "%.3f," per share and a line end. When the shares sum to 100 within
   /// the reader's tolerance, the rounding of the largest share takes up

@@ -1,0 +1,198 @@
+#include "engine/product/solutionoutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/engine/linefile/linetesting.h"
+
+namespace {
+
+// Replaces the first `from` of the text by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The example line with texts the writer must quote: a name holding a
+// comma and quotes, a code beginning with a quote, a link description
+// holding a comma, a memo line holding a comma.
+std::string quotingline()
+{
+  std::string text = linefixture("example.csv");
+  text = replaced(text, "Load body,OP00", "\"Load \"\"body\"\", left\",OP00");
+  text = replaced(text, "Fit harness,OP01", "Fit harness,\"\"\"Q1\"");
+  text = replaced(text, "0,Seat bolts,0,160,0,n,Manual", "0,\"Seat bolts, pair\",0,160,0,n,Manual");
+  text = replaced(text, "Small test line: 8 operations; 3 workstations; 2 variants.",
+                  "\"Small test line, 8 operations\"");
+  return text;
+}
+
+// The stations of the example's eight operations (row 6 on none), the
+// operators of two of them, and starts in hundredths.
+solutionview exampleview()
+{
+  solutionview view;
+  view.stations = 3;
+  view.operators = {1, 2, 1};
+  view.opstations = {0, 0, 1, 0, 0, 1, -1, 2};
+  view.opoperators.assign(8, {});
+  view.opoperators[2] = {0, 1};
+  view.opoperators[5] = {1};
+  view.opstarts = {0, 1000, 0, 2200, 2800, 1500, 0, 3100};
+  view.cost = 0.125;
+  return view;
+}
+
+class SolutionOutput : public LineTest {
+protected:
+  // Writes the output of the parsed line, keeps that line in `original`
+  // and reads the output back into `orgfile`.
+  bool writeandread(const solutionview& view)
+  {
+    QMString text;
+    if (!writeoutputfile(view, text))
+      return false;
+    written = text.text;
+    original.reset(orgfile);
+    orgfile = nullptr;
+    return parse(written);
+  }
+
+  std::string written;
+  std::unique_ptr<orgfileclass> original;
+};
+
+TEST_F(SolutionOutput, ACommaSeparatedLineReadsBackWithTheSolution)
+{
+  ASSERT_TRUE(parse(quotingline())) << host.logtext();
+  EXPECT_STREQ(solutionfilefilter(), "Comma-separated values (*.csv)|*.csv");
+  const solutionview view = exampleview();
+  ASSERT_TRUE(writeandread(view)) << host.logtext() << written;
+
+  // The same line, with the solution's stations and the run's operators
+  // of every station.
+  for (size_t k = 0; k < 8; ++k)
+    original->ops[k].station = view.opstations[k];
+  original->workstations->operators[1] = 2;
+  expectsameline(*original, *orgfile);
+  EXPECT_EQ(orgfile->ops[0].name, "Load \"body\", left");
+  EXPECT_EQ(orgfile->ops[1].code, "\"Q1");
+  EXPECT_EQ(orgfile->links->names[0], "Seat bolts, pair");
+  EXPECT_STREQ(orgfile->memo.text, "1.0\nAdministrator\nSmall test line, 8 operations\n"
+                                   "Optimized (cf 0.125) (s/b 20.000)\n");
+  // The operator lists and starts stand after the operators' count.
+  EXPECT_NE(written.find(",Weld roof,OP02,0;,1,1,1,0;1;,0,\n"), std::string::npos) << written;
+  EXPECT_NE(written.find(",Fit roof rails,OP05,2;,1,1,1,1;,15,\n"), std::string::npos) << written;
+  EXPECT_NE(written.find(",Fit sunroof,OP06,2;,-1,1,1,,0,\n"), std::string::npos) << written;
+  EXPECT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
+}
+
+TEST_F(SolutionOutput, FileVersionThreeWritesNeitherVariantNamesNorColours)
+{
+  ASSERT_TRUE(parse(linefixture("example.csv"))) << host.logtext();
+  orgfile->fileversion = 3;
+  ASSERT_TRUE(writeandread(exampleview())) << host.logtext() << written;
+  EXPECT_EQ(written.find("Sedan"), std::string::npos);
+  EXPECT_EQ(written.find(";Color"), std::string::npos);
+  EXPECT_EQ(orgfile->varpercents, original->varpercents);
+  for (int32_t k = 0; k < 8; ++k)
+    EXPECT_EQ(variantsof(*orgfile, k), variantsof(*original, k)) << "row " << k;
+}
+
+// Implicit variants keep their BOM lines, nodes and durations; the memo
+// gains one line per save.
+TEST_F(SolutionOutput, ImplicitVariantsKeepTheirBomLines)
+{
+  ASSERT_TRUE(parse(linefixture("implicit.csv"))) << host.logtext();
+  solutionview view;
+  view.stations = 2;
+  view.operators = {1, 1};
+  view.opstations = {0, 1, 1};
+  view.opoperators.assign(3, {});
+  view.opstarts = {0, 0, 1500};
+  view.cost = 0.25;
+  ASSERT_TRUE(writeandread(view)) << host.logtext() << written;
+  expectsameline(*original, *orgfile);
+  EXPECT_EQ(orgfile->bomgraphlines, original->bomgraphlines);
+  EXPECT_EQ(orgfile->opbomnodes, original->opbomnodes);
+  EXPECT_EQ(orgfile->varnamesline, original->varnamesline);
+  EXPECT_EQ(orgfile->varpercentsline, original->varpercentsline);
+  EXPECT_EQ(std::string(orgfile->memo.text), std::string(original->memo.text) + "Optimized (cf 0.250) (s/b 0.500)\n");
+}
+
+TEST_F(SolutionOutput, ASectionedLineStartsWithTheNewStationTable)
+{
+  ASSERT_TRUE(parse(linefixture("example.tsv"))) << host.logtext();
+  EXPECT_STREQ(solutionfilefilter(), "Tab-separated values (*.tsv)|*.tsv");
+  const std::string textcopy = orgfile->textcopy;
+  const solutionview view = exampleview();
+  ASSERT_TRUE(writeandread(view)) << host.logtext() << written;
+
+  const std::string head = "<OPERATION STATION TABLE>\n//OPERATION ID[INT]\tSTATION ID[INT]\tMOVABLE [I1]\n"
+                           "0\t0\t1\n1\t0\t1\n2\t1\t1\n3\t0\t1\n4\t0\t1\n5\t1\t1\n6\t-1\t1\n7\t2\t1\n"
+                           "</OPERATION STATION TABLE>\n" +
+                           std::string(148, '_') + "\n\n";
+  EXPECT_EQ(written, head + textcopy);
+  for (size_t k = 0; k < 8; ++k)
+    original->ops[k].station = view.opstations[k];
+  expectsameline(*original, *orgfile);
+}
+
+TEST_F(SolutionOutput, ASavedSectionedLineReplacesTheHeaderBeforeIt)
+{
+  ASSERT_TRUE(parse(linefixture("example.tsv"))) << host.logtext();
+  QMString expected;
+  ASSERT_TRUE(writeoutputfile(exampleview(), expected));
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs(";Results of Genetic Algorithm\n;Best solution:\n", file);
+  EXPECT_TRUE(savesolutiontext(exampleview(), file));
+  std::rewind(file);
+  std::string text;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+    text += static_cast<char>(c);
+  std::fclose(file);
+  EXPECT_EQ(text, expected.text);
+}
+
+TEST_F(SolutionOutput, AnIncompleteTextOrAFailedWriteIsNoSave)
+{
+  ASSERT_TRUE(parse(linefixture("example.csv"))) << host.logtext();
+  struct {
+    const char* name;
+    solutionview view;
+    std::string message;
+  } cases[] = {
+      {"a station beyond the run's", [] { solutionview v = exampleview(); v.opstations[3] = 3; return v; }(),
+       "Operation 3 on station 3, beyond the 3 stations.\n"},
+      {"too few operations", [] { solutionview v = exampleview(); v.opstarts.pop_back(); return v; }(),
+       "The solution does not fit the line of 8 operations.\n"},
+      {"a line over the reader's room",
+       [] { solutionview v = exampleview(); v.opoperators[0].assign(1600, 1); return v; }(),
+       "Line 7 of the text holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(savesolutiontext(c.view, file));
+    EXPECT_EQ(std::ftell(file), 0);
+    std::fclose(file);
+    EXPECT_NE(host.logtext().find(c.message), std::string::npos) << host.logtext();
+  }
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(savesolutiontext(exampleview(), full));
+  std::fclose(full);
+}
+
+} // namespace

@@ -144,6 +144,11 @@ void csvwriter::links(const orgfileclass& line, const char* columns)
   }
 }
 
+void csvwriter::kind(uint8_t kind)
+{
+  add("%s", kind == kindrobotized ? "Robotized," : kind == kindautomated ? "Automated," : "Manual,");
+}
+
 bool csvwriter::linesfit() const
 {
   const char* line = text_.text != nullptr ? text_.text : "";

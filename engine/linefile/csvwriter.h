@@ -63,6 +63,10 @@ public:
   /// position text (description and position cut to 255 characters).
   void links(const orgfileclass& line, const char* columns);
 
+  /// The type field of a workstation of kind `kind` and its comma:
+  /// "Robotized,", "Automated," or, for any other kind, "Manual,".
+  void kind(uint8_t kind);
+
   /// Whether an append ran out of memory.
   bool failed() const { return failed_; }
   /// Whether every line of the text fits the reader's line room; otherwise

@@ -36,18 +36,6 @@ bool viewfits(const solutionview& solution, const orgfileclass& line)
   return true;
 }
 
-const char* kindword(uint8_t kind)
-{
-  switch (kind) {
-  case kindrobotized:
-    return "Robotized,";
-  case kindautomated:
-    return "Automated,";
-  default:
-    return "Manual,";
-  }
-}
-
 // 2 - The header, the cycle line and the operations.
 void writeoperations(csvwriter& out, const solutionview& solution, const orgfileclass& line)
 {
@@ -137,7 +125,8 @@ void writestations(csvwriter& out, const solutionview& solution, const orgfilecl
   for (uint16_t g = 0; g < solution.stations; ++g) {
     out.add("%u,", g);
     out.value(table.names[g]);
-    out.add(",%s", kindword(table.kinds[g]));
+    out.add(",");
+    out.kind(table.kinds[g]);
     out.quoted(table.positiontexts[g]);
     out.add(",%d,%d,%d,%d,\n", table.operators[g], table.cycletimes[g], table.peaktimes[g], solution.operators[g]);
   }

@@ -8,22 +8,6 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 
-namespace {
-
-const char* kindword(uint8_t kind)
-{
-  switch (kind) {
-  case kindrobotized:
-    return "Robotized,";
-  case kindautomated:
-    return "Automated,";
-  default:
-    return "Manual,";
-  }
-}
-
-} // namespace
-
 bool mplbindi::savesolution(std::FILE* file)
 {
   // The text is built whole and checked before anything reaches the file,
@@ -90,8 +74,9 @@ bool mplbindi::savesolution(std::FILE* file)
   out.add(";Number Of Workstation\n%u\n;Num,Name,Type,Position,N Of Operators,CycleTime,Max PeakTime\n", k);
   for (uint16_t s = 0; s < k; ++s) {
     const uint8_t operators = line.workstations != nullptr ? line.workstations->operators[s] : 1;
-    out.add("%u,Workstation %u,%s%d,%d,%d,%d,\n", s, s, kindword(infoof(stationorder[s])->kind), 0, operators,
-            line.preferredct, line.preferredmp);
+    out.add("%u,Workstation %u,", s, s);
+    out.kind(infoof(stationorder[s])->kind);
+    out.add("%d,%d,%d,%d,\n", 0, operators, line.preferredct, line.preferredmp);
   }
 
   if (out.failed()) {

@@ -11,30 +11,6 @@
 
 namespace {
 
-// Replaces the first `from` of the text by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos)
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// The example line with texts the writer must quote: a name holding a
-// comma and quotes, a code beginning with a quote, a link description
-// holding a comma, a memo line holding a comma.
-std::string quotingline()
-{
-  std::string text = linefixture("example.csv");
-  text = replaced(text, "Load body,OP00", "\"Load \"\"body\"\", left\",OP00");
-  text = replaced(text, "Fit harness,OP01", "Fit harness,\"\"\"Q1\"");
-  text = replaced(text, "0,Seat bolts,0,160,0,n,Manual", "0,\"Seat bolts, pair\",0,160,0,n,Manual");
-  text = replaced(text, "Small test line: 8 operations; 3 workstations; 2 variants.",
-                  "\"Small test line, 8 operations\"");
-  return text;
-}
-
 // The stations of the example's eight operations (row 6 on none), the
 // operators of two of them, and starts in hundredths.
 solutionview exampleview()

@@ -9,31 +9,9 @@
 
 #include "engine/linefile/linefile.h"
 #include "tests/engine/layers/multiproduct/mplbtesting.h"
+#include "tests/engine/linefile/linetesting.h"
 
 namespace {
-
-// Replaces the first `from` of the text by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos)
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// The example line with texts the writer must quote: a name holding a
-// comma and quotes, a code beginning with a quote, a link description
-// holding a comma, an operation's position text holding a quote.
-std::string quotingline()
-{
-  std::string text = linetext("/work/shared/examples/line.csv");
-  text = replaced(text, "Load body,OP00", "\"Load \"\"body\"\", left\",OP00");
-  text = replaced(text, "Fit harness,OP01", "Fit harness,\"\"\"Q1\"");
-  text = replaced(text, "0,Seat bolts,0,160,0,n,Manual", "0,\"Seat bolts, pair\",0,160,0,n,Manual");
-  text = replaced(text, "5,1.000,*;*;*;!*", "5,1.000,*;\"rail\";*;!*");
-  return text;
-}
 
 class MplbSave : public testing::Test {
 protected:
@@ -152,7 +130,7 @@ TEST_F(MplbSave, ImplicitVariantsAreSavedAsTheirOneVariant)
 
 TEST_F(MplbSave, ATextThatWouldNotReadBackIsNotWritten)
 {
-  ASSERT_EQ(run.loadline(linetext("/work/shared/examples/line.csv")), -1) << everything(run.host);
+  ASSERT_EQ(run.loadline(linefixture("example.csv")), -1) << everything(run.host);
   placerows({{0, 1, 2, 3, 5, 6, 7}});
   orgfile->ops[7].name.assign(3100, 'n');
   std::FILE* file = std::tmpfile();
@@ -165,7 +143,7 @@ TEST_F(MplbSave, ATextThatWouldNotReadBackIsNotWritten)
 
 TEST_F(MplbSave, AFailedWriteIsNotASave)
 {
-  ASSERT_EQ(run.loadline(linetext("/work/shared/examples/line.csv")), -1) << everything(run.host);
+  ASSERT_EQ(run.loadline(linefixture("example.csv")), -1) << everything(run.host);
   placerows({{0, 1, 2, 3, 5, 6, 7}});
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
-#include <new>
 #include <numeric>
 #include <string>
 
@@ -47,22 +46,8 @@ void csvwriter::add(const char* format, ...)
     return;
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int size = std::vsnprintf(nullptr, 0, format, args);
+  failed_ = !text_.vaddtextf(format, args);
   va_end(args);
-  std::string piece;
-  bool made = size >= 0;
-  if (made) {
-    try {
-      piece.resize(static_cast<size_t>(size));
-      std::vsnprintf(piece.data(), piece.size() + 1, format, again);
-    } catch (const std::bad_alloc&) {
-      made = false;
-    }
-  }
-  va_end(again);
-  failed_ = !made || !text_.addtext(piece.c_str());
 }
 
 void csvwriter::separator() { add("%s\n", std::string(51, '@').c_str()); }

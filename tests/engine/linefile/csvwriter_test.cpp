@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/csvtext.h"
+#include "tests/engine/text/csvfields.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
-
-// The fields of one written line as the reader's field cutter gives them.
-std::vector<std::string> readfields(std::string line)
-{
-  std::vector<std::string> fields;
-  for (char* field = line.data(); field != nullptr;) {
-    char* rest = csvfield(field);
-    fields.emplace_back(field);
-    field = rest;
-  }
-  return fields;
-}
 
 TEST(CsvWriter, ValuesReadBackThroughTheFieldCutter)
 {
@@ -36,7 +24,7 @@ TEST(CsvWriter, ValuesReadBackThroughTheFieldCutter)
     out.add(",");
   }
   ASSERT_FALSE(out.failed());
-  std::vector<std::string> read = readfields(text.text);
+  std::vector<std::string> read = csvfields(text.text);
   ASSERT_EQ(read.size(), values.size() + 1);
   read.pop_back(); // after the last comma
   EXPECT_EQ(read, values);
@@ -81,7 +69,7 @@ TEST(CsvWriter, PercentsReadBackSummingToAHundred)
     }
     std::string line(text.text);
     line.pop_back();
-    std::vector<std::string> fields = readfields(line);
+    std::vector<std::string> fields = csvfields(line);
     ASSERT_EQ(fields.size(), c.shares.size() + 1);
     long long thousandths = 0;
     for (size_t v = 0; v < c.shares.size(); ++v) {

@@ -35,7 +35,8 @@ public:
   virtual bool usetrace();
   virtual int32_t randominstance(int32_t quiet, population* pop);
   virtual int32_t readinstancefile(const char* path, int32_t quiet, population* pop, int32_t mode);
-  virtual int32_t getdatafromclipboard();
+  /// The path of a line file made from the clipboard's text; null for none.
+  virtual const char* getdatafromclipboard();
   virtual int32_t putresultinclipboard(population* pop);
   virtual void beforeload(int32_t mode);
   virtual int32_t paramentrytype(int32_t entry, char** choices, char** values);

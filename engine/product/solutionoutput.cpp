@@ -8,10 +8,17 @@
 #include <string_view>
 
 #include "engine/api/channels.h"
+#include "engine/framework/fitness.h"
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/csvwriter.h"
 #include "engine/linefile/linelimits.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/zonetext.h"
+#include "engine/product/solutionwriters.h"
+#include "engine/product/tavuinfo.h"
+#include "engine/product/tavustationdata.h"
+#include "engine/product/tavutables.h"
 
 namespace {
 
@@ -150,7 +157,83 @@ void writestations(csvwriter& out, const solutionview& solution, const orgfilecl
   out.separator();
 }
 
+// Times a station again over all variants on the calling thread's own
+// scratch: the data's bound arrays are set aside for the timing.
+bool retime(tavuinfo& station)
+{
+  tavustationdata& data = *station.data;
+  pertbodyarrays* body = data.pertbody;
+  repladdarrays* lists = data.repladd;
+  data.pertbody = nullptr;
+  data.repladd = nullptr;
+  const bool stopped = data.stationtime(station, -1, {}, {}).stopped;
+  data.pertbody = body;
+  data.repladd = lists;
+  return !stopped;
+}
+
+// The station information of the group holding solver operation `op`;
+// null when it is on none.
+tavuinfo* stationof(mplbindi& x, uint16_t op)
+{
+  if (op >= x.n || x.groupof[op] >= x.G)
+    return nullptr;
+  return dynamic_cast<tavuinfo*>(x.infoof(x.groupof[op]));
+}
+
+// The writers the product instance hands its output texts with.
+const bool writersinstalled = [] {
+  productwriters.outputfile = static_cast<bool (*)(individual*, QMString&)>(&writeoutputfile);
+  productwriters.stationtable = static_cast<bool (*)(individual*, QMString&)>(&writeopstationtable);
+  return true;
+}();
+
 } // namespace
+
+bool solutionviewof(individual* solution, solutionview& view)
+{
+  auto* x = dynamic_cast<mplbindi*>(solution);
+  if (x == nullptr || x->groups == nullptr || orgfile == nullptr || nbrws > MAXNBWS) {
+    txtwrite(styleboldred, "No product solution to write.\n");
+    return false;
+  }
+  const size_t rows = static_cast<size_t>(orgfile->nops);
+  view.stations = nbrws;
+  view.operators.assign(wsoperators, wsoperators + nbrws);
+  view.opstations.assign(rows, -1);
+  view.opoperators.assign(rows, {});
+  view.opstarts.assign(rows, 0.0);
+  view.cost = x->fitness != nullptr ? dvalue(x->fitness) : 0.0;
+
+  // 1 - The stations along the line, their schedules current.
+  x->orderstations();
+  if (pertengaged != 0)
+    for (uint16_t p = 0; p < x->k; ++p) {
+      auto* station = dynamic_cast<tavuinfo*>(x->infoof(x->grouplist[p].number));
+      if (station != nullptr && station->data != nullptr && station->secondvalid == 0 && !retime(*station)) {
+        txtwrite(styleboldred, "The timing of station %u was stopped: the solution is not written.\n",
+                 station->stationnumber);
+        return false;
+      }
+    }
+
+  // 2 - Per line-file operation its station, and in PERT mode the
+  // operators of the station's schedule that work on it and its start.
+  for (size_t i = 0; i < rows; ++i) {
+    const tavuinfo* station = stationof(*x, x->resolveop(static_cast<int32_t>(i)));
+    if (station == nullptr || station->station() == tavunone)
+      continue;
+    view.opstations[i] = station->station();
+    const tavustationdata* data = station->data;
+    if (pertengaged == 0 || data == nullptr || station->secondvalid == 0 || i >= data->opstarts.size())
+      continue;
+    view.opstarts[i] = data->opstarts[i];
+    const uint32_t first = data->operatorfirst[i];
+    view.opoperators[i].assign(data->operatorlist.begin() + first,
+                               data->operatorlist.begin() + first + data->operatorcount[i]);
+  }
+  return true;
+}
 
 const char* solutionfilefilter()
 {
@@ -169,6 +252,12 @@ bool writeopstationtable(const solutionview& solution, QMString& text)
   out.add("</OPERATION STATION TABLE>\n%s\n\n", std::string(148, '_').c_str());
   out.add("%s", orgfile->textcopy.c_str());
   return !out.failed();
+}
+
+bool writeopstationtable(individual* solution, QMString& text)
+{
+  solutionview view;
+  return solutionviewof(solution, view) && writeopstationtable(view, text);
 }
 
 bool writeoutputfile(const solutionview& solution, QMString& text)
@@ -201,4 +290,16 @@ bool savesolutiontext(const solutionview& solution, std::FILE* file)
   if (sectioned() && std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0 && ::ftruncate(fileno(file), 0) != 0)
     return false;
   return writetextfile(file, text);
+}
+
+bool writeoutputfile(individual* solution, QMString& text)
+{
+  solutionview view;
+  return solutionviewof(solution, view) && writeoutputfile(view, text);
+}
+
+bool savesolutiontext(individual* solution, std::FILE* file)
+{
+  solutionview view;
+  return solutionviewof(solution, view) && savesolutiontext(view, file);
 }

@@ -7,6 +7,8 @@
 
 #include "engine/text/qmstring.h"
 
+class individual;
+
 /// The solution output of the product: the balanced line as text, in the
 /// form in which the line came in (`orgfile`). For a line given in the
 /// sectioned form it is the OPERATION STATION TABLE followed by the line's
@@ -37,6 +39,17 @@ struct solutionview {
   double cost = 0.0;            ///< the solution's cost
 };
 
+/// Fills the view of a product solution (an `mplbindi` whose stations
+/// carry `tavuinfo`): the stations are ordered (`orderstations`); in PERT
+/// mode every station whose PERT data no longer holds is timed again so
+/// that its schedules are current, on the calling thread's own scratch and
+/// never on the work arrays of a thread the solution is bound to (a worker
+/// may be using them). Outside PERT mode no operator lists are given.
+/// @return false after a log line when the solution is no product
+/// solution of the line, or when a timing was stopped (the schedules would
+/// be incomplete).
+bool solutionviewof(individual* solution, solutionview& view);
+
 /// "Tab-separated values (*.tsv)|*.tsv" for a line given in the sectioned
 /// form, else "Comma-separated values (*.csv)|*.csv".
 const char* solutionfilefilter();
@@ -46,6 +59,8 @@ const char* solutionfilefilter();
 /// an empty line and the line's whole text.
 /// @return false when an append fails (nothing is reported).
 bool writeopstationtable(const solutionview& solution, QMString& text);
+/// The same for a product solution (`solutionviewof`).
+bool writeopstationtable(individual* solution, QMString& text);
 
 /// Appends the solution output: `writeopstationtable` for a sectioned line,
 /// else the comma-separated line file.
@@ -53,6 +68,10 @@ bool writeopstationtable(const solutionview& solution, QMString& text);
 /// append fails, or after a log line when the text would not read back
 /// (a line over the reader's room).
 bool writeoutputfile(const solutionview& solution, QMString& text);
+/// The same for a product solution (`solutionviewof`). The product
+/// instance takes both forms for a product solution from `productwriters`,
+/// where this unit installs them.
+bool writeoutputfile(individual* solution, QMString& text);
 
 /// Writes the solution output to an open file. For a sectioned line the
 /// file is first emptied (when it can be rewound), so that the text
@@ -60,5 +79,8 @@ bool writeoutputfile(const solutionview& solution, QMString& text);
 /// @return false when the text is incomplete (nothing is written then) or
 /// the write fails.
 bool savesolutiontext(const solutionview& solution, std::FILE* file);
+/// The same for a product solution (`solutionviewof`): the body of the
+/// product individual's `savesolution`.
+bool savesolutiontext(individual* solution, std::FILE* file);
 
 #endif

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/solutionwriters.h"
+#include "tests/engine/layers/layertesting.h"
 #include "tests/engine/linefile/linetesting.h"
+#include "tests/engine/product/producttesting.h"
+#include "tests/engine/text/csvfields.h"
 
 namespace {
 
@@ -170,5 +175,91 @@ TEST_F(SolutionOutput, AnIncompleteTextOrAFailedWriteIsNoSave)
   EXPECT_FALSE(savesolutiontext(exampleview(), full));
   std::fclose(full);
 }
+
+
+// The example line as a product run: station 0 with three operators
+// (PERT mode when `pert`), "Fit harness" needing two of them.
+std::string productline(bool pert)
+{
+  std::string text = linefixture("example.csv");
+  if (pert) {
+    text = replaced(text, "0,Station A,Manual,\"*;*;*;!*\",1,40,45,1,", "0,Station A,Manual,\"*;*;*;!*\",1,40,45,3,");
+    text = replaced(text, "Fit harness,OP01,0;,,1,1", "Fit harness,OP01,0;,,1,2");
+  }
+  return text;
+}
+
+// The written line of operation `row`.
+std::string operationline(const std::string& text, int row)
+{
+  const size_t at = text.find("\n" + std::to_string(row) + ",1.000,");
+  return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// The Operator List field of an operation line: the 17th field.
+std::string operatorlist(const std::string& line) { return csvfields(line).at(16); }
+
+class ProductSolutionOutput : public testing::TestWithParam<bool /*pert*/> {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(f.load(productline(GetParam())), -1) << everything(f.host);
+    ASSERT_EQ(pertengaged, GetParam() ? 1 : 0);
+    m = std::make_unique<timedmember>(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m->prepared);
+    // Rows 3 and 4 share their link's solver operation (3); row 6 (solver
+    // operation 5) is on no station.
+    m->place({{0, 1}, {2, 4}, {3, 6}});
+  }
+
+  productfixture f;
+  std::unique_ptr<timedmember> m;
+};
+
+TEST_P(ProductSolutionOutput, TheSolutionIsWrittenFromItsStations)
+{
+  EXPECT_EQ(productwriters.outputfile, static_cast<bool (*)(individual*, QMString&)>(&writeoutputfile));
+  EXPECT_EQ(productwriters.stationtable, static_cast<bool (*)(individual*, QMString&)>(&writeopstationtable));
+  const size_t boundtimings = m->data.pertbody->varianttimes.size();
+  QMString output;
+  ASSERT_TRUE(writeoutputfile(&m->x, output)) << everything(f.host);
+  const std::string text = output.text;
+
+  const int32_t stations[8] = {0, 0, 1, 2, 2, 1, -1, 2};
+  for (int row = 0; row < 8; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const std::vector<std::string> fields = csvfields(operationline(text, row));
+    ASSERT_GE(fields.size(), 18u) << text;
+    EXPECT_EQ(fields[13], std::to_string(stations[row]));
+    if (!GetParam() || stations[row] < 0) {
+      EXPECT_EQ(fields[16], "");
+      continue;
+    }
+    // The operators whose kept schedule holds the operation, by the
+    // schedule records themselves (rows or solver operations, as timed).
+    const tavuinfo& ws = m->station(static_cast<uint16_t>(stations[row]));
+    EXPECT_NE(ws.secondvalid, 0) << "the station was timed for the output";
+    const uint16_t solver = m->x.resolveop(row);
+    std::string expected;
+    for (uint32_t j = 0; j < wsoperators[stations[row]]; ++j) {
+      bool works = false;
+      for (const schedulerecord& r : m->data.schedule(ws, j))
+        works = works || r.op == row || (r.op == solver && mplbdata.operations[solver].row == static_cast<uint32_t>(row));
+      if (works)
+        expected += std::to_string(j) + ";";
+    }
+    EXPECT_EQ(fields[16], expected);
+    EXPECT_FALSE(expected.empty());
+  }
+  // Two operators work on "Fit harness".
+  if (GetParam()) {
+    EXPECT_EQ(operatorlist(operationline(text, 1)).size(), 4u);
+  }
+  // The timing for the output left the bound thread's arrays alone.
+  EXPECT_EQ(m->data.pertbody->varianttimes.size(), boundtimings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProductSolutionOutput, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
 
 } // namespace

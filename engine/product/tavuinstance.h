@@ -128,19 +128,21 @@ public:
   uint32_t opattributes(uint16_t op) const;
 
 private:
-  bool setupstations();            // A1
+  bool validate();                 // the checks before any table is written
+  void makelinkrows();
+  void setupstations();            // A1
   bool setupweight();              // A3
   void reportlocalopt(population* pop); // A4
   void lowerstations();            // A5
   void markbasework();             // A6
-  bool setupdurations();           // A7
+  void setupdurations();           // A7
   bool setupvariantdurations();    // A8 to A10
   void setupstationtimes();        // A11, A12
   bool setuplineops();             // A13
   void setupdrift();               // A14
   void setuplinkpositions();       // A15
   void reporttotals();             // A16
-  bool setupzoning();              // B1
+  void setupzoning();              // B1
   void positionzoning();           // B3
   void setupfixed();               // B5
   void checkfeasibility();         // B6
@@ -151,6 +153,7 @@ private:
   int32_t attributeindex(std::string_view text, uint8_t group) const;
 
   std::string clipboardpath_;
+  std::vector<uint32_t> rowpositionmasks_; ///< per line-file operation: the position bits it names
   // Totals of A12, reported by A16.
   double totalcycle_ = 0.0;
   double totalpeak_ = 0.0;

@@ -117,6 +117,11 @@ public:
   /// The schedule of `station`'s operator `oper` (without the closing
   /// record); empty when it has none.
   std::span<const schedulerecord> schedule(const tavuinfo& station, uint32_t oper) const;
+
+private:
+  /// Stores a timing over all variants of the operations `ops` (line-file
+  /// numbers when `lines`) in `station` and in this data.
+  void keep(tavuinfo& station, bool lines, std::span<const uint16_t> ops, const stationtiming& result);
 };
 
 #endif

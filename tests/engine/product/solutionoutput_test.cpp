@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/productstartup.h"
 #include "engine/product/solutionwriters.h"
 #include "tests/engine/layers/layertesting.h"
 #include "tests/engine/linefile/linetesting.h"
@@ -263,3 +264,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProductSolutionOutput, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
 
 } // namespace
+
+// A product run's member saved through its own slot: the text reads back
+// as the line, every operation on one of the run's stations.
+TEST(ProductSolutionSave, AMemberSavesItsSolutionOutput)
+{
+  recordinghost host;
+  threadconfig = 1;
+  threadconfigset = 1;
+  randseed = initialrandseed;
+  ASSERT_TRUE(productstartup(4));
+  std::string text = productline(true);
+  char* result = nullptr;
+  ASSERT_EQ(loadlinetext(gapopulation, text.data(), &result), -1) << everything(host);
+  ASSERT_EQ(finishinit(gapopulation), 3) << everything(host);
+  individual& x = *gapopulation->indis[0];
+  EXPECT_STREQ(x.getsavefilefilter(), "Comma-separated values (*.csv)|*.csv");
+  std::string saved;
+  ASSERT_TRUE(savedsolution(x, saved)) << everything(host);
+  const uint16_t stations = nbrws;
+  layercleanup();
+  std::free(result);
+
+  ASSERT_TRUE(parselinetext(saved.data())) << everything(host) << saved;
+  ASSERT_EQ(orgfile->nops, 8);
+  for (const orgoptype& op : orgfile->ops)
+    EXPECT_TRUE(op.station >= 0 && op.station < stations) << op.name << " on " << op.station;
+  delete orgfile;
+  orgfile = nullptr;
+  threadconfig = 0;
+  threadconfigset = 0;
+  clearrunflags();
+}

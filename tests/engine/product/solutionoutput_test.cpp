@@ -56,6 +56,10 @@ TEST_F(SolutionOutput, ACommaSeparatedLineReadsBackWithTheSolution)
 {
   ASSERT_TRUE(parse(quotingline())) << host.logtext();
   EXPECT_STREQ(solutionfilefilter(), "Comma-separated values (*.csv)|*.csv");
+  // A variant name and a memo line that would make their lines a comment
+  // and a separator.
+  orgfile->varnames[0] = ";Sedan";
+  ASSERT_TRUE(orgfile->memo.addtext("@ closing the memo\n"));
   const solutionview view = exampleview();
   ASSERT_TRUE(writeandread(view)) << host.logtext() << written;
 
@@ -68,7 +72,7 @@ TEST_F(SolutionOutput, ACommaSeparatedLineReadsBackWithTheSolution)
   EXPECT_EQ(orgfile->ops[0].name, "Load \"body\", left");
   EXPECT_EQ(orgfile->ops[1].code, "\"Q1");
   EXPECT_EQ(orgfile->links->names[0], "Seat bolts, pair");
-  EXPECT_STREQ(orgfile->memo.text, "1.0\nAdministrator\nSmall test line, 8 operations\n"
+  EXPECT_STREQ(orgfile->memo.text, "1.0\nAdministrator\nSmall test line, 8 operations\n@ closing the memo\n"
                                    "Optimized (cf 0.125) (s/b 20.000)\n");
   // The operator lists and starts stand after the operators' count.
   EXPECT_NE(written.find(",Weld roof,OP02,0;,1,1,1,0;1;,0,\n"), std::string::npos) << written;

@@ -1,5 +1,5 @@
-// Engine start-up and clean-up with the classes of one problem layer below
-// the product, and the load of a multi-product line given as text.
+// Engine start-up and clean-up with the classes of one problem layer, and
+// the load of a line given as text.
 #include "engine/layers/layerstartup.h"
 
 #include <new>
@@ -8,6 +8,7 @@
 #include "engine/api/runflags.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
+#include "engine/framework/groupinstance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/layers/binpacking/bpindi.h"
@@ -22,34 +23,20 @@
 
 namespace {
 
-groupinfo* newinfo(layerkind kind)
+layerclasses classesof(layerkind kind)
 {
   switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpinfo;
-  case layerkind::linebalancing: return new (std::nothrow) lbinfo;
-  case layerkind::multiproduct: return new (std::nothrow) mplbinfo;
+  case layerkind::binpacking:
+    return {makeobject<bpinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<bpindi, individual>,
+            makeobject<bpinstance, groupinstance>};
+  case layerkind::linebalancing:
+    return {makeobject<lbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<lbindi, individual>,
+            makeobject<lbinstance, groupinstance>};
+  case layerkind::multiproduct:
+    break;
   }
-  return nullptr;
-}
-
-individual* newindividual(layerkind kind)
-{
-  switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpindi;
-  case layerkind::linebalancing: return new (std::nothrow) lbindi;
-  case layerkind::multiproduct: return new (std::nothrow) mplbindi;
-  }
-  return nullptr;
-}
-
-bpinstance* newinstance(layerkind kind)
-{
-  switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpinstance;
-  case layerkind::linebalancing: return new (std::nothrow) lbinstance;
-  case layerkind::multiproduct: return new (std::nothrow) mplbinstance;
-  }
-  return nullptr;
+  return {makeobject<mplbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<mplbindi, individual>,
+          makeobject<mplbinstance, groupinstance>};
 }
 
 void freetemplates()
@@ -67,7 +54,9 @@ void freetemplates()
 
 } // namespace
 
-bool layerstartup(layerkind kind, uint32_t popsize)
+bool layerstartup(layerkind kind, uint32_t popsize) { return layerstartup(classesof(kind), popsize); }
+
+bool layerstartup(const layerclasses& classes, uint32_t popsize)
 {
   if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr)
     return false;
@@ -79,13 +68,13 @@ bool layerstartup(layerkind kind, uint32_t popsize)
   // 4. and 5. The templates.
   if (infotemplate != nullptr)
     infotemplate->destroy();
-  infotemplate = newinfo(kind);
-  fittemplate = new (std::nothrow) Dfitness;
+  infotemplate = classes.newinfo();
+  fittemplate = classes.newfitness();
   if (infotemplate == nullptr || fittemplate == nullptr) {
     freetemplates();
     return false;
   }
-  templateindi = newindividual(kind);
+  templateindi = classes.newindividual();
   if (templateindi == nullptr) {
     freetemplates();
     return false;
@@ -93,7 +82,7 @@ bool layerstartup(layerkind kind, uint32_t popsize)
 
   // 6. to 8. Population, instance, binding.
   gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
-  bpinstance* made = newinstance(kind);
+  groupinstance* made = classes.newinstance();
   if (gapopulation == nullptr || made == nullptr) {
     delete gapopulation;
     gapopulation = nullptr;

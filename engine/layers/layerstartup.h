@@ -2,7 +2,12 @@
 #define KV_ENGINE_LAYERS_LAYERSTARTUP_H
 
 #include <cstdint>
+#include <new>
 
+class FITTYPE;
+class groupinfo;
+class groupinstance;
+class individual;
 class population;
 
 /// The problem layers the engine can be started with below the product.
@@ -26,13 +31,30 @@ enum class layerkind : uint8_t {
 /// Thread: the host's thread, before any run.
 bool layerstartup(layerkind kind, uint32_t popsize);
 
+/// The classes of a problem, as makers of a new object each (null when
+/// memory runs out): its group information, its score, its individual
+/// and its instance.
+struct layerclasses {
+  groupinfo* (*newinfo)();
+  FITTYPE* (*newfitness)();
+  individual* (*newindividual)();
+  groupinstance* (*newinstance)();
+};
+
+/// A maker for `layerclasses`: a new T, as its base class `Base`.
+template <typename T, typename Base> Base* makeobject() { return new (std::nothrow) T; }
+
+/// `layerstartup` with the classes of a problem of its own (the product
+/// starts the engine so, from the layer above).
+bool layerstartup(const layerclasses& classes, uint32_t popsize);
+
 /// Stops the population (and its worker threads) and frees what
 /// `layerstartup` made; the engine globals are null again. Nothing when
 /// no layer is started.
 /// Thread: the thread that called `layerstartup`, after the last run.
 void layercleanup();
 
-/// Loads a line given as text into the multi-product layer, as the run
+/// Loads a line given as text into a line layer, as the run
 /// export does with a line the host hands over: the instance parses and
 /// converts the text (`setinstancememio`, which keeps the text and
 /// `result` as the line's source), `loadinstance` builds the solver record,

@@ -50,11 +50,15 @@ struct oporderarrays {
 
 /// One level of the attribute search's backtracking: a status word, the
 /// station masks and every operation's latest station as the level was
-/// entered.
+/// entered, and the level's candidate masks (at most one per station left)
+/// with the position of the next one to try.
 struct attributelevel {
   uint32_t status = 0;
   uint32_t masks[MAXNBWS] = {};
   std::vector<uint16_t> bounds; ///< n
+  uint32_t candidates[MAXNBWS] = {};
+  uint16_t count = 0;
+  uint16_t next = 0;
 };
 
 /// Work space of the attribute search (the placement's earliest

@@ -9,6 +9,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/fatal.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/generalsync.h"
 #include "engine/framework/individual.h"
@@ -211,6 +212,7 @@ public:
 private:
   jobrecord* firstpending();
   void handout(jobrecord* job);
+  int waitdone();
   void collect(int worker);
   void finished(jobrecord* job);
   void bookparents();
@@ -300,8 +302,17 @@ void dispatcher::handout(jobrecord* job)
   --freeworkers_;
   --pending_;
   ++inflight_;
+  dispatchtimes.threads[worker + 1].handedat.store(profilenow(), std::memory_order_relaxed);
   pop_->jobslots[worker].store(job, std::memory_order_release);
   pop_->startevents[worker].set();
+}
+
+int dispatcher::waitdone()
+{
+  uint64_t since = profilenow();
+  int worker = pop_->donequeue->take();
+  profileadd(dispatchtimes.masterwaitns, since);
+  return worker;
 }
 
 void dispatcher::collect(int worker)
@@ -334,6 +345,11 @@ int32_t dispatcher::run()
   }
   if (pending_ == 0)
     return -1;
+  uint64_t started = profilenow();
+  if (started != 0) {
+    dispatchtimes.dispatches.fetch_add(1, std::memory_order_relaxed);
+    dispatchtimes.jobs.fetch_add(pending_, std::memory_order_relaxed);
+  }
   finishedhere_.assign(pop_->nbrjobs, 0);
   const jobrecord& first = pop_->jobs[0];
   const jobrecord& last = pop_->jobs[pop_->nbrjobs - 1];
@@ -385,7 +401,10 @@ int32_t dispatcher::run()
       bindjobmembers(pop_, job, 0, pop_->masterrecord);
       job->worker = -1;
       threaddatascope scope(pop_->masterrecord);
+      uint64_t ran = profilenow();
       int32_t ok = dothejob(pop_, job);
+      profileadd(dispatchtimes.threads[0].busyns, ran);
+      dispatchtimes.threads[0].jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
       --pending_;
       masterran = true;
       job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
@@ -397,7 +416,7 @@ int32_t dispatcher::run()
       continue;
     }
     if (inflight_ > 0) {
-      collect(pop_->donequeue->take());
+      collect(waitdone());
       continue;
     }
     break;
@@ -405,8 +424,9 @@ int32_t dispatcher::run()
 
   // 4. Nothing may still run on a worker when the step goes on.
   while (inflight_ > 0)
-    collect(pop_->donequeue->take());
+    collect(waitdone());
   bookparents();
+  profileadd(dispatchtimes.dispatchns, started);
   return pop_->interrupted != 0 || stopped_ ? 0 : 1;
 }
 

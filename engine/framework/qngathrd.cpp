@@ -7,6 +7,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/fpuenv.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
@@ -79,11 +80,20 @@ void qngathread::run()
         startevent->wait();
       return;
     }
+    auto& times = dispatchtimes.threads[threadnbr];
+    uint64_t ran = profilenow();
+    if (ran != 0) {
+      uint64_t handed = times.handedat.load(std::memory_order_relaxed);
+      dispatchtimes.handovers.fetch_add(1, std::memory_order_relaxed);
+      dispatchtimes.handoverns.fetch_add(ran > handed ? ran - handed : 0, std::memory_order_relaxed);
+    }
     bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
     {
       threaddatascope scope(record);
       dothejob(pop, job);
     }
+    profileadd(times.busyns, ran);
+    times.jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
     job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
     slot->store(nullptr, std::memory_order_release);
     donequeue->post(static_cast<int>(threadnbr - 1));

@@ -9,7 +9,7 @@ namespace kvp {
 /// How long a waiter looks for its signal before it goes to sleep: about the
 /// time two wake-ups through the kernel would cost, so a signal that comes
 /// soon is taken without a system call on either side.
-inline constexpr std::chrono::microseconds spinbudget{40};
+inline constexpr std::chrono::microseconds spinbudget{1000};
 
 /// Tells the processor that the thread is spinning.
 inline void cpurelax()

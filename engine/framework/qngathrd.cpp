@@ -80,25 +80,38 @@ void qngathread::run()
         startevent->wait();
       return;
     }
-    auto& times = dispatchtimes.threads[threadnbr];
-    uint64_t ran = profilenow();
-    if (ran != 0) {
-      uint64_t handed = times.handedat.load(std::memory_order_relaxed);
+    uint64_t picked = profilenow();
+    if (picked != 0) {
+      uint64_t handed = dispatchtimes.threads[threadnbr].handedat.load(std::memory_order_relaxed);
       dispatchtimes.handovers.fetch_add(1, std::memory_order_relaxed);
-      dispatchtimes.handoverns.fetch_add(ran > handed ? ran - handed : 0, std::memory_order_relaxed);
+      dispatchtimes.handoverns.fetch_add(picked > handed ? picked - handed : 0, std::memory_order_relaxed);
     }
-    bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
-    {
-      threaddatascope scope(record);
-      dothejob(pop, job);
+    // The job handed over, then the next pending ones of the dispatch
+    // while there are any, without the master; a suspended worker takes no
+    // further job (it parks at its next pick-up).
+    while (job != nullptr) {
+      runjob(job);
+      job = thread_->gate().count() == 0 ? claimjob(pop) : nullptr;
+      slot->store(job, std::memory_order_release);
     }
-    profileadd(times.busyns, ran);
-    times.jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
-    job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
-    slot->store(nullptr, std::memory_order_release);
     donequeue->post(static_cast<int>(threadnbr - 1));
     startevent->wait();
   }
+}
+
+void qngathread::runjob(jobrecord* job)
+{
+  auto& times = dispatchtimes.threads[threadnbr];
+  uint64_t ran = profilenow();
+  job->worker = static_cast<int32_t>(threadnbr - 1);
+  bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
+  {
+    threaddatascope scope(record);
+    dothejob(pop, job);
+  }
+  profileadd(times.busyns, ran);
+  times.jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
 }
 
 bool ParPrologue(population* pop)

@@ -6,9 +6,12 @@
 
 namespace kvp {
 
-/// How long a waiter looks for its signal before it goes to sleep: about the
-/// time two wake-ups through the kernel would cost, so a signal that comes
-/// soon is taken without a system call on either side.
+/// How long a waiter looks for its signal before it goes to sleep. A wake-up
+/// through the kernel costs tens to hundreds of microseconds before the
+/// woken thread runs; a millisecond bridges the master's own work between
+/// two dispatches of a generation, so a signal that comes that soon is taken
+/// without a system call on either side, and an idle engine still sleeps
+/// within a millisecond.
 inline constexpr std::chrono::microseconds spinbudget{1000};
 
 /// Tells the processor that the thread is spinning.

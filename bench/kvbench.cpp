@@ -198,10 +198,11 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
 
 // Where the dispatcher's time went in the generation steps: the share of
 // the steps' wall time spent outside the dispatches (the master alone), in
-// the master's waits, the wake-up of a worker after a hand-out, the jobs
-// per dispatch, how the jobs spread over the threads (0 the master), and
-// what a job cost beyond its own work: the processors' time in the
-// dispatches that ran no job, per job.
+// the master's waits, the wake-up of a worker after a hand-out and the
+// share of the jobs that were handed out (the others a worker took
+// itself), the jobs per dispatch, how the jobs spread over the threads (0
+// the master, when it works), and what a job cost beyond its own work: the
+// processors' time in the dispatches that ran no job, per job.
 void printprofile(double stepseconds, uint32_t threads)
 {
   const dispatchprofile& d = dispatchtimes;
@@ -219,11 +220,12 @@ void printprofile(double stepseconds, uint32_t threads)
     busy = dispatchs;
   uint64_t jobs = d.jobs.load();
   uint64_t handovers = d.handovers.load();
-  std::printf("profile steps=%.2fs serial=%.1f%% masterwait=%.1f%% handover=%.2fus jobs/dispatch=%.1f "
-              "overhead/job=%.2fus jobs=%s\n",
+  std::printf("profile steps=%.2fs serial=%.1f%% masterwait=%.1f%% handover=%.2fus handed=%.0f%% "
+              "jobs/dispatch=%.1f overhead/job=%.2fus jobs=%s\n",
               stepseconds, stepseconds > 0 ? 100.0 * (stepseconds - dispatchs) / stepseconds : 0.0,
               stepseconds > 0 ? 100.0 * static_cast<double>(d.masterwaitns.load()) / 1e9 / stepseconds : 0.0,
               handovers != 0 ? static_cast<double>(d.handoverns.load()) / 1e3 / static_cast<double>(handovers) : 0.0,
+              jobs != 0 ? 100.0 * static_cast<double>(handovers) / static_cast<double>(jobs) : 0.0,
               d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
               jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
 }

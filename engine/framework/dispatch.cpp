@@ -463,9 +463,9 @@ void dispatcher::handeach(bool masterworks)
         pending_ = 0;
         continue;
       }
-      runonmaster(job);
       --pending_;
       masterran = true;
+      runonmaster(job);
       continue;
     }
     if (inflight_ > 0) {

@@ -605,6 +605,10 @@ int32_t population::generationstep(bool quiet)
           tracestore(indis[child1]);
           tracestore(indis[child2]);
         }
+        // Jobs only read their parents: the hashes they may copy are
+        // computed now, before any job runs.
+        tracehashof(first);
+        tracehashof(atrank(partner));
         addjob(jobcrossover, child1);
         jobrecord& job = jobs[nbrjobs - 1];
         job.second = static_cast<uint16_t>(child2);

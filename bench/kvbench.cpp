@@ -18,7 +18,8 @@
 // multi-product layer balances.
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
-// (default 57615761).
+// (default 57615761), --profile (a last line with where the job dispatcher's
+// time went).
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 
 #include "bench/instanceforms.h"
 #include "engine/api/tavumgga.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
 #include "engine/framework/randomstate.h"
@@ -60,6 +62,7 @@ struct options {
   double seconds = 10.0;
   uint32_t maxage = 0; // 0: no age limit
   long seed = static_cast<long>(initialrandseed);
+  bool profile = false;
 };
 
 struct outcome {
@@ -70,6 +73,7 @@ struct outcome {
   double ms = 0.0;
   uint32_t totalevaluations = 0;
   double totalseconds = 0.0;
+  double stepseconds = 0.0; // inside the generation steps
   std::string invalid;
 };
 
@@ -83,7 +87,7 @@ void quietstatus(const char*) {}
 void usage()
 {
   std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV]\n"
-                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N]\n");
+                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N] [--profile]\n");
   std::exit(2);
 }
 
@@ -132,6 +136,8 @@ options parseoptions(int argc, char** argv)
       o.seed = std::strtol(v.c_str(), &end, 10);
       if (*end != '\0')
         usage();
+    } else if (a == "--profile") {
+      o.profile = true;
     } else if (a.rfind("--", 0) == 0) {
       usage();
     } else {
@@ -201,12 +207,17 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   auto finished = [&] {
     return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound);
   };
+  dispatchprofiling = o.profile;
   while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
-    if (pop->generationstep(true) < 0)
+    auto stepstart = clocktype::now();
+    int32_t step = pop->generationstep(true);
+    result.stepseconds += std::chrono::duration<double>(clocktype::now() - stepstart).count();
+    if (step < 0)
       break;
     if (best->k < result.found)
       record();
   }
+  dispatchprofiling = false;
   result.totalevaluations = pop->evaluations.load();
   result.totalseconds = elapsedms() / 1000.0;
   switch (o.kind) {
@@ -221,6 +232,40 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     break;
   }
   return result;
+}
+
+// Where the dispatcher's time went in the generation steps: the share of
+// the steps' wall time spent outside the dispatches (the master alone), in
+// the master's waits, the wake-up of a worker after a hand-out and the
+// share of the jobs that were handed out (the others a worker took
+// itself), the jobs per dispatch, how the jobs spread over the threads (0
+// the master, when it works), and what a job cost beyond its own work: the
+// processors' time in the dispatches that ran no job, per job.
+void printprofile(double stepseconds, uint32_t threads)
+{
+  const dispatchprofile& d = dispatchtimes;
+  double dispatchs = static_cast<double>(d.dispatchns.load()) / 1e9;
+  uint32_t workers = threads / 10;
+  bool masterworks = threads % 10 != 0 || workers == 0;
+  uint32_t processors = workers + (masterworks ? 1 : 0);
+  double busy = 0.0;
+  std::string spread;
+  for (uint32_t t = masterworks ? 0 : 1; t <= workers; ++t) {
+    busy += static_cast<double>(d.threads[t].busyns.load()) / 1e9;
+    spread += (spread.empty() ? "" : "/") + std::to_string(d.threads[t].jobs.load());
+  }
+  if (workers == 0)
+    busy = dispatchs;
+  uint64_t jobs = d.jobs.load();
+  uint64_t handovers = d.handovers.load();
+  std::printf("profile steps=%.2fs serial=%.1f%% masterwait=%.1f%% handover=%.2fus handed=%.0f%% "
+              "jobs/dispatch=%.1f overhead/job=%.2fus jobs=%s\n",
+              stepseconds, stepseconds > 0 ? 100.0 * (stepseconds - dispatchs) / stepseconds : 0.0,
+              stepseconds > 0 ? 100.0 * static_cast<double>(d.masterwaitns.load()) / 1e9 / stepseconds : 0.0,
+              handovers != 0 ? static_cast<double>(d.handoverns.load()) / 1e3 / static_cast<double>(handovers) : 0.0,
+              jobs != 0 ? 100.0 * static_cast<double>(handovers) / static_cast<double>(jobs) : 0.0,
+              d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
+              jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
 }
 
 double median(std::vector<double> values)
@@ -284,6 +329,7 @@ int main(int argc, char** argv)
   }
 
   // 3. The runs.
+  double stepseconds = 0.0;
   uint32_t invalid = 0, atknown = 0, withknown = 0;
   double gapsum = 0.0, seconds = 0.0;
   uint64_t evaluations = 0;
@@ -306,12 +352,16 @@ int main(int argc, char** argv)
     times.push_back(r.ms);
     evaluations += r.totalevaluations;
     seconds += r.totalseconds;
+    stepseconds += r.stepseconds;
   }
   std::printf("summary instances=%zu atknown=%u/%u meangap=%.3f%% medianms=%.0f worstms=%.0f evals/s=%.0f "
               "threads=%u invalid=%u\n",
               problems.size(), atknown, withknown, withknown != 0 ? gapsum / withknown : 0.0, median(times),
               times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+
+  if (o.profile)
+    printprofile(stepseconds, o.threads);
 
   layercleanup();
   delete orgfile;

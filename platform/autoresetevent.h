@@ -1,6 +1,7 @@
 #ifndef KV_PLATFORM_AUTORESETEVENT_H
 #define KV_PLATFORM_AUTORESETEVENT_H
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,10 @@ namespace kvp {
 /// An event that lets exactly one waiter through per `set` and then resets
 /// itself. A `set` with nobody waiting is kept until the next wait; further
 /// sets before that wait are absorbed (the event is a flag, not a counter).
+///
+/// A waiter spins a short while before it sleeps, and `set` only goes
+/// through the kernel when the waiter sleeps: a hand-over between two
+/// threads that are both awake makes no system call.
 class AutoResetEvent {
 public:
   AutoResetEvent() = default;
@@ -23,9 +28,13 @@ public:
   bool waitfor(std::chrono::milliseconds timeout);
 
 private:
+  /// Resets a set event; true when it was set.
+  bool take();
+
+  std::atomic<bool> signalled_{false};
+  std::atomic<unsigned> sleepers_{0};
   std::mutex m_;
   std::condition_variable cv_;
-  bool signalled_ = false;
 };
 
 } // namespace kvp

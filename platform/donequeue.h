@@ -1,6 +1,7 @@
 #ifndef KV_PLATFORM_DONEQUEUE_H
 #define KV_PLATFORM_DONEQUEUE_H
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,7 +11,9 @@ namespace kvp {
 
 /// Wait-any over a set of numbered done signals: a worker posts its number
 /// when it finished, the master takes the numbers in the order they came.
-/// Each post is delivered once (auto-reset per post).
+/// Each post is delivered once (auto-reset per post). A taker spins a short
+/// while before it sleeps; a post only goes through the kernel when the
+/// taker sleeps.
 class DoneQueue {
 public:
   DoneQueue() = default;
@@ -25,9 +28,14 @@ public:
   void clear();
 
 private:
+  /// The first posted number (the lock held), or -1.
+  int pop();
+
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<int> posted_;
+  std::atomic<size_t> count_{0};
+  std::atomic<unsigned> sleepers_{0};
 };
 
 } // namespace kvp

@@ -1,14 +1,13 @@
 // The job dispatcher and the job runner.
 #include "engine/framework/dispatch.h"
 
-#include <chrono>
-#include <optional>
 #include <vector>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
 #include "engine/api/fatal.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/generalsync.h"
 #include "engine/framework/individual.h"
@@ -17,26 +16,15 @@
 #include "engine/framework/randomstate.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/framework/threaddata.h"
+#include "engine/framework/tracetouches.h"
 #include "platform/autoresetevent.h"
 #include "platform/donequeue.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int mutationtries = 10;
 
 bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
-
-// The score of a member, evaluated under its lock while workers run (others
-// compare with it under that lock).
-void evaluatemember(population* pop, individual* m)
-{
-  std::optional<syncscope> scope;
-  if (pop->runningworkers > 0)
-    scope.emplace(m->lock);
-  m->getfitness();
-}
 
 // Prepares the work individual that stands in for member m on m's thread.
 individual* workcopyfor(individual* m, uint32_t k)
@@ -58,16 +46,19 @@ void keepjobcopy(individual* m, individual* copy)
     return;
   copy->copyindi(m);
   copy->sourceid = static_cast<int32_t>(m->id);
-  m->jobcopy = copy;
+  m->jobcopy.store(copy, std::memory_order_relaxed);
 }
 
-// Mutation (24) or strong mutation (25) of member m, on `work`; true when
-// the job ran to its end.
-bool mutatejob(population* pop, individual* m, individual* work, bool strong)
+// Mutation (24) or strong mutation (25) of member `index`, on `work`; true
+// when the job ran to its end. With workers the work individual starts from
+// the member as the dispatch found it and the member takes the result under
+// its lock.
+bool mutatejob(population* pop, uint32_t index, individual* work, bool strong)
 {
+  individual* m = pop->indis[index];
   bool copied = work != m;
   if (copied)
-    syncget(m->lock, work);
+    work->copyindi(pop->phaseview(index));
   int tries = 0;
   for (; tries < mutationtries; ++tries) {
     if (strong)
@@ -86,11 +77,23 @@ bool mutatejob(population* pop, individual* m, individual* work, bool strong)
   }
   if (copied)
     syncput(m->lock, work);
-  evaluatemember(pop, m);
+  m->getfitness();
   return true;
 }
 
 } // namespace
+
+jobrecord* claimjob(population* pop)
+{
+  if (pop->claimsopen.load(std::memory_order_acquire) == 0 || stopping() || abortpending.load() != 0)
+    return nullptr;
+  for (uint32_t j = pop->claimcursor.fetch_add(1); j < pop->nbrjobs; j = pop->claimcursor.fetch_add(1)) {
+    uint8_t expected = jobpending;
+    if (pop->jobs[j].state.compare_exchange_strong(expected, jobhandedout, std::memory_order_acq_rel))
+      return &pop->jobs[j];
+  }
+  return nullptr;
+}
 
 void bindjobmembers(population* pop, jobrecord* job, int32_t threadnbr, threaddatatype* record)
 {
@@ -123,7 +126,9 @@ int32_t dothejob(population* pop, jobrecord* job)
   bool workers = pop->runningworkers > 0;
   bool oncopy = workers && (code == jobcrossover || code == jobmutate || code == jobstrongmutate);
   int32_t t = m->threadnbr;
-  if (!workers && code != jobinitialise && code != jobevaluate)
+  if (workers)
+    pop->touches->beginjob(t, static_cast<uint16_t>(job - pop->jobs));
+  else if (code != jobinitialise && code != jobevaluate)
     keepjobcopy(m, pop->mastercopy1);
 
   // 2. The member is busy while the job runs.
@@ -155,6 +160,10 @@ int32_t dothejob(population* pop, jobrecord* job)
     individual* child1 = m;
     individual* child2 = c2;
     if (oncopy) {
+      // The children's duplicate tests, and those of the other jobs, see
+      // both members as the dispatch found them from here on.
+      pop->phaseview(job->subject);
+      pop->phaseview(job->second);
       child1 = workcopyfor(m, 0);
       child2 = workcopyfor(m, 1);
       child2->sourceid = static_cast<int32_t>(c2->id);
@@ -172,17 +181,17 @@ int32_t dothejob(population* pop, jobrecord* job)
       syncput(m->lock, child1);
       syncput(c2->lock, child2);
     }
-    evaluatemember(pop, m);
-    evaluatemember(pop, c2);
+    m->getfitness();
+    c2->getfitness();
     break;
   }
   case jobmutate:
   case jobstrongmutate:
     threadseeds[t] = job->seed;
-    mutatejob(pop, m, oncopy ? workcopyfor(m, 0) : m, code == jobstrongmutate);
+    mutatejob(pop, job->subject, oncopy ? workcopyfor(m, 0) : m, code == jobstrongmutate);
     break;
   case jobevaluate:
-    evaluatemember(pop, m);
+    m->getfitness();
     break;
   }
 
@@ -191,7 +200,7 @@ int32_t dothejob(population* pop, jobrecord* job)
     if (done != nullptr) {
       done->busy = 0;
       if (!workers)
-        done->jobcopy = nullptr;
+        done->jobcopy.store(nullptr, std::memory_order_relaxed);
     }
   if (oncopy)
     for (uint32_t k = 0; k < m->nbrworkindis(); ++k)
@@ -211,10 +220,18 @@ public:
 private:
   jobrecord* firstpending();
   void handout(jobrecord* job);
+  int waitdone();
   void collect(int worker);
+  void collectfinished();
+  bool interruptrequested();
+  void runonmaster(jobrecord* job);
   void finished(jobrecord* job);
   void bookparents();
   void reportinit();
+  void beginviews();
+  void endviews();
+  void handeach(bool masterworks);
+  void letworkerstake(bool masterworks);
 
   population* pop_;
   uint8_t phase_;
@@ -224,6 +241,7 @@ private:
   uint32_t freeworkers_ = 0;
   bool initlist_ = false;
   bool stopped_ = false;
+  bool views_ = false;
   std::vector<uint8_t> finishedhere_;
 };
 
@@ -300,12 +318,25 @@ void dispatcher::handout(jobrecord* job)
   --freeworkers_;
   --pending_;
   ++inflight_;
+  dispatchtimes.threads[worker + 1].handedat.store(profilenow(), std::memory_order_relaxed);
   pop_->jobslots[worker].store(job, std::memory_order_release);
   pop_->startevents[worker].set();
 }
 
+int dispatcher::waitdone()
+{
+  uint64_t since = profilenow();
+  int worker = pop_->donequeue->take();
+  profileadd(dispatchtimes.masterwaitns, since);
+  return worker;
+}
+
+// A worker posted: it is free again. A number that names no busy worker
+// (a stray post) changes nothing.
 void dispatcher::collect(int worker)
 {
+  if (worker < 0 || static_cast<uint32_t>(worker) >= workers_ || pop_->available[worker] != 0)
+    return;
   jobrecord* job = pop_->inflight[worker];
   pop_->inflight[worker] = nullptr;
   pop_->available[worker] = 1;
@@ -315,54 +346,105 @@ void dispatcher::collect(int worker)
     txtwrite(stylered, "Master wait failed 2.\n");
     return;
   }
-  if (job->state.load() != jobcancelled)
-    job->state.store(jobdone);
-  finished(job);
+  collectfinished();
 }
 
-int32_t dispatcher::run()
+// Every job a worker finished becomes done (a cancelled one stays
+// cancelled), in list order.
+void dispatcher::collectfinished()
 {
-  // 1. Pending jobs; cancelled ones run again.
-  pop_->interrupted = 0;
-  pop_->interruptedphase = 0;
   for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
     jobrecord& job = pop_->jobs[j];
-    if (job.state.load() == jobcancelled)
-      job.state.store(jobpending);
-    if (job.state.load() == jobpending)
-      ++pending_;
+    if (job.state.load(std::memory_order_acquire) != jobfinished)
+      continue;
+    job.state.store(jobdone);
+    finished(&job);
   }
-  if (pending_ == 0)
-    return -1;
-  finishedhere_.assign(pop_->nbrjobs, 0);
-  // An initialisation list is told by the jobs it still has to run: a
-  // resumed one may have run its first and last jobs already.
-  initlist_ = firstpending()->code == jobinitialise;
-  reportinit();
+}
 
-  // 2. Every worker is free.
-  for (uint32_t i = 0; i < workers_; ++i) {
-    pop_->available[i] = 1;
-    pop_->inflight[i] = nullptr;
+// Consumes a pending request to interrupt: the phase is recorded (not for
+// an initialisation list) and no job starts any more.
+bool dispatcher::interruptrequested()
+{
+  if (abortpending.exchange(0) == 0)
+    return false;
+  if (!initlist_)
+    pop_->interruptedphase = phase_;
+  pending_ = 0;
+  pop_->interrupted = 1;
+  pop_->claimsopen.store(0, std::memory_order_release);
+  return true;
+}
+
+void dispatcher::runonmaster(jobrecord* job)
+{
+  bindjobmembers(pop_, job, 0, pop_->masterrecord);
+  job->worker = -1;
+  threaddatascope scope(pop_->masterrecord);
+  uint64_t ran = profilenow();
+  int32_t ok = dothejob(pop_, job);
+  profileadd(dispatchtimes.threads[0].busyns, ran);
+  dispatchtimes.threads[0].jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
+  if (ok != 0)
+    finished(job);
+  else
+    txtwrite(stylered, "Master failed job %u (wrkptr %p).\n", static_cast<unsigned>(job->code),
+             static_cast<void*>(job));
+}
+
+// With workers, the jobs compare with the members as the dispatch found
+// them. The members the jobs rewrite are marked; every member's hash and
+// score are made now, so that a comparison on a worker only reads.
+void dispatcher::beginviews()
+{
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
+    const jobrecord& job = pop_->jobs[j];
+    uint16_t code = job.code;
+    views_ = views_ || code == jobcrossover || code == jobmutate || code == jobstrongmutate;
+    pop_->jobmarks[job.subject] = 1;
+    if (code == jobcrossover)
+      pop_->jobmarks[job.second] = 1;
   }
-  freeworkers_ = workers_;
-  bool masterworks = pop_->masterworks != 0 || workers_ == 0;
+  if (!views_)
+    return;
+  for (uint32_t i = 0; i < pop_->P; ++i) {
+    pop_->tracehashof(pop_->indis[i]);
+    pop_->indis[i]->getfitness();
+  }
+  pop_->phaseviews.store(1, std::memory_order_release);
+}
+
+// No job runs any more: the phase copies are let go and the LRU moves the
+// jobs asked for are made, in job order.
+void dispatcher::endviews()
+{
+  if (!views_)
+    return;
+  pop_->phaseviews.store(0, std::memory_order_release);
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
+    const jobrecord& job = pop_->jobs[j];
+    pop_->indis[job.subject]->jobcopy.store(nullptr, std::memory_order_relaxed);
+    if (job.code == jobcrossover)
+      pop_->indis[job.second]->jobcopy.store(nullptr, std::memory_order_relaxed);
+  }
+  pop_->touches->drain([this](uint16_t entry) { synctouch(pop_->tracelock, entry); });
+}
+
+// The master hands out every job itself and collects each: without
+// workers (it runs them all), and for an initialisation list, whose
+// progress and best are reported job by job.
+void dispatcher::handeach(bool masterworks)
+{
   bool masterran = false;
-
-  // 3. Hand out, run and collect until no job is left.
   for (;;) {
     if (stopping() && pending_ > 0) {
       // The jobs still pending are not started; they stay pending.
       pending_ = 0;
       stopped_ = true;
     }
-    if (abortpending.exchange(0) != 0) {
-      if (!initlist_)
-        pop_->interruptedphase = phase_;
-      pending_ = 0;
-      pop_->interrupted = 1;
+    if (interruptrequested())
       break;
-    }
     if (pending_ > 0 && freeworkers_ > 0) {
       jobrecord* job = firstpending();
       if (job == nullptr) {
@@ -381,31 +463,105 @@ int32_t dispatcher::run()
         pending_ = 0;
         continue;
       }
-      bindjobmembers(pop_, job, 0, pop_->masterrecord);
-      job->worker = -1;
-      threaddatascope scope(pop_->masterrecord);
-      int32_t ok = dothejob(pop_, job);
       --pending_;
       masterran = true;
-      job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
-      if (ok != 0)
-        finished(job);
-      else
-        txtwrite(stylered, "Master failed job %u (wrkptr %p).\n", static_cast<unsigned>(job->code),
-                 static_cast<void*>(job));
+      runonmaster(job);
       continue;
     }
     if (inflight_ > 0) {
-      collect(pop_->donequeue->take());
+      collect(waitdone());
       continue;
     }
     break;
   }
+}
 
-  // 4. Nothing may still run on a worker when the step goes on.
-  while (inflight_ > 0)
-    collect(pop_->donequeue->take());
+// Every free worker is handed the first pending job; from then on each
+// thread takes the next pending job itself when it is done with one
+// (`claimjob`), the master too when it works, and a worker posts on the
+// done queue only when it finds none left. The master sleeps meanwhile, or
+// runs jobs.
+void dispatcher::letworkerstake(bool masterworks)
+{
+  pop_->claimcursor.store(0, std::memory_order_relaxed);
+  pop_->claimsopen.store(1, std::memory_order_release);
+  while (freeworkers_ > 0) {
+    jobrecord* job = claimjob(pop_);
+    if (job == nullptr)
+      break;
+    ++pending_;
+    handout(job);
+  }
+  for (;;) {
+    if (stopping()) {
+      pop_->claimsopen.store(0, std::memory_order_release);
+      stopped_ = stopped_ || firstpending() != nullptr;
+    }
+    if (interruptrequested())
+      break;
+    if (masterworks) {
+      if (jobrecord* job = claimjob(pop_)) {
+        runonmaster(job);
+        continue;
+      }
+    }
+    if (inflight_ == 0)
+      break;
+    collect(waitdone());
+  }
+  pop_->claimsopen.store(0, std::memory_order_release);
+}
+
+int32_t dispatcher::run()
+{
+  // 1. Pending jobs; cancelled ones run again.
+  pop_->interrupted = 0;
+  pop_->interruptedphase = 0;
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
+    jobrecord& job = pop_->jobs[j];
+    if (job.state.load() == jobcancelled)
+      job.state.store(jobpending);
+    if (job.state.load() == jobpending)
+      ++pending_;
+  }
+  if (pending_ == 0)
+    return -1;
+  uint64_t started = profilenow();
+  if (started != 0) {
+    dispatchtimes.dispatches.fetch_add(1, std::memory_order_relaxed);
+    dispatchtimes.jobs.fetch_add(pending_, std::memory_order_relaxed);
+  }
+  finishedhere_.assign(pop_->nbrjobs, 0);
+  // An initialisation list is told by the jobs it still has to run: a
+  // resumed one may have run its first and last jobs already.
+  initlist_ = firstpending()->code == jobinitialise;
+  reportinit();
+
+  // 2. Every worker is free.
+  for (uint32_t i = 0; i < workers_; ++i) {
+    pop_->available[i] = 1;
+    pop_->inflight[i] = nullptr;
+  }
+  freeworkers_ = workers_;
+  bool masterworks = pop_->masterworks != 0 || workers_ == 0;
+
+  // 3. Run every job; nothing may still run on a worker when the step goes
+  // on.
+  if (workers_ == 0 || initlist_) {
+    handeach(masterworks);
+    while (inflight_ > 0)
+      collect(waitdone());
+  } else {
+    pending_ = 0;
+    beginviews();
+    letworkerstake(masterworks);
+    while (inflight_ > 0)
+      collect(waitdone());
+    collectfinished();
+    endviews();
+  }
   bookparents();
+  profileadd(dispatchtimes.dispatchns, started);
   return pop_->interrupted != 0 || stopped_ ? 0 : 1;
 }
 

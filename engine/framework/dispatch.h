@@ -14,6 +14,12 @@ struct threaddatatype;
 /// been collected: no worker touches a member after it.
 int32_t dispatchjobs(population* pop, uint8_t phase);
 
+/// Takes the next pending job of the running dispatch for the calling
+/// thread (its state becomes handed out), or null when none is left or no
+/// job may start any more (an abort, a request to interrupt, or the
+/// dispatch hands out every job itself).
+jobrecord* claimjob(population* pop);
+
 /// Runs one job on the calling thread; 1 when it ran, 0 when it failed.
 int32_t dothejob(population* pop, jobrecord* job);
 

@@ -257,17 +257,25 @@ uint8_t groupoide::reversegroups(uint16_t a, uint16_t b)
     return notinorder;
   if (a == b)
     return 0;
+  // The positions a + i and a + length - 1 - i exchange their groups; then
+  // the stretches are laid out again in the new order, each as it was
+  // inside. One pass over the objects, however long the reversed stretch.
   uint32_t length = (b + k - a) % k + 1u;
-  for (uint32_t i = 0; i < length / 2; ++i) {
-    uint16_t p = static_cast<uint16_t>((a + i) % k);
-    uint16_t q = static_cast<uint16_t>((a + length - 1 - i) % k);
-    uint16_t low = std::min(p, q);
-    uint16_t high = std::max(p, q);
-    // Exchange the groups at low and high: high moves to low, which pushes
-    // the old low group to low + 1; that one then moves to high.
-    groupat(high).movegroup(low);
-    groupat(static_cast<uint16_t>(low + 1)).movegroup(high);
+  for (uint32_t i = 0; i < length / 2; ++i)
+    std::swap(grouplist[(a + i) % k], grouplist[(a + length - 1 - i) % k]);
+  uint32_t used = 0;
+  for (uint32_t p = 0; p < k; ++p)
+    used += groupat(static_cast<uint16_t>(p)).count;
+  std::vector<uint16_t> before(objects, objects + used);
+  uint16_t at = 0;
+  for (uint32_t p = 0; p < k; ++p) {
+    group& g = groupat(static_cast<uint16_t>(p));
+    if (g.count > 0)
+      std::copy_n(before.data() + g.first, g.count, objects + at);
+    g.first = at;
+    at = static_cast<uint16_t>(at + g.count);
   }
+  relink(0, k);
   return 1;
 }
 

@@ -42,7 +42,9 @@ public:
   uint16_t objsize;              ///< size of the receiver's class
   uint32_t genstamp = 0;         ///< generation when the genotype last changed
   int32_t sourceid = -1;         ///< member this copy stands in for while a job runs
-  individual* jobcopy = nullptr; ///< the member as it was before a master-run job
+  /// The member as it was before its job: a master copy while the master
+  /// runs the job alone, the member's phase copy while workers run.
+  std::atomic<individual*> jobcopy{nullptr};
   uint8_t stopflag = 0;          ///< `stopcondition` when it became the best
   uint8_t memberflag = 0;        ///< 1 for the population's members
   std::atomic<uint8_t> busy{0};  ///< a job runs on the member

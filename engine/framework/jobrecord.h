@@ -25,8 +25,9 @@ enum jobstate : uint8_t {
 };
 
 /// One numbered piece of work of a generation. The master writes a record
-/// before it hands it out and reads it again only after the worker said it
-/// is done.
+/// before the dispatch; the thread that runs it takes it by moving its state
+/// from pending to handed out, and the master reads it again only after its
+/// state says finished.
 struct jobrecord {
   uint16_t subject = 0; ///< member to build, mutate or evaluate; child 1 of a crossover
   uint16_t second = 0;  ///< child 2 of a crossover; the index given to `initialize`

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -22,6 +21,7 @@
 #include "engine/framework/roundup16.h"
 #include "engine/framework/threaddata.h"
 #include "engine/framework/timerclock.h"
+#include "engine/framework/tracetouches.h"
 
 namespace {
 
@@ -132,6 +132,16 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
       auxindis[i]->threadnbr = 0;
     }
   }
+  if (workerthreads > 0) {
+    phasecopies = allocate<individual*>(P, 7);
+    for (uint32_t i = 0; i < P; ++i) {
+      phasecopies[i] = makeindividual(templ, 7);
+      phasecopies[i]->pop = this;
+    }
+    touches = new (std::nothrow) tracetouches(workerthreads);
+    if (touches == nullptr)
+      lowmemory(7);
+  }
   if (masterworks != 0) {
     mastercopy1 = makeindividual(templ, 7);
     mastercopy2 = makeindividual(templ, 7);
@@ -188,6 +198,11 @@ population::~population()
     if (indis[i] != nullptr)
       indis[i]->destroy();
   delete[] indis;
+  if (phasecopies != nullptr)
+    for (uint32_t i = 0; i < P; ++i)
+      phasecopies[i]->destroy();
+  delete[] phasecopies;
+  delete touches;
   scratchfit->destroy();
   genbestfit->destroy();
   prevbestfit->destroy();
@@ -272,21 +287,21 @@ void population::tournamentorder(uint32_t count)
 int32_t population::isuniqueindi(individual* x, uint32_t n)
 {
   uint32_t count = n == 0 || n > P ? P : n;
-  bool locked = runningworkers > 0;
+  bool views = phaseviews.load(std::memory_order_acquire) != 0;
   for (uint32_t i = 0; i < count; ++i) {
     individual* m = indis[i];
     // The individual itself, and the member it stands in for, are no rivals.
     if (m == x || (x->sourceid >= 0 && m->id == static_cast<uint32_t>(x->sourceid)))
       continue;
-    // A job the master runs alone works on the member itself; its copy from
-    // before the job stands in for it.
-    if (!locked && x->threadnbr == 0 && m->jobcopy != nullptr)
-      m = m->jobcopy;
-    // While workers run, m may be written by its job: compare and score it
-    // under its lock.
-    std::optional<syncscope> scope;
-    if (locked)
-      scope.emplace(m->lock);
+    if (views) {
+      // Workers run: the member as the dispatch found it, which no job
+      // writes while the dispatch runs.
+      m = phaseview(i);
+    } else if (x->threadnbr == 0 && m->jobcopy.load(std::memory_order_relaxed) != nullptr) {
+      // A job the master runs alone works on the member itself; its copy
+      // from before the job stands in for it.
+      m = m->jobcopy.load(std::memory_order_relaxed);
+    }
     if (m->samegenotype(x))
       return x->getfitness()->isbetter(m->getfitness()) ? x->keepduplicate(m) : 0;
   }
@@ -295,11 +310,33 @@ int32_t population::isuniqueindi(individual* x, uint32_t n)
   uint16_t found = findtrace(x);
   if (found == 0xFFFF)
     return 1;
-  if (locked)
-    synctouch(tracelock, found);
-  else
-    touchtrace(found);
+  if (!views || !touches->note(x->threadnbr, found)) {
+    if (runningworkers > 0)
+      synctouch(tracelock, found);
+    else
+      touchtrace(found);
+  }
   return x->getfitness()->isbetter(bestcopy->getfitness()) ? x->keepduplicate(nullptr) : 0;
+}
+
+individual* population::phaseview(uint32_t index)
+{
+  individual* m = indis[index];
+  if (jobmarks[index] == 0)
+    return m;
+  individual* before = m->jobcopy.load(std::memory_order_acquire);
+  if (before != nullptr)
+    return before;
+  // Its job has not begun to rewrite it: the member is still as the
+  // dispatch found it. The copy is made once, under its lock.
+  syncscope scope(m->lock);
+  before = m->jobcopy.load(std::memory_order_relaxed);
+  if (before == nullptr) {
+    before = phasecopies[index];
+    before->copyindi(m);
+    m->jobcopy.store(before, std::memory_order_release);
+  }
+  return before;
 }
 
 uint32_t population::tracehashof(individual* x)

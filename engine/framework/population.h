@@ -14,6 +14,7 @@ class instance;
 class qngathread;
 class qngatracelock;
 class timerclock;
+class tracetouches;
 struct threaddatatype;
 
 namespace kvp {
@@ -43,8 +44,13 @@ class DoneQueue;
 /// `randseed`, so a job computes the same on any thread.
 ///
 /// Shared fields: the counters below are atomic because jobs count on the
-/// workers; the trace table is guarded by `tracelock` while workers run;
-/// members are copied and compared under their own locks. Everything else is
+/// workers. While workers run a dispatch, the jobs' duplicate tests compare
+/// with the members as the dispatch found them (`phaseview`): a member no
+/// job of the dispatch rewrites is only read, a rewritten one is seen
+/// through its phase copy, made once under the member's lock. The trace is
+/// only read then; the LRU moves the jobs ask for are made after the
+/// dispatch, in job order (`touches`). So the outcome of a dispatch does not
+/// depend on which job ran first or on which thread. Everything else is
 /// touched by the master only.
 class population {
 public:
@@ -132,6 +138,14 @@ public:
   std::mutex threadcontrol;
   bool stoppingthreads = false; ///< guarded by `threadcontrol`
 
+  /// With workers: one copy per member, each the member as the running
+  /// dispatch found it once its job begins to rewrite it.
+  individual** phasecopies = nullptr;
+  std::atomic<uint8_t> phaseviews{0}; ///< a dispatch with workers runs
+  tracetouches* touches = nullptr;    ///< LRU moves asked for by jobs on workers
+  std::atomic<uint8_t> claimsopen{0}; ///< threads may take the next pending job
+  std::atomic<uint32_t> claimcursor{0}; ///< where the next search for a pending job starts
+
   // Run control.
   uint8_t instancestate = 0;   ///< 0 none, 1 loaded, 2 prepared, 3 a run ended
   uint8_t instancefromfile = 0;
@@ -163,6 +177,10 @@ public:
   void sortpopulation();
   void tournamentorder(uint32_t count);
   int32_t isuniqueindi(individual* x, uint32_t n);
+  /// Member `index` as the running dispatch found it: the member itself
+  /// when no job of the dispatch rewrites it, else its phase copy (made now
+  /// under the member's lock when its job has not made it yet).
+  individual* phaseview(uint32_t index);
   void tracestore(individual* x);
   void inittrace();
   /// Moves trace entry `entry` to the front of the LRU list (trace lock held

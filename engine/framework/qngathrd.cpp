@@ -9,6 +9,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/dispatch.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/fpuenv.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
@@ -82,13 +83,20 @@ void qngathread::run()
         startevent->wait();
       return;
     }
-    bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
-    {
-      threaddatascope scope(record);
-      dothejob(pop, job);
+    uint64_t picked = profilenow();
+    if (picked != 0) {
+      uint64_t handed = dispatchtimes.threads[threadnbr].handedat.load(std::memory_order_relaxed);
+      dispatchtimes.handovers.fetch_add(1, std::memory_order_relaxed);
+      dispatchtimes.handoverns.fetch_add(picked > handed ? picked - handed : 0, std::memory_order_relaxed);
     }
-    job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
-    slot->store(nullptr, std::memory_order_release);
+    // The job handed over, then the next pending ones of the dispatch
+    // while there are any, without the master; a suspended worker takes no
+    // further job (it parks at its next pick-up).
+    while (job != nullptr) {
+      runjob(job);
+      job = thread_->gate().count() == 0 ? claimjob(pop) : nullptr;
+      slot->store(job, std::memory_order_release);
+    }
     donequeue->post(static_cast<int>(threadnbr - 1));
     startevent->wait();
   }
@@ -111,6 +119,22 @@ qngathread* startworker(uint32_t number, population* pop, threaddatatype* record
 }
 
 } // namespace
+
+
+void qngathread::runjob(jobrecord* job)
+{
+  auto& times = dispatchtimes.threads[threadnbr];
+  uint64_t ran = profilenow();
+  job->worker = static_cast<int32_t>(threadnbr - 1);
+  bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
+  {
+    threaddatascope scope(record);
+    dothejob(pop, job);
+  }
+  profileadd(times.busyns, ran);
+  times.jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
+}
 
 bool ParPrologue(population* pop)
 {

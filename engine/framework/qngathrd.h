@@ -17,8 +17,10 @@ class WorkerThread;
 }
 
 /// A worker thread: it waits for its start event, runs the job the master
-/// put into its slot, marks it finished, frees the slot, posts its number on
-/// the population's done queue and waits again. It parks at its job pick-up
+/// put into its slot and marks it finished; while the dispatch lets it, it
+/// then takes the next pending job of the list itself. When none is left it
+/// frees the slot, posts its number on the population's done queue and
+/// waits again. It parks at its job pick-up
 /// while it is suspended (`SuspendAllThreads`), and ends on a stop job or
 /// when told to terminate.
 class qngathread {
@@ -52,6 +54,8 @@ public:
 
 private:
   void run();
+  /// Runs one job on this thread and marks it finished (or cancelled).
+  void runjob(jobrecord* job);
 
   std::atomic<bool> terminating_{false};
   std::atomic<bool> started_{false};

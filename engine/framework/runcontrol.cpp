@@ -29,7 +29,7 @@ bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
 
 // Every individual the population works with, in the order the preparation
 // and binding steps go through them: output copy, best copy, members and
-// work individuals, auxiliary individuals, master copies.
+// work individuals, phase copies, auxiliary individuals, master copies.
 template <typename F>
 bool foreachindividual(population* pop, F&& visit)
 {
@@ -37,6 +37,9 @@ bool foreachindividual(population* pop, F&& visit)
     return false;
   for (uint32_t i = 0; i < pop->P + pop->W; ++i)
     if (pop->indis[i] != nullptr && !visit(pop->indis[i], "indi", static_cast<int32_t>(i)))
+      return false;
+  for (uint32_t i = 0; pop->phasecopies != nullptr && i < pop->P; ++i)
+    if (!visit(pop->phasecopies[i], "phasecopy", static_cast<int32_t>(i)))
       return false;
   for (uint32_t i = 0; i < pop->nbrauxindis; ++i)
     if (!visit(pop->auxindis[i], "auxindi", static_cast<int32_t>(i)))

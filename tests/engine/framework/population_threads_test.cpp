@@ -257,3 +257,52 @@ TEST(ThreadedJobs, AJobGivesTheSameChildOnTheMasterAndOnAWorker)
 }
 
 } // namespace
+
+// What a seeded run on the toy problem ends with: every member's partition
+// and score, the best copy's partition, the evaluations and the generation.
+// Fourteen objects make duplicates frequent, so the duplicate tests inside
+// the jobs decide often.
+struct runoutcome {
+  std::vector<std::vector<std::vector<uint16_t>>> members;
+  std::vector<double> scores;
+  std::vector<std::vector<uint16_t>> best;
+  uint32_t evaluations = 0;
+  int32_t generation = 0;
+  bool operator==(const runoutcome&) const = default;
+};
+
+runoutcome seededrun(uint32_t config)
+{
+  toyrun run(config, 24, 14, 2024);
+  EXPECT_EQ(run.prepare(), -1);
+  EXPECT_EQ(finishinit(run.pop), 3);
+  population& p = *run.pop;
+  for (int g = 0; g < 40; ++g)
+    EXPECT_GE(p.generationstep(true), 0);
+  runoutcome outcome;
+  for (uint32_t i = 0; i < p.P; ++i) {
+    outcome.members.push_back(partitionof(*static_cast<toyindi*>(p.indis[i])));
+    outcome.scores.push_back(static_cast<Dfitness*>(p.indis[i]->getfitness())->value);
+  }
+  outcome.best = partitionof(*static_cast<toyindi*>(p.bestcopy));
+  outcome.evaluations = p.evaluations.load();
+  outcome.generation = p.generation;
+  return outcome;
+}
+
+// The jobs of a dispatch run in whatever order the threads take them; the
+// duplicate tests inside them and the trace must not see that order.
+TEST(ThreadedRuns, ASeedGivesOneResultWhateverTheWorkersAndTheirTiming)
+{
+  recordinghost host;
+  runoutcome first = seededrun(20);
+  EXPECT_EQ(first.generation, 40);
+  EXPECT_GT(first.evaluations, 24u + 40u * 12u) << "the children of six crossovers a generation at least";
+  for (uint32_t config : {80u, 20u, 80u, 41u, 81u}) {
+    SCOPED_TRACE(testing::Message() << "configuration " << config);
+    runoutcome again = seededrun(config);
+    EXPECT_EQ(again.evaluations, first.evaluations);
+    EXPECT_EQ(again.generation, first.generation);
+    EXPECT_TRUE(again == first) << "members, scores or best copy differ";
+  }
+}

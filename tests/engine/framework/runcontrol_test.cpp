@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/runflags.h"
@@ -96,6 +98,17 @@ TEST_F(RunControl, ANewPreparationBuildsEveryMemberAgain)
   EXPECT_EQ(finishinit(run.pop), 3);
   for (uint32_t i = 0; i < run.pop->P; ++i)
     EXPECT_EQ(run.pop->indis[i]->initialised, 1);
+}
+
+TEST_F(RunControl, TheBuildReportsItsProgressMemberByMember)
+{
+  toyrun run(1, 5, 12, 31);
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  // The preparation, the start of the build, the start of its list, then
+  // one report per member built.
+  std::vector<std::pair<int32_t, int32_t>> expected = {{5, 0}, {5, 0}, {5, 0}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}};
+  EXPECT_EQ(host.popinitcalls(), expected);
 }
 
 TEST_F(RunControl, WithoutAnInstanceNothingRuns)

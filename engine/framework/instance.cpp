@@ -36,7 +36,7 @@ int32_t instance::readinstancefile(const char*, int32_t, population*, int32_t)
   return 0;
 }
 
-int32_t instance::getdatafromclipboard() { return 0; }
+const char* instance::getdatafromclipboard() { return nullptr; }
 
 int32_t instance::putresultinclipboard(population*) { return 0; }
 

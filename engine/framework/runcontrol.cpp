@@ -18,6 +18,7 @@
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
+#include "engine/framework/qmapplic.h"
 #include "engine/framework/qngathrd.h"
 #include "engine/framework/randomstate.h"
 #include "engine/framework/threaddata.h"
@@ -119,6 +120,11 @@ void attachinstance(population* pop, instance* inst)
     fatalexit(-2);
   }
   inst->attachpopulation(pop);
+  if (gaapplication != nullptr) {
+    gaapplication->pop = pop;
+    gaapplication->inst = inst;
+    gaapplication->bestcopy = pop->bestcopy;
+  }
 }
 
 bool prepareindividuals(population* pop, instance* inst, bool emphasised)
@@ -532,6 +538,16 @@ int32_t loadrandominstance(population* pop) { return loadcommon(pop, loadrandom,
 int32_t loadinstancefile(population* pop, const char* path) { return loadcommon(pop, loadfile, path); }
 
 int32_t reruninstance(population* pop) { return loadcommon(pop, loadrerun, nullptr); }
+
+bool hasbestsolution(const population* pop)
+{
+  if (pop->instancestate < 2 || pop->P == 0)
+    return false;
+  for (uint32_t k = 0; k < pop->P; ++k)
+    if (pop->indis[k]->initialised == 0)
+      return false;
+  return true;
+}
 
 int32_t canclosecore(population* pop)
 {

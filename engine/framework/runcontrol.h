@@ -46,6 +46,10 @@ int32_t reruninstance(population* pop);
 /// message naming the individual) at the first failure.
 bool prepareindividuals(population* pop, instance* inst, bool emphasised);
 
+/// Whether a best solution exists: the population was initialised and
+/// every member was built (an abort during the build leaves none).
+bool hasbestsolution(const population* pop);
+
 /// Whether the engine may close: 1 yes, 0 no (the user keeps unsaved results).
 int32_t canclosecore(population* pop);
 

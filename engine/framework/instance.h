@@ -35,8 +35,7 @@ public:
   virtual bool usetrace();
   virtual int32_t randominstance(int32_t quiet, population* pop);
   virtual int32_t readinstancefile(const char* path, int32_t quiet, population* pop, int32_t mode);
-  /// Writes the host's clipboard text to a file and answers its path (held
-  /// by the instance until the next call), null when there is nothing.
+  /// The path of a line file made from the clipboard's text; null for none.
   virtual const char* getdatafromclipboard();
   virtual int32_t putresultinclipboard(population* pop);
   virtual void beforeload(int32_t mode);

@@ -10,35 +10,13 @@
 
 namespace {
 
-bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
-
-// Loads the line behind `handle` and prepares the population for it.
-// @return false after the messages of the step that failed.
-bool loadandprepare(population* pop, instance* inst, intptr_t handle)
+// Loads the line behind `handle` and prepares the population for it; only
+// a prepared population serves the graph events.
+bool loadandprepare(population* pop, intptr_t handle)
 {
-  // 1. A new line replaces the loaded one.
   pop->hostdata = handle;
-  if (pop->instancestate != 0) {
-    inst->clearinstance();
-    pop->instancestate = 0;
-  }
-  // 2.
-  if (!inst->loadinstance(handle)) {
-    abortflag = 0;
-    instanceready = 0;
+  if (loadhandle(pop, handle) != -1)
     return false;
-  }
-  // 3.
-  pop->instancestate = 1;
-  if (!prepareindividuals(pop, inst, false))
-    return false;
-  // 4.
-  if (initpopulation(pop, false) == 0) {
-    if (!stopping())
-      inst->loadfailed(pop);
-    return false;
-  }
-  pop->instancestate = 2;
   instanceready = 1;
   return true;
 }
@@ -54,7 +32,7 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
   if (first != 0) {
     abortflag = 0;
     instanceready = 0;
-    if (!loadandprepare(gapopulation, curinstance, first)) {
+    if (!loadandprepare(gapopulation, first)) {
       abortflag = 0;
       return TAVU_STOP_NONE;
     }

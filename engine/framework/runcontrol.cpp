@@ -533,6 +533,28 @@ int32_t loadcommon(population* pop, loadkind kind, const char* path)
 
 } // namespace
 
+int32_t loadhandle(population* pop, intptr_t handle)
+{
+  instance* inst = pop->inst;
+  if (pop->instancestate != 0) {
+    inst->clearinstance();
+    pop->instancestate = 0;
+  }
+  if (!inst->loadinstance(handle))
+    return 0;
+  pop->instancestate = 1;
+  if (!prepareindividuals(pop, inst, true))
+    return 0;
+  if (initpopulation(pop, false) != 0) {
+    pop->instancestate = 2;
+    return -1;
+  }
+  if (stopping() || abortpending.load() != 0)
+    return 1;
+  inst->loadfailed(pop);
+  return 0;
+}
+
 int32_t loadrandominstance(population* pop) { return loadcommon(pop, loadrandom, nullptr); }
 
 int32_t loadinstancefile(population* pop, const char* path) { return loadcommon(pop, loadfile, path); }

@@ -139,22 +139,5 @@ int32_t loadlinetext(population* pop, char* text, char** result)
     return 0;
   inst->externaltext = text;
   inst->resultpointer = result;
-  // A new line replaces the loaded one.
-  if (pop->instancestate != 0) {
-    inst->clearinstance();
-    pop->instancestate = 0;
-  }
-  if (!inst->loadinstance(handle))
-    return 0;
-  pop->instancestate = 1;
-  if (!prepareindividuals(pop, inst, true))
-    return 0;
-  if (initpopulation(pop, false) != 0) {
-    pop->instancestate = 2;
-    return -1;
-  }
-  if (abortflag.load() != 0 || fastabortflag.load() != 0 || abortpending.load() != 0)
-    return 1;
-  inst->loadfailed(pop);
-  return 0;
+  return loadhandle(pop, handle);
 }

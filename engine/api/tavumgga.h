@@ -188,6 +188,17 @@ TAVU_API void setnuberofgaparameters(int32_t n);
 TAVU_API void setgaparameterstring(const char* text);
 
 /*
+** ga_cleanup: stops the worker threads and frees the population, the
+** instance, the template individual and the score and group templates,
+** whichever exist (also after a start-up that stopped half-way). The
+** application object stays (deleteapplication frees it). Refused, with a
+** line on the log, while a load or a search runs.
+** Returns: nothing.
+** Thread: the window thread, after the last run.
+*/
+TAVU_API void ga_cleanup(void);
+
+/*
 ** initmainthread: puts the calling thread's floating-point environment
 ** back to the default (round to nearest, every exception masked); the
 ** engine guards its divisions instead of trapping, since a trap would end

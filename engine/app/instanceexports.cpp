@@ -2,6 +2,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
@@ -17,6 +18,7 @@ bool started() { return gapopulation != nullptr && curinstance != nullptr && tem
 template <typename Load>
 uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
 {
+  runscope active;
   abortflag = 0;
   instanceready = 0;
   if (!started())
@@ -34,6 +36,7 @@ uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
 template <typename Load>
 intptr_t parsingload(Load&& load)
 {
+  runscope active;
   abortflag = 0;
   instanceready = 0;
   if (!started())

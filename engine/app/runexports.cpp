@@ -2,6 +2,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
@@ -25,6 +26,7 @@ bool loadandprepare(population* pop, intptr_t handle)
 
 extern "C" int32_t Optimize(intptr_t first, intptr_t)
 {
+  runscope active;
   if (gapopulation == nullptr || curinstance == nullptr)
     return TAVU_STOP_NONE;
   // A continuation keeps a stop asked for since the last return, so that
@@ -44,6 +46,7 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
 
 extern "C" int32_t ga_optimize(void)
 {
+  runscope active;
   population* pop = gapopulation;
   if (pop == nullptr || curinstance == nullptr)
     return TAVU_STOP_NONE;

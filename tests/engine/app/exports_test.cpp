@@ -11,6 +11,7 @@
 
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
 #include "engine/framework/qmapplic.h"
@@ -234,6 +235,28 @@ TEST_F(LineRun, AMalformedTextGivesNoHandle)
   EXPECT_EQ(copy, bad); // restored after the reader cut it
   EXPECT_EQ(Optimize(0, 0), TAVU_STOP_NONE);
   EXPECT_EQ(run.pop->instancestate, 0);
+}
+
+TEST(Cleanup, FreesAWholeStartUpAndWhateverAHalfOneMade)
+{
+  {
+    mplbfixture run;
+    ASSERT_TRUE(run.started);
+    ga_cleanup();
+    EXPECT_EQ(gapopulation, nullptr);
+    EXPECT_EQ(curinstance, nullptr);
+    EXPECT_EQ(templateindi, nullptr);
+    EXPECT_EQ(fittemplate, nullptr);
+    EXPECT_EQ(infotemplate, nullptr);
+  }
+  // Templates without a population or an instance (LeakSanitizer checks
+  // that they are freed).
+  fittemplate = new Dfitness;
+  infotemplate = new mplbinfo;
+  ga_cleanup();
+  EXPECT_EQ(fittemplate, nullptr);
+  EXPECT_EQ(infotemplate, nullptr);
+  ga_cleanup(); // nothing left: harmless
 }
 
 // A toy individual with a solution writer that writes a line and then

@@ -8,6 +8,7 @@
 
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/population.h"
 #include "tests/engine/layers/multiproduct/mplbtesting.h"
 #include "tests/engine/layers/multiproduct/randomline.h"
@@ -65,6 +66,27 @@ TEST_P(StopFromAnotherThread, AbortEndsTheSearchAsAUserBreak)
   run.host.answer({true});
   EXPECT_EQ(ga_canclose(0, 0), 1);
   EXPECT_NE(run.result, nullptr);
+}
+
+TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
+{
+  mplbfixture run(GetParam(), 16);
+  ASSERT_TRUE(run.started);
+  std::string text = randomline::make(30, 13).text();
+  intptr_t handle = setinstancememio(text.data(), &run.result);
+  ASSERT_NE(handle, 0);
+  setstep(0);
+  setmaxage(1000000);
+  std::thread search([handle] { Optimize(handle, 0); });
+  while (activeruns.load() == 0)
+    std::this_thread::yield();
+  ga_cleanup();
+  EXPECT_NE(gapopulation, nullptr);
+  EXPECT_NE(curinstance, nullptr);
+  EXPECT_NE(run.host.logtext().find("Clean-up refused: a run is active."), std::string::npos);
+  abortrequest();
+  search.join();
+  EXPECT_EQ(activeruns.load(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, StopFromAnotherThread, testing::Values(1u, 40u),

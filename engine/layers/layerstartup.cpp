@@ -6,6 +6,7 @@
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/enginestartup.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
@@ -22,109 +23,27 @@
 
 namespace {
 
-groupinfo* newinfo(layerkind kind)
+template <typename T, typename Base>
+Base* make()
 {
-  switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpinfo;
-  case layerkind::linebalancing: return new (std::nothrow) lbinfo;
-  case layerkind::multiproduct: return new (std::nothrow) mplbinfo;
-  }
-  return nullptr;
+  return new (std::nothrow) T;
 }
 
-individual* newindividual(layerkind kind)
+engineclasses classesof(layerkind kind)
 {
-  switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpindi;
-  case layerkind::linebalancing: return new (std::nothrow) lbindi;
-  case layerkind::multiproduct: return new (std::nothrow) mplbindi;
-  }
-  return nullptr;
-}
-
-bpinstance* newinstance(layerkind kind)
-{
-  switch (kind) {
-  case layerkind::binpacking: return new (std::nothrow) bpinstance;
-  case layerkind::linebalancing: return new (std::nothrow) lbinstance;
-  case layerkind::multiproduct: return new (std::nothrow) mplbinstance;
-  }
-  return nullptr;
-}
-
-void freetemplates()
-{
-  if (templateindi != nullptr)
-    templateindi->destroy();
-  templateindi = nullptr;
-  if (infotemplate != nullptr)
-    infotemplate->destroy();
-  infotemplate = nullptr;
-  if (fittemplate != nullptr)
-    fittemplate->destroy();
-  fittemplate = nullptr;
+  if (kind == layerkind::binpacking)
+    return {make<bpinfo, groupinfo>, make<Dfitness, FITTYPE>, make<bpindi, individual>, make<bpinstance, instance>};
+  if (kind == layerkind::linebalancing)
+    return {make<lbinfo, groupinfo>, make<Dfitness, FITTYPE>, make<lbindi, individual>, make<lbinstance, instance>};
+  return {make<mplbinfo, groupinfo>, make<Dfitness, FITTYPE>, make<mplbindi, individual>,
+          make<mplbinstance, instance>};
 }
 
 } // namespace
 
-bool layerstartup(layerkind kind, uint32_t popsize)
-{
-  if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr)
-    return false;
-  // 1. to 3.
-  createchannelsemaphores();
-  statuseverygen = 1;
-  tracememory = 20;
+bool layerstartup(layerkind kind, uint32_t popsize) { return startengine(classesof(kind), popsize); }
 
-  // 4. and 5. The templates.
-  if (infotemplate != nullptr)
-    infotemplate->destroy();
-  infotemplate = newinfo(kind);
-  fittemplate = new (std::nothrow) Dfitness;
-  if (infotemplate == nullptr || fittemplate == nullptr) {
-    freetemplates();
-    return false;
-  }
-  templateindi = newindividual(kind);
-  if (templateindi == nullptr) {
-    freetemplates();
-    return false;
-  }
-
-  // 6. to 8. Population, instance, binding.
-  gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
-  bpinstance* made = newinstance(kind);
-  if (gapopulation == nullptr || made == nullptr) {
-    delete gapopulation;
-    gapopulation = nullptr;
-    if (made != nullptr)
-      made->destroy(); // takes the group-information template with it
-    infotemplate = nullptr;
-    freetemplates();
-    return false;
-  }
-  curinstance = made;
-  attachinstance(gapopulation, curinstance);
-
-  // 9.
-  crossoverrate = 1.0f;
-  reinsertgroups = 1;
-  return true;
-}
-
-void layercleanup()
-{
-  if (gapopulation == nullptr)
-    return;
-  instanceready = 0;
-  delete gapopulation;
-  gapopulation = nullptr;
-  if (curinstance != nullptr)
-    curinstance->destroy(); // destroys the group-information template too
-  curinstance = nullptr;
-  infotemplate = nullptr;
-  freetemplates();
-}
+void layercleanup() { stopengine(); }
 
 int32_t loadlinetext(population* pop, char* text, char** result)
 {

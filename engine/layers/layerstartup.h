@@ -21,8 +21,9 @@ enum class layerkind : uint8_t {
 /// population (which starts the worker threads). An internal entry for the
 /// benchmark program and the tests; no export.
 ///
-/// @return false when an object could not be made or the engine is
-/// already started (nothing is then changed).
+/// @return false when the engine is already started (nothing changes), or
+/// when an object could not be made (reported once; everything made is
+/// freed).
 /// Thread: the host's thread, before any run.
 bool layerstartup(layerkind kind, uint32_t popsize);
 

@@ -45,7 +45,7 @@ individual* workcopyfor(individual* m, uint32_t k)
   work->sourceid = static_cast<int32_t>(m->id);
   work->clearindi();
   work->lastop = opbound;
-  work->initialised = m->initialised;
+  work->initialised = m->initialised.load();
   return work;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/groupinfo.h"
+#include "engine/framework/groupinstance.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
@@ -34,14 +35,14 @@ bool startengine(const engineclasses& classes, uint32_t popsize)
   // 4. The templates, a group-information template in its initial state.
   if (infotemplate != nullptr)
     infotemplate->destroy();
-  infotemplate = classes.makeinfo();
+  infotemplate = classes.newinfo();
   if (infotemplate == nullptr)
     return failed("group information template");
-  fittemplate = classes.makefitness();
+  fittemplate = classes.newfitness();
   if (fittemplate == nullptr)
     return failed("fitness template");
   // 5.
-  templateindi = classes.makeindividual();
+  templateindi = classes.newindividual();
   if (templateindi == nullptr)
     return failed("template individual");
   // 6.
@@ -49,7 +50,7 @@ bool startengine(const engineclasses& classes, uint32_t popsize)
   if (gapopulation == nullptr)
     return failed("population");
   // 7.
-  curinstance = classes.makeinstance();
+  curinstance = classes.newinstance();
   if (curinstance == nullptr)
     return failed("instance");
   // 8.

@@ -2,20 +2,25 @@
 #define KV_ENGINE_FRAMEWORK_ENGINESTARTUP_H
 
 #include <cstdint>
+#include <new>
 
 class FITTYPE;
 class groupinfo;
+class groupinstance;
 class individual;
-class instance;
 
-/// The classes of one problem the engine is started with; each maker
-/// answers a new object, or null when memory runs out.
+/// The classes of one problem the engine is started with, as makers of a
+/// new object each (null when memory runs out): its group information, its
+/// score, its individual and its instance.
 struct engineclasses {
-  groupinfo* (*makeinfo)();
-  FITTYPE* (*makefitness)();
-  individual* (*makeindividual)();
-  instance* (*makeinstance)();
+  groupinfo* (*newinfo)();
+  FITTYPE* (*newfitness)();
+  individual* (*newindividual)();
+  groupinstance* (*newinstance)();
 };
+
+/// A maker for `engineclasses`: a new T, as its base class `Base`.
+template <typename T, typename Base> Base* makeobject() { return new (std::nothrow) T; }
 
 /// Builds the engine's working objects: the log and work semaphores, the
 /// start-up settings, the group-information and fitness templates, the

@@ -170,7 +170,7 @@ void individual::copyindi(individual* source)
   hashdirty = source->hashdirty;
   if (source->hashdirty == 0)
     hash = source->hash;
-  initialised = source->initialised;
+  initialised = source->initialised.load();
   parentuse = source->parentuse;
   lastop = source->lastop;
   previousop = source->previousop;

@@ -60,7 +60,7 @@ public:
   instance* inst = nullptr;
   uint8_t fitdirty = 255;        ///< non-zero: the score must be recomputed
   uint8_t hashdirty = 1;         ///< the hash must be recomputed
-  uint8_t initialised = 0;
+  std::atomic<uint8_t> initialised{0}; ///< built (other threads read it before they copy a member)
   uint8_t graphic = 0;           ///< the individual draws itself
   uint32_t id;                   ///< identity number
 

@@ -1,14 +1,11 @@
-// Engine start-up and clean-up with the classes of one problem layer below
-// the product, and the load of a multi-product line given as text.
+// Engine start-up and clean-up with the classes of one problem layer, and
+// the load of a line given as text.
 #include "engine/layers/layerstartup.h"
 
-#include <new>
-
-#include "engine/api/channels.h"
 #include "engine/api/runflags.h"
-#include "engine/framework/enginestartup.h"
 #include "engine/framework/fitness.h"
-#include "engine/framework/globals.h"
+#include "engine/framework/groupinstance.h"
+#include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/layers/binpacking/bpindi.h"
@@ -23,25 +20,23 @@
 
 namespace {
 
-template <typename T, typename Base>
-Base* make()
-{
-  return new (std::nothrow) T;
-}
-
-engineclasses classesof(layerkind kind)
+layerclasses classesof(layerkind kind)
 {
   if (kind == layerkind::binpacking)
-    return {make<bpinfo, groupinfo>, make<Dfitness, FITTYPE>, make<bpindi, individual>, make<bpinstance, instance>};
+    return {makeobject<bpinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<bpindi, individual>,
+            makeobject<bpinstance, groupinstance>};
   if (kind == layerkind::linebalancing)
-    return {make<lbinfo, groupinfo>, make<Dfitness, FITTYPE>, make<lbindi, individual>, make<lbinstance, instance>};
-  return {make<mplbinfo, groupinfo>, make<Dfitness, FITTYPE>, make<mplbindi, individual>,
-          make<mplbinstance, instance>};
+    return {makeobject<lbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<lbindi, individual>,
+            makeobject<lbinstance, groupinstance>};
+  return {makeobject<mplbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<mplbindi, individual>,
+          makeobject<mplbinstance, groupinstance>};
 }
 
 } // namespace
 
 bool layerstartup(layerkind kind, uint32_t popsize) { return startengine(classesof(kind), popsize); }
+
+bool layerstartup(const layerclasses& classes, uint32_t popsize) { return startengine(classes, popsize); }
 
 void layercleanup() { stopengine(); }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/framework/enginestartup.h"
+
 class population;
 
 /// The problem layers the engine can be started with below the product.
@@ -27,13 +29,20 @@ enum class layerkind : uint8_t {
 /// Thread: the host's thread, before any run.
 bool layerstartup(layerkind kind, uint32_t popsize);
 
+/// The classes of a problem, as makers of a new object each.
+using layerclasses = engineclasses;
+
+/// `layerstartup` with the classes of a problem of its own (the product
+/// starts the engine so, from the layer above).
+bool layerstartup(const layerclasses& classes, uint32_t popsize);
+
 /// Stops the population (and its worker threads) and frees what
 /// `layerstartup` made; the engine globals are null again. Nothing when
 /// no layer is started.
 /// Thread: the thread that called `layerstartup`, after the last run.
 void layercleanup();
 
-/// Loads a line given as text into the multi-product layer, as the run
+/// Loads a line given as text into a line layer, as the run
 /// export does with a line the host hands over: the instance parses and
 /// converts the text (`setinstancememio`, which keeps the text and
 /// `result` as the line's source), `loadinstance` builds the solver record,

@@ -13,20 +13,14 @@
 
 namespace {
 
-template <typename T, typename Base>
-Base* make()
-{
-  return new T;
-}
-
 template <typename Base>
 Base* none()
 {
   return nullptr;
 }
 
-const engineclasses toyclasses = {make<toyinfo, groupinfo>, make<Dfitness, FITTYPE>, make<toyindi, individual>,
-                                  make<toyinstance, instance>};
+const engineclasses toyclasses = {makeobject<toyinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<toyindi, individual>,
+                                  makeobject<toyinstance, groupinstance>};
 
 bool nothingstarted()
 {
@@ -64,11 +58,11 @@ TEST(EngineStartup, AFailureIsReportedOnceAndLeavesNothing)
     engineclasses classes;
   } cases[] = {
       {"group information template",
-       {none<groupinfo>, make<Dfitness, FITTYPE>, make<toyindi, individual>, make<toyinstance, instance>}},
-      {"fitness template", {make<toyinfo, groupinfo>, none<FITTYPE>, make<toyindi, individual>, make<toyinstance, instance>}},
+       {none<groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<toyindi, individual>, makeobject<toyinstance, groupinstance>}},
+      {"fitness template", {makeobject<toyinfo, groupinfo>, none<FITTYPE>, makeobject<toyindi, individual>, makeobject<toyinstance, groupinstance>}},
       {"template individual",
-       {make<toyinfo, groupinfo>, make<Dfitness, FITTYPE>, none<individual>, make<toyinstance, instance>}},
-      {"instance", {make<toyinfo, groupinfo>, make<Dfitness, FITTYPE>, make<toyindi, individual>, none<instance>}},
+       {makeobject<toyinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, none<individual>, makeobject<toyinstance, groupinstance>}},
+      {"instance", {makeobject<toyinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<toyindi, individual>, none<groupinstance>}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

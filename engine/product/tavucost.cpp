@@ -1,0 +1,252 @@
+// The product solution's cost, its stop test, its summary line, the
+// samples of the progress charts and the user menu.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "engine/api/callbacks.h"
+#include "engine/api/channels.h"
+#include "engine/api/hostmenu.h"
+#include "engine/framework/population.h"
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/mplbdata.h"
+#include "engine/linefile/orgfile.h"
+#include "engine/product/progresscharts.h"
+#include "engine/product/tavufitness.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavuinfo.h"
+#include "engine/product/tavutables.h"
+
+namespace {
+
+// Constants of the cost.
+constexpr double missingstation = 1000.0;
+constexpr double noovershoot = -100.0;
+constexpr uint32_t styleweight = 0x7F007F;
+
+// The squared ratio of x to its base (`tavuratio`: a base of no time
+// counts as hopelessly exceeded, so the cost stays a number).
+double squared(double x, double base)
+{
+  const double r = tavuratio(x, base);
+  return r * r;
+}
+
+// A station's peak time: its largest variant time, its time when the line
+// has no variants of its own.
+double peaktime(tavuinfo& info, double time)
+{
+  return pertengaged != 0 || mplbdata.variants->nvariants > 0 ? info.maxvarianttime : time;
+}
+
+} // namespace
+
+FITTYPE* tavuindi::evaluate()
+{
+  tavufitness& score = cost();
+  // 1.
+  double balance = 0.0;
+  double peak = 0.0;
+  double idealover = noovershoot;
+  double limitover = noovershoot;
+  double timesum = 0.0;
+  uint32_t overpeak = 0;
+  const bool pert = pertengaged != 0;
+  // 2. The stations in use.
+  for (uint16_t p = 0; p < k; ++p) {
+    tavuinfo& info = *stationinfo(grouplist[p].number);
+    const double t = info.stationtime();
+    const double I = info.idealtime();
+    const double C = info.cycletime();
+    const double K = info.peaklimit();
+    if (I > ratiofloor) {
+      idealover = std::max(idealover, (t / I - 1.0) * 100.0);
+      limitover = std::max(limitover, (tavuratio(t, C) - 1.0) * 100.0);
+    }
+    if (!pert) {
+      balance += squared(t - I, I);
+    } else {
+      timesum += t;
+      if (t > I)
+        balance += (t > C ? 2.0 : 1.0) * squared(t - I, I);
+    }
+    const double stationpeak = peaktime(info, t);
+    if (basetotalcosted != 0) {
+      const group& g = groupat(p);
+      double base = 0.0;
+      for (uint16_t j = 0; j < g.count; ++j) {
+        const uint16_t op = objects[g.first + j];
+        if (optionalwork[op] == 1)
+          base += opoperators[op] * durations[op];
+      }
+      peak += squared(base - I * baseworkshare, I * baseworkshare);
+    } else if (stationpeak > K) {
+      peak += squared(stationpeak - K, K);
+    }
+    if (stationpeak > K)
+      ++overpeak;
+  }
+  // 3.
+  if (pert)
+    meanratio = totalduration > 0.0 ? timesum / totalduration : 0.0;
+  // 4.
+  const uint16_t W = nbrws;
+  if (k < W)
+    balance += missingstation * (W - k);
+  // 5.
+  score.balancecost = balance;
+  score.peakcost = peak;
+  score.idealovershoot = idealover;
+  score.limitovershoot = limitover;
+  // 6. and 7.
+  const double w = peaktimeweight;
+  double total = balance * (1.0 - w) + peak * w;
+  if (w > 0.0 && overpeak > 0 && W > 0)
+    total += w * balance * overpeak / W;
+  score.value = total;
+  // 8. A Fix operation must be alone on its station, and every operation
+  // on a station.
+  bool infeasible = groups == nullptr || phantom().count > 0;
+  for (uint16_t p = 0; p < k && !infeasible; ++p) {
+    const group& g = groupat(p);
+    for (uint16_t j = 0; j < g.count && g.count > 1 && !infeasible; ++j)
+      infeasible = opfixed[objects[g.first + j]] != 0;
+  }
+  score.infeasible = infeasible ? 1 : 0;
+  // 9.
+  return fitness;
+}
+
+bool tavuindi::stopcondition()
+{
+  // 1. A solution that is not complete, feasible and on W stations is no
+  // result to stop on.
+  if (groups == nullptr || orgfile == nullptr || phantom().count > 0 || k != nbrws)
+    return false;
+  peekfitness();
+  if (cost().infeasible != 0)
+    return false;
+  // 2.
+  const double margin = 1.0 + 0.01 * orgfile->MaxFitPercentage;
+  bool nearideal = true;
+  bool withincycle = true;
+  for (uint16_t p = 0; p < k; ++p) {
+    tavuinfo& info = *stationinfo(grouplist[p].number);
+    const double t = info.stationtime();
+    nearideal = nearideal && t <= margin * info.idealtime();
+    withincycle = withincycle && t <= info.cycletime();
+  }
+  if (nearideal)
+    return true;
+  // 3. and 4.
+  return orgfile->StopWhenAllFits != 0 && withincycle;
+}
+
+void tavuindi::printsummary(int32_t highlight)
+{
+  const tavufitness& score = cost();
+  const uint32_t style = highlight != 0 ? stylebold : 0;
+  if (peaktimeweight > 0.001)
+    txtwrite(style, "%f (%f,%f)", score.value, score.balancecost, score.peakcost);
+  else
+    txtwrite(style, "%f", score.value);
+  const double u = score.limitovershoot;
+  if (u > 0.0)
+    txtwrite(highlight != 0 ? stylered : 0, " (u:%+.1f i:%.1f)", u, score.idealovershoot);
+  else
+    txtwrite(0, " (u:%+.1f, i:%.1f)", u, score.idealovershoot);
+}
+
+void tavuindi::progresssamples()
+{
+  std::fill_n(&statussamples[0][0], progresschartcount * 3, 0.0f);
+  std::fill_n(statussampled, progresschartcount, 0);
+  auto sample = [this](int chart, double a, double b, double c) {
+    statussamples[chart][0] = static_cast<float>(a);
+    statussamples[chart][1] = static_cast<float>(b);
+    statussamples[chart][2] = static_cast<float>(c);
+    statussampled[chart] = 1;
+  };
+  // 1. The cost.
+  sample(chartcost, cost().value, 0.0, 0.0);
+  // 2. The built members.
+  if (pop != nullptr && pop->indis != nullptr) {
+    double best = 0.0, sum = 0.0, worst = 0.0;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < pop->P; ++i) {
+      individual* m = pop->indis[i];
+      if (m == nullptr || m->initialised.load() == 0)
+        continue;
+      const double value = dvalue(m->fitness);
+      best = count == 0 ? value : std::min(best, value);
+      worst = count == 0 ? value : std::max(worst, value);
+      sum += value;
+      ++count;
+    }
+    if (count > 0)
+      sample(chartpopulation, best, sum / count, worst);
+  }
+  const bool variants = mplbdata.variants->nvariants > 1;
+  // 3.
+  if (variants)
+    sample(chartbalance, 0.0, 0.0, 0.0);
+  // 4. The stations' times against their cycle times.
+  double largest = -1e30, smallest = 1e30, overflow = 0.0;
+  uint32_t counted = 0;
+  for (uint16_t p = 0; groups != nullptr && p < k; ++p) {
+    tavuinfo& info = *stationinfo(grouplist[p].number);
+    const double C = info.cycletime();
+    if (info.stationnumber >= nbrws || C < ratiofloor)
+      continue;
+    const double r = info.stationtime() / C;
+    largest = std::max(largest, r);
+    smallest = std::min(smallest, r);
+    overflow += std::max(r, 1.0);
+    ++counted;
+  }
+  sample(chartlead, largest * 100.0, counted > 0 ? 100.0 * overflow / counted : 100.0, smallest * 100.0);
+  // 5. The spread of the variants is not drawn from the cost: no figure.
+  if (variants)
+    sample(chartspread, 0.0, 0.0, 0.0);
+}
+
+void tavuindi::showstatus(int32_t status)
+{
+  // 1.
+  individual::showstatus(status);
+  // 2.
+  progresssamples();
+  // 3.
+  hostcall(selectgrdevice)(progresschartspecs[chartcost].window);
+  hostcall(graphrequestfunc)(this, 0, 0);
+}
+
+int32_t tavuindi::calluserfunc()
+{
+  for (;;) {
+    char** menu = newmenu("Kestrava", "User Menu");
+    if (menu == nullptr)
+      return 0;
+    addmenuitems(menu, {"Manual assign", "Peak-time Weight", "Quit"});
+    const int32_t choice = showmenu(menu);
+    freemenu(menu);
+    if (choice == 0)
+      continue;
+    if (choice != 1)
+      return 0;
+    char answer[256] = {};
+    if (hostcall(gettextfunc)("Peak-time weight [0..1]:", answer) == 0 || answer[0] == '\0')
+      continue;
+    // Read as a decimal number in any locale; what it cannot read is 0.
+    const char* first = answer;
+    while (*first == ' ' || *first == '\t')
+      ++first;
+    if (*first == '+')
+      ++first;
+    double weight = 0.0;
+    std::from_chars(first, answer + std::strlen(answer), weight);
+    userpeaktimeweight = weight;
+    peakweightbyuser = 1;
+    txtwrite(styleweight, "Peak-time weight set to %f.\n", weight);
+  }
+}

@@ -1,0 +1,329 @@
+// The product solution: its tables, preparation, copies, thread binding
+// and initialisation.
+#include "engine/product/tavuindi.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "engine/api/callbacks.h"
+#include "engine/api/channels.h"
+#include "engine/api/runflags.h"
+#include "engine/framework/generalsync.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/groupinstance.h"
+#include "engine/framework/population.h"
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/mplbdata.h"
+#include "engine/linefile/orgfile.h"
+#include "engine/product/tavufitness.h"
+#include "engine/product/tavuinfo.h"
+#include "engine/product/tavutables.h"
+#include "engine/product/tavuthdata.h"
+
+namespace {
+
+constexpr uint16_t none = tavunone;
+constexpr uint32_t initattempts = 100;
+constexpr uint32_t stylereceived = 0x1FF0000;
+
+bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
+bool abortraised() { return abortflag.load() != 0 || stopasked(); }
+
+// Clears a flag when the scope ends, on every return.
+class flagscope {
+public:
+  explicit flagscope(uint8_t& flag) : flag_(flag) { flag_ = 1; }
+  ~flagscope() { flag_ = 0; }
+  flagscope(const flagscope&) = delete;
+  flagscope& operator=(const flagscope&) = delete;
+
+private:
+  uint8_t& flag_;
+};
+
+} // namespace
+
+tavuindi::tavuindi()
+{
+  objsize = sizeof(tavuindi);
+  if (dynamic_cast<tavufitness*>(fitness) == nullptr) {
+    fitness->destroy();
+    fitness = new tavufitness;
+  }
+}
+
+tavufitness& tavuindi::cost() const { return *static_cast<tavufitness*>(fitness); }
+
+tavuinfo* tavuindi::stationinfo(uint16_t number) const { return static_cast<tavuinfo*>(groups[number].info()); }
+
+individual* tavuindi::create() { return new (std::nothrow) tavuindi; }
+
+void tavuindi::copydata(individual* source)
+{
+  // The station information copies its schedules into an empty buffer.
+  if (groups != nullptr)
+    stationdata.empty(*this);
+  auto* from = dynamic_cast<tavuindi*>(source);
+  if (from != nullptr && from != this) {
+    std::copy_n(from->oporder.begin(), std::min(oporder.size(), from->oporder.size()), oporder.begin());
+    std::copy_n(from->stationdata.stationmasks, MAXNBWS, stationdata.stationmasks);
+    meanratio = from->meanratio;
+  }
+  mplbindi::copydata(source);
+}
+
+uint32_t tavuindi::nbrworkindis() { return individual::nbrworkindis() + 1; }
+
+void tavuindi::emptygroups()
+{
+  if (groups == nullptr)
+    return;
+  unassignall();
+  stationdata.empty(*this);
+}
+
+void tavuindi::resetfixed()
+{
+  for (uint16_t op = 0; op < fixedstation.size(); ++op)
+    fixedstation[op] = opfixedws[op];
+  std::copy_n(wsholdsfixed, MAXNBWS, stationhasfixed);
+}
+
+void tavuindi::clearindi()
+{
+  emptygroups();
+  resetfixed();
+}
+
+void tavuindi::reinsert()
+{
+  clearindi();
+  std::fill_n(stationkept, MAXNBWS, 0);
+  placeoperations(nullptr, nullptr, false, nullptr);
+}
+
+bool tavuindi::initialize(int32_t member)
+{
+  // 1.
+  if (initbusy != 0)
+    return false;
+  flagscope busy(initbusy);
+  if (groups == nullptr)
+    return false;
+  const uint16_t W = nbrws;
+
+  // 2. A received solution, kept as the line asks.
+  bool received = false;
+  for (uint16_t op = 0; op < n && op < mplbdata.operations.size() && !received; ++op)
+    received = mplbdata.operations[op].filestation < W;
+  if (member == 0 && received && orgfile != nullptr && orgfile->IncludeSolution != 0) {
+    txtwrite(stylereceived, "[rec].\n");
+    clearindi();
+    // A received station beyond the line's stations leaves its operation free.
+    for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
+      if (mplbdata.operations[op].filestation < W)
+        fixedstation[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
+    const bool placed = placeoperations(nullptr, nullptr, false, nullptr);
+    if (placed && pop != nullptr && pop->P < 2 && askyn(-1, "Improve the received solution?"))
+      Localimprovement(1);
+    if (placed)
+      hostcall(showgrwinsnowfunc)();
+    return placed;
+  }
+
+  // 3. Placements until one uses every station; an attempt that leaves an
+  // operation unassigned counts for none.
+  if (member == 0)
+    hostcall(showgrwinsnowfunc)();
+  auto* work = dynamic_cast<tavuindi*>(getworkindi(0));
+  if (work != nullptr)
+    work->clearindi();
+  auto stationsof = [this] { return phantom().count == 0 ? k : static_cast<uint16_t>(0); };
+  uint16_t best = 0;
+  for (uint32_t attempt = 0; attempt < initattempts; ++attempt) {
+    if (abortraised())
+      return false;
+    reinsert();
+    if (k < W)
+      fillemptystations(nullptr);
+    const uint16_t stations = stationsof();
+    if (stations > best) {
+      best = stations;
+      if (stations >= W)
+        break;
+      if (work != nullptr)
+        work->copygrouping(this);
+    }
+  }
+  if (abortraised())
+    return false;
+
+  // 4.
+  if (stationsof() < best && work != nullptr)
+    copygrouping(work);
+  if (stationsof() > 0) {
+    if (work != nullptr)
+      work->copygrouping(this);
+    Localimprovement(1);
+    if (work != nullptr && stationsof() < work->k)
+      copygrouping(work);
+  } else {
+    clearindi();
+    if (copyrandommember())
+      mutate();
+    if (stationsof() == 0 && !copyrandommember())
+      clearindi();
+    if (stationsof() == 0)
+      return false;
+  }
+  // 5.
+  return true;
+}
+
+bool tavuindi::copyrandommember()
+{
+  if (pop == nullptr || pop->ranking == nullptr || pop->indis == nullptr || pop->P == 0)
+    return false;
+  // A private copy: the ranking belongs to the master.
+  std::vector<uint32_t> ranks(pop->ranking, pop->ranking + pop->P);
+  const uint32_t half = pop->P / 2;
+  for (uint32_t i = 0; i < half; ++i)
+    std::swap(ranks[i], ranks[i + drawbelow(half - i)]);
+  for (uint32_t r : ranks) {
+    if (r >= pop->P)
+      continue;
+    auto* m = dynamic_cast<tavuindi*>(pop->indis[r]);
+    // A member at work or not built yet may be changing.
+    if (m == nullptr || m == this || m->busy.load() != 0 || m->initialised.load() == 0)
+      continue;
+    syncscope guard(m->lock);
+    if (m->k != nbrws || m->groups == nullptr)
+      continue;
+    copygrouping(m);
+    return true;
+  }
+  return false;
+}
+
+void tavuindi::initialbestfound()
+{
+  showstatus(-1);
+  hostcall(graphrequestfunc)(this, 0, 0);
+}
+
+void tavuindi::setlastop(int32_t code)
+{
+  if (code != opbound && code != opparent && k == 0 && !abortraised() && copyrandommember()) {
+    mutate();
+    if (k == 0)
+      copyrandommember();
+  }
+  individual::setlastop(code);
+  if (code != 0 && grouporder != nullptr)
+    updategrouporder();
+}
+
+bool tavuindi::prepare(instance* target)
+{
+  // 1. The decoding tables, for the instance's operations.
+  auto* problem = dynamic_cast<groupinstance*>(target);
+  const uint32_t count = problem != nullptr ? problem->NBROBJ : 0;
+  try {
+    oporder.assign(count, 0);
+    fixedstation.assign(count, none);
+  } catch (const std::bad_alloc&) {
+    oporder.clear();
+    fixedstation.clear();
+    return false;
+  }
+  std::fill_n(stationkept, MAXNBWS, 0);
+  std::fill_n(stationhasfixed, MAXNBWS, 0);
+  // 2.
+  if (!mplbindi::prepare(target))
+    return false;
+  // 3. The PERT arrays belong to the set-up to come.
+  stationdata.varianttimes.clear();
+  stationdata.operatorloads.clear();
+  stationdata.pertholder.clear();
+  return true;
+}
+
+bool tavuindi::Postprepare(instance* target)
+{
+  if (!mplbindi::Postprepare(target))
+    return false;
+  // 1. The station data for the line as set up.
+  if (!stationdata.prepare(*this))
+    return false;
+  stationdata.fixedstations = fixedstation.data();
+  resetfixed();
+  // 2.
+  for (uint16_t op = 0; op < n; ++op)
+    durations[op] = opoperduration[op];
+  const bool logs = this == templateindi;
+  // 3.
+  if (workmode == 0) {
+    std::copy_n(wsidealtime, MAXNBWS, idealtimes);
+    std::copy_n(wscycletime, MAXNBWS, cycletimes);
+    std::copy_n(wspeaklimit, MAXNBWS, peaklimits);
+    if (logs) {
+      double total = 0.0;
+      for (uint16_t op = 0; op < n; ++op)
+        total += opoperators[op] * durations[op];
+      txtwrite(0, "Tot op durations %.2f\n", total);
+    }
+    return true;
+  }
+  // 4. Base work or optional work alone: the stations' times shrink to
+  // the share of the work kept.
+  double kept = 0.0;
+  double other = 0.0;
+  for (uint16_t op = 0; op < n; ++op) {
+    const double work = opoperators[op] * durations[op];
+    if (optionalwork[op] == workmode) {
+      kept += work;
+    } else {
+      other += work;
+      durations[op] = 0.0;
+    }
+  }
+  const double share = kept + other > 0.0 ? kept / (kept + other) : 0.0;
+  for (uint32_t s = 0; s < MAXNBWS; ++s) {
+    idealtimes[s] = wsidealtime[s] * share;
+    cycletimes[s] = wscycletime[s] * share;
+    peaklimits[s] = wspeaklimit[s] * share;
+  }
+  if (logs) {
+    txtwrite(0, workmode > 0 ? "Handling base work only.\n" : "Handling optional work only.\n");
+    txtwrite(0, "Tot op durations %.2f\n", kept);
+    txtwrite(0, "Ws cycle / maxcycle / maxpeak:\n");
+    for (uint16_t s = 0; s < nbrws; ++s)
+      txtwrite(0, "%.2f / %.2f / %.2f\n", idealtimes[s], cycletimes[s], peaklimits[s]);
+  }
+  return true;
+}
+
+void tavuindi::bindthreaddata(threaddatatype* record)
+{
+  mplbindi::bindthreaddata(record);
+  // The product instance makes product records only.
+  auto* product = record->scratchsize != 0 ? static_cast<tavuthdatatype*>(record) : nullptr;
+  orderarrays = product != nullptr ? product->oporder : nullptr;
+  heurarrays = product != nullptr ? product->earliestheur : nullptr;
+  stdopers = product != nullptr ? product->stdopers : nullptr;
+  stationdata.bind(record);
+}
+
+void tavuindi::sharethreaddata(individual* other)
+{
+  mplbindi::sharethreaddata(other);
+  auto* y = dynamic_cast<tavuindi*>(other);
+  orderarrays = y != nullptr ? y->orderarrays : nullptr;
+  heurarrays = y != nullptr ? y->heurarrays : nullptr;
+  stdopers = y != nullptr ? y->stdopers : nullptr;
+  if (y != nullptr)
+    stationdata.share(y->stationdata);
+}
+
+void tavuindi::copygrouping(individual* other) { copyindi(other); }

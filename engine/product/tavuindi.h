@@ -1,0 +1,276 @@
+#ifndef KV_ENGINE_PRODUCT_TAVUINDI_H
+#define KV_ENGINE_PRODUCT_TAVUINDI_H
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/linefile/linelimits.h"
+#include "engine/product/progresscharts.h"
+#include "engine/product/tavustationdata.h"
+
+class tavufitness;
+class tavuinfo;
+struct earliestheurarrays;
+struct oporderarrays;
+struct stdopersarrays;
+
+/// A solution of the product problem: every solver operation on one of
+/// the line's W workstations (groups carrying a station number 0 to W - 1,
+/// kept in their `tavuinfo`), under precedence distances, kinds of work,
+/// attributes, zoning, fixed stations, Fix operations (alone on their
+/// station) and drift chains (members on consecutive stations), costed by
+/// the balance of the stations against their ideal times and by their peaks.
+///
+/// The decoder turns partial information into a complete assignment:
+///
+///     placeoperations(order, stations, testonly, bounds):
+///       given order and stations: commit them
+///       latest station of every operation: given, or attributesearch:
+///         station masks narrowed by the fixed operations; latestbounds
+///         earliest stations: stationgreedyretry
+///         station levels W-1 .. 0, each with its candidate masks, with
+///         backtracking: set the level's mask, latestbounds against the
+///         earliest stations, a test placement; the first success ends it
+///       walk the stations l = 0 .. W-1: chooseoperation (forced or drawn
+///         by 1 / (bound - l)), fitsstation (the running work against the
+///         running ideal time), assign, release the successors
+///       commit (or the attribute search's tested assignment as fallback)
+///
+/// Data: the cost (a `tavufitness`, owned through the framework's score
+/// pointer), the operation order, the station-kept and station-has-fixed
+/// marks, the fixed-station table (the line's fixed stations, changed by
+/// the operators), the station data of the station information (schedule
+/// buffer, PERT arrays, per-operation timing, the station masks), the
+/// mean station time ratio, a second set of station masks for the
+/// attribute search, and the work arrays of the thread it is bound to.
+/// The per-station ideal times, cycle times and peak limits and the
+/// operations' mean times live in the `mplbindi` part (`Postprepare`).
+///
+/// Overrides, in slot order: `create`, `evaluate`, `copydata`,
+/// `nbrworkindis`, `clearindi`, `reinsert`, `initialize`,
+/// `copyrandommember`, `initialbestfound`, `stopcondition`, `setlastop`,
+/// `printsummary`, `showstatus`, `prepare`, `Postprepare`, `calluserfunc`,
+/// `bindthreaddata`, `sharethreaddata`; appended: `copygrouping`.
+/// Local improvement, mutation and crossover are still the multi-product
+/// individual's (its sliding search, its refill and repair), and so are
+/// the drawing slots.
+///
+/// Threads: an individual is decoded, costed and copied into by the thread
+/// it is bound to, in that thread's work arrays and with its random state;
+/// the run tables are read-only during a search. `copyrandommember` reads
+/// other members under their locks.
+class tavuindi : public mplbindi {
+public:
+  /// The outcome of `chooseoperation`.
+  enum choice : uint8_t {
+    chosen,   ///< an operation was chosen
+    nochoice, ///< no operation for this station
+    stuck,    ///< an operation can no longer reach a station: the walk ends
+  };
+
+  uint8_t initbusy = 0;                  ///< `initialize` runs (a nested call answers false)
+  tavustationdata stationdata;           ///< station data of the station information (owned)
+  std::vector<uint16_t> oporder;         ///< operations in station order, N
+  uint8_t stationkept[MAXNBWS] = {};     ///< per station number: kept by an operator
+  std::vector<uint16_t> fixedstation;    ///< per operation: its fixed station, 0xFFFF free, N
+  uint8_t stationhasfixed[MAXNBWS] = {}; ///< per station number: an operation is fixed there
+  double meanratio = 0.0;                ///< PERT mode: sum of the station times / total duration
+  uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
+  uint8_t fallbackvalid = 0;             ///< the attribute search left a tested assignment and order
+  /// The samples of the progress charts taken by the last `showstatus`
+  /// (three values a chart, by `progresschart`), and which charts got one.
+  float statussamples[progresschartcount][3] = {};
+  uint8_t statussampled[progresschartcount] = {};
+
+  // The work arrays of the bound thread (its `tavuthdatatype`).
+  oporderarrays* orderarrays = nullptr;
+  earliestheurarrays* heurarrays = nullptr;
+  stdopersarrays* stdopers = nullptr;
+
+  /// Replaces the score by a `tavufitness` when the fitness template is of
+  /// another class (the individual then still costs itself).
+  tavuindi();
+
+  /// The cost as the product's score.
+  tavufitness& cost() const;
+  /// The information of group `number`.
+  tavuinfo* stationinfo(uint16_t number) const;
+
+  individual* create() override;
+  /// The cost of the stations in use: per station its squared relative
+  /// deviation from the ideal time (in PERT mode only above it, doubled
+  /// above the cycle time) and its squared relative peak excess (or the
+  /// base-work deviation under the aggregate-cost option), 1000 per missing
+  /// station, mixed by the peak-time weight; infeasible when a Fix
+  /// operation shares its station or an operation is unassigned.
+  FITTYPE* evaluate() override;
+  /// The operation order, the station masks, the mean station time ratio,
+  /// then the multi-product data; the schedules are emptied (the station
+  /// information copies its own afterwards).
+  void copydata(individual* source) override;
+  /// The framework's count and one more, for the decoder's backups.
+  uint32_t nbrworkindis() override;
+  /// Empties the groups; the line's station masks and fixed stations; no
+  /// schedules.
+  void clearindi() override;
+  /// `clearindi`, the marks and fixed stations of the line, then a
+  /// placement from scratch.
+  void reinsert() override;
+  /// Member 0 takes a received solution when the line keeps it. Otherwise
+  /// up to 100 placements (filling empty stations) until one uses all W
+  /// stations, the best kept; then the local improvement, or a copy of a
+  /// random member and a mutation when no placement gave stations (one
+  /// more copy when that left none). False when a nested call, an abort
+  /// or no stations end it.
+  bool initialize(int32_t member) override;
+  /// Copies a random member of the better half of the ranking that is not
+  /// this one, has finished its initialisation, is not at work and uses
+  /// exactly W stations, under its lock; false when none does.
+  bool copyrandommember() override;
+  /// `showstatus(-1)` and a graph request for this individual.
+  void initialbestfound() override;
+  /// True when every operation is placed, the solution is feasible on W
+  /// stations and every station lies within Max%OverIdealToStop of its
+  /// ideal time, or, with StopOnFeasible, within its cycle time.
+  bool stopcondition() override;
+  /// For a code other than 0 and 6 on an individual without stations (no
+  /// abort asked): a random member's copy, mutated, copied again when that
+  /// left none. Then the framework's bookkeeping and the group order.
+  void setlastop(int32_t code) override;
+  /// The cost, with its balance and peak parts when the peak-time weight
+  /// is above 0.001, and the two overshoots.
+  void printsummary(int32_t highlight) override;
+  /// The framework's status line, the samples of the progress charts
+  /// (`statussamples`) and a graph request for the cost chart's window.
+  void showstatus(int32_t status) override;
+  /// The decoding tables for the instance's N operations, then the
+  /// grouping; false when memory runs out.
+  bool prepare(instance* inst) override;
+  /// After the run set-up: the station data, the operations' mean times
+  /// and the stations' ideal, cycle and peak times (scaled to the kept
+  /// work in the base-only and optional-only modes); false when memory
+  /// runs out.
+  bool Postprepare(instance* inst) override;
+  /// The host menu "Kestrava": "Manual assign", "Peak-time Weight",
+  /// "Quit". A weight typed in takes effect at the next run set-up.
+  int32_t calluserfunc() override;
+  /// The multi-product binding, then the product's five work records.
+  void bindthreaddata(threaddatatype* record) override;
+  void sharethreaddata(individual* other) override;
+
+  // Appended operation.
+
+  /// The same copy as `copyindi`.
+  virtual void copygrouping(individual* other);
+
+  /// The samples of the progress charts for this individual: its cost;
+  /// the smallest, mean and largest cost of the built members; the
+  /// stations' largest, mean overflowing and smallest time against their
+  /// cycle times (in percent); zeros for the balance and spread charts of
+  /// a line with more than one variant.
+  void progresssamples();
+
+  // The decoder (tavudecoder.cpp, tavuplacement.cpp). The work arrays of
+  // the bound thread must be there; without them every step fails.
+
+  /// A random operation order consistent with the current stations:
+  /// station by station, an operation of the station whose predecessors
+  /// are ordered. True when every operation was ordered (an unassigned
+  /// operation, or one placed before a predecessor, fails it).
+  bool makeoporder();
+  /// The latest station of every operation, on `searchmasks`: from its
+  /// fixed station (`bounds` in: fixed station or 0xFFFF) or W - 1, lowered
+  /// until allowed; drift chains on consecutive stations; Fix operations
+  /// apart from operations of the same bound; drift chains apart from
+  /// what they cannot share a station with; the precedence distances. With
+  /// `restrict` a station reached narrows its mask to the operation's.
+  /// @param lower the earliest stations, or null
+  /// @return false when a bound falls below 0 or below `lower`, an
+  /// operation fixed to a station would have to move, or an abort is asked.
+  bool latestbounds(uint16_t* bounds, bool restrict, const uint16_t* lower);
+  /// One attempt of the earliest assignment on `masks`: stations from 0,
+  /// round after round the operations whose predecessors are placed, the
+  /// ones that cannot wait first, within each station's running mask.
+  /// @param order out: the operations in the order placed
+  /// @param earliest out: each operation's station
+  /// @return true when every operation found a station below W.
+  bool stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t* masks);
+  /// Up to 10 attempts of `stationgreedy` with `few`, else up to 100.
+  bool stationgreedyretry(uint16_t* order, uint16_t* earliest, const uint32_t* masks, bool few);
+  /// The station masks (into `searchmasks`) and latest-station bounds for
+  /// which a test placement succeeds, with that placement as the fallback
+  /// (`fallbackvalid`, the order arrays' saved assignment and order).
+  /// @return the bounds (in the thread's arrays), or null.
+  const uint16_t* attributesearch();
+  /// The decoder: commits `order` and `stations` when both are given;
+  /// else places every operation station by station within `bounds` (from
+  /// `attributesearch` when null) and commits the result unless `testonly`.
+  /// @return true when every operation was placed.
+  bool placeoperations(const uint16_t* order, const uint16_t* stations, bool testonly, const uint16_t* bounds);
+  /// The choice of the placement walk for station `station`: forced
+  /// operations first, else one drawn with weight 1 / (bound - station).
+  choice chooseoperation(uint16_t station, uint16_t& op, bool& forced);
+  /// Whether `op` of work `work` goes on `station` with the running work
+  /// `load` against the running ideal time `target`.
+  bool fitsstation(uint16_t station, uint16_t op, double work, double load, double target, bool testonly);
+  /// Gives every station number without operations, while fewer than W
+  /// are in use, a random operation that may go there: free, in no drift
+  /// chain, allowed there, unassigned or movable there without breaking a
+  /// precedence (and not below `lower`, when given) and not alone on its
+  /// station.
+  void fillemptystations(const uint16_t* lower);
+
+protected:
+  /// Frees the operations fixed to one station (found from a random
+  /// operation on) that is not among the `count` protected stations and
+  /// holds no drift-chain member; the line's own fixed operations stay.
+  /// @return false when fewer than a third of the W stations hold fixed
+  /// operations, or no station can be released.
+  bool releasestation(const uint16_t* protectedstations, uint16_t count);
+
+private:
+  struct walkstate;
+
+  // Placement rule of a station number under a mask: PERT operator count,
+  // zoning, kind and attribute-group masks.
+  bool allowed(uint16_t op, uint16_t station, uint32_t mask) const;
+  // Steps of `latestbounds` (tavubounds.cpp); false on failure, `changed`
+  // raised when a bound moved.
+  bool lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks, const uint16_t* lower) const;
+  bool startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* narrowed, const uint16_t* lower);
+  bool driftconsistency(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
+  bool spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed);
+  bool spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
+  bool distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
+  // The attribute search's candidate masks of level `l`; false when the
+  // level fails at once.
+  bool levelcandidates(uint16_t l, const uint16_t* bounds, const uint16_t* earliest, uint32_t* list, uint16_t& count);
+  // No operation is fixed beyond the line's own fixed stations.
+  bool tailstorable() const;
+  // The bounds fail on the current masks without earliest stations and
+  // without a drawn bit deciding it.
+  bool certainfailure();
+  // A random fraction: the smaller of two draws over the larger (equal
+  // draws over one more).
+  double randomfraction();
+  void shufflelist(uint16_t* list, uint32_t count);
+  // The station number of an operation's group; 0xFFFF when unassigned.
+  uint16_t stationof(uint16_t op) const;
+  // The next free group, given station number `station`; `nogroup` when none.
+  uint16_t openstation(uint16_t station);
+  // An operation fixed to `station` must come after `op`.
+  bool precedesfixedon(uint16_t op, uint16_t station) const;
+  // Empties the individual and puts the first `count` operations of
+  // `order` on their `stations` (those on no station stay unassigned).
+  bool commit(const uint16_t* order, uint32_t count, const uint16_t* stations);
+  // Every operation unassigned, no schedules, the line's station masks.
+  void emptygroups();
+  // The fixed-station table and the marks of the line.
+  void resetfixed();
+
+  walkstate* walk_ = nullptr; ///< the placement walk under way
+  bool drewbits_ = false;     ///< `latestbounds` drew a bit that decided a bound
+};
+
+#endif

@@ -1,0 +1,404 @@
+// The product decoder's placement: the walk along the stations that puts
+// every operation on a station within its latest bound, the commit of an
+// assignment into groups, the refill of empty stations and the release of
+// fixed stations.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/api/channels.h"
+#include "engine/api/runflags.h"
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/linetables.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavuinfo.h"
+#include "engine/product/tavutables.h"
+#include "engine/product/tavuthdata.h"
+
+namespace {
+
+constexpr uint16_t none = tavunone;
+// Work closer to the target than this share of the station's ideal time
+// counts as on target.
+constexpr double ontarget = 1e-5;
+
+bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
+
+} // namespace
+
+/// The state of one placement walk: the ready operations, the station of
+/// every operation so far, the running masks and fill of every station.
+struct tavuindi::walkstate {
+  const uint16_t* bounds = nullptr;
+  uint16_t* ready = nullptr;
+  uint32_t readycount = 0;
+  uint16_t* predcounts = nullptr;
+  uint16_t* stations = nullptr; ///< per operation: its station, `none` unplaced
+  uint32_t placed = 0;          ///< operations placed, in `oporder`
+  uint32_t masks[MAXNBWS] = {}; ///< running masks
+  uint16_t fill[MAXNBWS] = {};  ///< operations on each station
+};
+
+bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
+{
+  if (station >= nbrws)
+    return false;
+  if (pertengaged != 0 && wsoperators[station] < opoperators[op])
+    return false;
+  if (!zoningallows(op, station))
+    return false;
+  return attributesmeet(mask & opattribmask[op]);
+}
+
+double tavuindi::randomfraction()
+{
+  const uint32_t a = draw();
+  const uint32_t b = draw();
+  if (a == b)
+    return static_cast<double>(a) / (static_cast<double>(a) + 1.0);
+  return static_cast<double>(std::min(a, b)) / static_cast<double>(std::max(a, b));
+}
+
+void tavuindi::shufflelist(uint16_t* list, uint32_t count)
+{
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t j = i + drawbelow(count - i);
+    std::swap(list[i], list[j]);
+  }
+}
+
+uint16_t tavuindi::stationof(uint16_t op) const
+{
+  const uint16_t g = groupof[op];
+  return g == G ? none : static_cast<const tavuinfo*>(groups[g].info())->stationnumber;
+}
+
+uint16_t tavuindi::openstation(uint16_t station)
+{
+  if (k >= G)
+    return nogroup;
+  const uint16_t g = grouplist[k].number;
+  stationinfo(g)->stationnumber = station;
+  return g;
+}
+
+bool tavuindi::precedesfixedon(uint16_t op, uint16_t station) const
+{
+  if (forwarddistance.size() < n)
+    return false;
+  const uint8_t* row = forwarddistance.row(op);
+  for (uint16_t f = 0; f < n; ++f)
+    if (fixedstation[f] == station && row[f] != 0)
+      return true;
+  return false;
+}
+
+bool tavuindi::commit(const uint16_t* order, uint32_t count, const uint16_t* stations)
+{
+  emptygroups();
+  uint16_t groupofstation[MAXNBWS];
+  std::fill_n(groupofstation, MAXNBWS, nogroup);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t op = order[i];
+    if (op >= n || stations[op] >= nbrws)
+      continue;
+    uint16_t& g = groupofstation[stations[op]];
+    if (g == nogroup && (g = openstation(stations[op])) == nogroup)
+      continue;
+    groups[g].insertobject(op);
+    if (order != oporder.data())
+      oporder[i] = op;
+  }
+  // Each station's mask: the line's, narrowed by its operations.
+  for (uint16_t p = 0; p < k; ++p) {
+    const group& g = groupat(p);
+    const uint16_t s = stationinfo(g.number)->stationnumber;
+    if (s >= nbrws)
+      continue;
+    uint32_t mask = wsattribmask[s];
+    for (uint16_t j = 0; j < g.count; ++j)
+      mask &= opattribmask[objects[g.first + j]];
+    stationdata.stationmasks[s] = mask;
+  }
+  markchanged(255);
+  return phantom().count == 0;
+}
+
+bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, bool testonly, const uint16_t* bounds)
+{
+  if (groups == nullptr || nbrws == 0)
+    return false;
+  // 1.
+  if (order != nullptr && stations != nullptr)
+    return commit(order, n, stations);
+  if (orderarrays == nullptr || heurarrays == nullptr || oporder.size() < n)
+    return false;
+  const uint16_t W = nbrws;
+
+  // 2. Stations that hold fixed operations; the latest bounds.
+  std::fill_n(stationhasfixed, MAXNBWS, 0);
+  for (uint16_t op = 0; op < n; ++op)
+    if (fixedstation[op] < W)
+      stationhasfixed[fixedstation[op]] = 1;
+  if (bounds == nullptr) {
+    bounds = attributesearch();
+    if (bounds == nullptr) {
+      worktext("Infeasible");
+      return false;
+    }
+  } else {
+    // A fallback belongs to the search of this placement only.
+    fallbackvalid = 0;
+  }
+
+  // 3.
+  walkstate walk;
+  walk.bounds = bounds;
+  walk.ready = orderarrays->ready.data();
+  walk.predcounts = orderarrays->predcounts.data();
+  walk.stations = orderarrays->stations.data();
+  for (uint16_t s = 0; s < W; ++s)
+    walk.masks[s] = searchmasks[s] != 0 ? searchmasks[s] : wsattribmask[s];
+  for (uint16_t op = 0; op < n; ++op) {
+    walk.stations[op] = none;
+    walk.predcounts[op] = predlist[op].count;
+    if (walk.predcounts[op] == 0)
+      walk.ready[walk.readycount++] = op;
+  }
+  walkstate* outer = walk_;
+  walk_ = &walk;
+
+  // 4. The walk: the running work against the running ideal time.
+  double target = 0.0;
+  double load = 0.0;
+  bool stopped = false;
+  for (uint16_t l = 0; l < W && !stopped; ++l) {
+    target += idealtimes[l];
+    for (;;) {
+      if (stopasked()) {
+        walk_ = outer;
+        return false;
+      }
+      shufflelist(walk.ready, walk.readycount);
+      uint16_t op = none;
+      bool forced = false;
+      const choice made = chooseoperation(l, op, forced);
+      if (made == stuck) {
+        stopped = true;
+        break;
+      }
+      if (made == nochoice)
+        break;
+      const double work = opoperators[op] * durations[op];
+      if (!forced && !fitsstation(l, op, work, load, target, testonly))
+        break;
+      walk.stations[op] = l;
+      walk.masks[l] &= opattribmask[op];
+      ++walk.fill[l];
+      oporder[walk.placed++] = op;
+      load += work;
+      uint16_t* at = std::find(walk.ready, walk.ready + walk.readycount, op);
+      *at = walk.ready[--walk.readycount];
+      const precedence& succs = succlist[op];
+      for (uint16_t e = 0; e < succs.count; ++e) {
+        const uint16_t s = succs.numbers[e];
+        if (s < n && walk.predcounts[s] > 0 && --walk.predcounts[s] == 0)
+          walk.ready[walk.readycount++] = s;
+      }
+      // A Fix operation closes its station.
+      if (opfixed[op] != 0)
+        break;
+    }
+  }
+  walk_ = outer;
+  const bool all = walk.placed == n;
+
+  // 5.
+  if (testonly)
+    return all;
+  if (!all && fallbackvalid != 0)
+    return commit(orderarrays->savedorder.data(), n, orderarrays->savedstations.data());
+  // 6.
+  return commit(oporder.data(), walk.placed, walk.stations);
+}
+
+tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool& forced)
+{
+  forced = false;
+  if (walk_ == nullptr)
+    return stuck;
+  const walkstate& walk = *walk_;
+  const uint16_t l = station;
+  const uint16_t W = nbrws;
+  // 1.
+  uint16_t* candidates = orderarrays->candidates.data();
+  uint32_t count = 0;
+  for (uint32_t r = 0; r < walk.readycount; ++r) {
+    const uint16_t c = walk.ready[r];
+    if (fixedstation[c] != none && fixedstation[c] != l)
+      continue;
+    if (opfixed[c] != 0 && walk.fill[l] > 0)
+      continue;
+    if (allowed(c, l, walk.masks[l]))
+      candidates[count++] = c;
+  }
+  // 2.
+  if (count == 0)
+    return nochoice;
+  if (l + 1 == W) {
+    op = candidates[0];
+    return chosen;
+  }
+  auto take = [&](uint16_t c) {
+    op = c;
+    forced = true;
+    return chosen;
+  };
+  // 3. A drift successor follows its predecessor to the next station.
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t p = opdriftprev[candidates[i]];
+    if (l > 0 && p < n && walk.stations[p] == l - 1)
+      return take(candidates[i]);
+  }
+  // 4. This station is the last one it may take.
+  for (uint32_t i = 0; i < count; ++i)
+    if (walk.bounds[candidates[i]] == l)
+      return take(candidates[i]);
+  // 5. A station with fixed operations takes them and what must precede them.
+  if (stationhasfixed[l] != 0) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (fixedstation[candidates[i]] == l || precedesfixedon(candidates[i], l))
+        return take(candidates[i]);
+    return nochoice;
+  }
+  // 6. An operation past its latest station can no longer be placed.
+  for (uint32_t i = 0; i < count; ++i)
+    if (walk.bounds[candidates[i]] < l) {
+      txtwrite(stylered, "Can't place op %u on ws %u (latest %u).\n", candidates[i], l, walk.bounds[candidates[i]]);
+      return stuck;
+    }
+  // 7. Drawn with weight 1 / (bound - l): the closer its last station, the likelier.
+  double total = 0.0;
+  for (uint32_t i = 0; i < count; ++i)
+    total += 1.0 / (walk.bounds[candidates[i]] - l);
+  const double threshold = total * randomfraction();
+  double sum = 0.0;
+  for (uint32_t i = 0; i < count; ++i) {
+    sum += 1.0 / (walk.bounds[candidates[i]] - l);
+    if (sum >= threshold) {
+      op = candidates[i];
+      return chosen;
+    }
+  }
+  op = candidates[drawbelow(count)];
+  return chosen;
+}
+
+bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double load, double target, bool testonly)
+{
+  // 1.
+  const uint16_t fixed = fixedstation[op];
+  if (fixed != none)
+    return fixed == station;
+  if (station + 1 >= nbrws)
+    return true;
+  // 2.
+  if (testonly)
+    return true;
+  bool fits = false;
+  if (load < target) {
+    const double room = target - load;
+    const double over = load + work - target;
+    fits = room >= over || std::fabs(over) <= ontarget * idealtimes[station] ||
+           std::fabs(room) / (std::fabs(room) + std::fabs(over)) >= randomfraction();
+  }
+  // 3.
+  return fits || precedesfixedon(op, station);
+}
+
+void tavuindi::fillemptystations(const uint16_t* lower)
+{
+  if (groups == nullptr || orderarrays == nullptr)
+    return;
+  const uint16_t W = nbrws;
+  bool used[MAXNBWS] = {};
+  uint32_t inuse = 0;
+  for (uint16_t p = 0; p < k; ++p) {
+    const uint16_t s = stationinfo(grouplist[p].number)->stationnumber;
+    if (s < W && !used[s]) {
+      used[s] = true;
+      ++inuse;
+    }
+  }
+  uint16_t* candidates = orderarrays->candidates.data();
+  for (uint16_t s = 0; s < W && inuse < W; ++s) {
+    if (stopasked())
+      return;
+    if (used[s])
+      continue;
+    uint32_t count = 0;
+    for (uint16_t op = 0; op < n; ++op) {
+      if (fixedstation[op] != none || driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
+        continue;
+      const uint16_t g = groupof[op];
+      bool movable = g == G;
+      if (!movable && groups[g].count > 1) {
+        const uint16_t from = stationof(op);
+        const bool later = from > s;
+        const precedence& list = later ? predlist[op] : succlist[op];
+        movable = !later || lower == nullptr || lower[op] <= s;
+        for (uint16_t e = 0; e < list.count && movable; ++e) {
+          const uint16_t other = stationof(list.numbers[e]);
+          movable = other == none || (later ? other <= s : other >= s);
+        }
+      }
+      if (movable)
+        candidates[count++] = op;
+    }
+    if (count == 0)
+      continue;
+    const uint16_t op = candidates[drawbelow(count)];
+    const uint16_t g = openstation(s);
+    if (g == nogroup)
+      break;
+    groups[g].insertobject(op);
+    used[s] = true;
+    ++inuse;
+  }
+  markchanged(255);
+}
+
+bool tavuindi::releasestation(const uint16_t* protectedstations, uint16_t count)
+{
+  const uint16_t W = nbrws;
+  if (n == 0 || W == 0)
+    return false;
+  bool holds[MAXNBWS] = {};
+  uint32_t fixedcount = 0;
+  for (uint16_t op = 0; op < n; ++op)
+    if (fixedstation[op] < W && !holds[fixedstation[op]]) {
+      holds[fixedstation[op]] = true;
+      ++fixedcount;
+    }
+  if (3 * fixedcount < W)
+    return false;
+  const uint16_t start = static_cast<uint16_t>(drawbelow(n));
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint16_t op = static_cast<uint16_t>((start + i) % n);
+    const uint16_t s = fixedstation[op];
+    // The line's own fixed stations are never released.
+    if (s == none || s == opfixedws[op] || driftrole[op] != 0 ||
+        std::find(protectedstations, protectedstations + count, s) != protectedstations + count)
+      continue;
+    bool stillfixed = false;
+    for (uint16_t o = 0; o < n; ++o)
+      if (fixedstation[o] == s) {
+        if (opfixedws[o] == s)
+          stillfixed = true;
+        else
+          fixedstation[o] = none;
+      }
+    stationhasfixed[s] = stillfixed ? 1 : 0;
+    return true;
+  }
+  return false;
+}

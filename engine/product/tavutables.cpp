@@ -1,0 +1,87 @@
+// The run tables of the product.
+#include "engine/product/tavutables.h"
+
+#include <new>
+
+uint16_t nbrws = 0;
+uint8_t positionmode = 0;
+int8_t workmode = 0;
+
+uint32_t wsattribmask[MAXNBWS] = {};
+uint32_t opattribmask[MAXNBROBJ] = {};
+uint32_t groupmask[4] = {kindbits, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+
+double peaktimeweight = 0.0;
+std::atomic<double> userpeaktimeweight{0.0};
+std::atomic<uint8_t> peakweightbyuser{0};
+
+double totalduration = 0.0;
+double baseworkshare = 0.0;
+double opoperduration[MAXNBROBJ] = {};
+std::vector<double> lineopduration;
+std::vector<uint8_t> lineopoperators;
+std::vector<std::vector<double>> lineopvariantdurations;
+std::vector<std::vector<double>> opvariantdurations;
+
+uint8_t wsoperators[MAXNBWS] = {};
+double wsidealtime[MAXNBWS] = {};
+double wscycletime[MAXNBWS] = {};
+double wspeaklimit[MAXNBWS] = {};
+
+std::vector<uint32_t> wsoperposexpanded[MAXNBWS];
+uint32_t wspositionmask[MAXNBWS] = {};
+std::vector<oppositionrecord> lineoppositions;
+oppositionrecord oppositionsets[MAXNBROBJ];
+uint32_t oppositionmask[MAXNBROBJ] = {};
+
+uint16_t opdriftprev[MAXNBROBJ] = {};
+uint16_t opdriftnext[MAXNBROBJ] = {};
+uint16_t opdrifthead[MAXNBROBJ] = {};
+std::vector<uint16_t> driftheads;
+
+uint16_t opfixedws[MAXNBROBJ] = {};
+uint8_t wsholdsfixed[MAXNBWS] = {};
+
+std::vector<uint16_t> linkrows[MAXNBLINKS];
+
+bytematrix forwarddistance;
+bytematrix backwarddistance;
+bytematrix sharedvariant;
+
+badattribtailstore badtails;
+
+bool bytematrix::make(uint32_t n)
+{
+  clear();
+  try {
+    cells_.assign(static_cast<size_t>(n) * n, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  n_ = n;
+  return true;
+}
+
+void bytematrix::clear()
+{
+  cells_.clear();
+  cells_.shrink_to_fit();
+  n_ = 0;
+}
+
+void freetavutables()
+{
+  forwarddistance.clear();
+  backwarddistance.clear();
+  sharedvariant.clear();
+  lineopvariantdurations.clear();
+  opvariantdurations.clear();
+  lineopduration.clear();
+  lineopoperators.clear();
+  lineoppositions.clear();
+  for (std::vector<uint32_t>& positions : wsoperposexpanded)
+    positions.clear();
+  for (std::vector<uint16_t>& rows : linkrows)
+    rows.clear();
+  driftheads.clear();
+}

@@ -1,0 +1,153 @@
+#ifndef KV_ENGINE_PRODUCT_TAVUTABLES_H
+#define KV_ENGINE_PRODUCT_TAVUTABLES_H
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/framework/objectlimit.h"
+#include "engine/linefile/linelimits.h"
+#include "engine/product/badattribtailstore.h"
+#include "engine/product/operpositions.h"
+
+/// The run tables of the product: what the run set-up (`tavuinstance::
+/// prepareinstance`) makes of a loaded line for the product individual,
+/// its station information and its decoder. N is the number of solver
+/// operations (`mplbdata`, at most 5000), W the number of workstations (at
+/// most 256); "line-file operations" are the rows of the parsed line
+/// (`orgfile`). Per-station tables have room for 256 stations whatever W
+/// is, because individuals are prepared before the set-up sets W.
+///
+/// The multi-product tables the set-up fills as well (`zonewsok4op`,
+/// `driftrole`, `opsortweight`, `optionalwork`, `pertengaged`,
+/// `basetotalcosted`) are declared in mplbtables.h.
+///
+/// Times are in hundredths of the line's time unit. An operation's
+/// duration is its work (operators x the time it takes); its duration per
+/// operator is the time it takes with its operators at work. Ideal, cycle
+/// and peak times of a station are work, as is a PERT station time
+/// (operators x makespan).
+///
+/// Threads: written by the set-up on the run thread while no search runs,
+/// read-only during a search; the user's peak-time weight (atomic) and the
+/// bad attribute tail store (locked) are the exceptions.
+
+/// No station, no operation: the 16-bit "none" of the tables.
+inline constexpr uint16_t tavunone = 0xFFFF;
+/// The kind bits of an attribute mask (1 manual, 2 robotized, 4 automated).
+inline constexpr uint32_t kindbits = 7;
+/// The answer of a ratio whose base (an ideal, cycle or peak time) is
+/// below `ratiofloor`: a station without a time of its own counts as
+/// hopelessly over it.
+inline constexpr double ratiosentinel = 1e30;
+inline constexpr double ratiofloor = 1e-29;
+
+/// x / base, or `ratiosentinel` when base is below `ratiofloor`.
+inline double tavuratio(double x, double base) { return base < ratiofloor ? ratiosentinel : x / base; }
+
+// Run modes.
+extern uint16_t nbrws;        ///< W: the line's workstations, lowered to N when more
+extern uint8_t positionmode;  ///< some operation names operator positions other than '*'
+extern int8_t workmode;       ///< 0 all work, 1 base work only, -1 optional work only
+
+// Attributes: bits 0 to 2 kinds, from bit 3 the attribute values.
+extern uint32_t wsattribmask[MAXNBWS];   ///< per station: kind bits and the attribute bits it allows
+extern uint32_t opattribmask[MAXNBROBJ]; ///< per operation: `opattributes`
+/// The kind mask (7), then one mask per attribute group; a group not in
+/// use has every bit set.
+extern uint32_t groupmask[4];
+
+/// Whether an and-ed station and operation mask still meets the kind mask
+/// and every attribute-group mask that is not 0.
+inline bool attributesmeet(uint32_t mask)
+{
+  for (uint32_t g : groupmask)
+    if (g != 0 && (mask & g) == 0)
+      return false;
+  return true;
+}
+
+// The peak-time weight w: the cost is (1 - w) x time cost + w x peak cost.
+extern double peaktimeweight; ///< the run's weight (logged as "Spread Weight")
+/// A weight typed in by the user (the product's user menu); the next
+/// set-up takes it instead of the line's and writes it back into the line.
+/// The menu may run on the window thread while the run thread works,
+/// hence atomic; a search never reads it.
+extern std::atomic<double> userpeaktimeweight;
+extern std::atomic<uint8_t> peakweightbyuser;
+
+// Durations.
+extern double totalduration;                  ///< sum of the solver operations' durations
+extern double baseworkshare;                  ///< base-work duration / total duration
+extern double opoperduration[MAXNBROBJ];      ///< per solver operation: duration per operator
+extern std::vector<double> lineopduration;    ///< per line-file operation: duration per operator
+extern std::vector<uint8_t> lineopoperators;  ///< per line-file operation: operators it needs (at least 1)
+/// Per variant (without implicit variants): the duration per operator of
+/// every line-file operation in that variant (0 outside it), and the same
+/// summed over the rows of every solver operation.
+extern std::vector<std::vector<double>> lineopvariantdurations;
+extern std::vector<std::vector<double>> opvariantdurations;
+
+// Workstations.
+extern uint8_t wsoperators[MAXNBWS]; ///< per station: its operators (at least 1)
+extern double wsidealtime[MAXNBWS];  ///< per station: ideal time
+extern double wscycletime[MAXNBWS];  ///< per station: cycle time
+extern double wspeaklimit[MAXNBWS];  ///< per station: the largest peak time allowed
+
+// Operator positions (position mode).
+extern std::vector<uint32_t> wsoperposexpanded[MAXNBWS];  ///< per station: the position bit of each operator
+extern uint32_t wspositionmask[MAXNBWS];                  ///< per station: its operators' bits, or'ed
+extern std::vector<oppositionrecord> lineoppositions;     ///< per line-file operation
+extern oppositionrecord oppositionsets[MAXNBROBJ];        ///< per solver operation: its rows' sets, or'ed
+extern uint32_t oppositionmask[MAXNBROBJ];                ///< per solver operation: the position bits it names
+
+// Drift chains: consecutive members go to consecutive stations.
+extern uint16_t opdriftprev[MAXNBROBJ]; ///< previous member, `tavunone` none
+extern uint16_t opdriftnext[MAXNBROBJ]; ///< next member, `tavunone` none
+extern uint16_t opdrifthead[MAXNBROBJ]; ///< the head of its chain, `tavunone` none
+extern std::vector<uint16_t> driftheads; ///< the chains' heads in operation order
+
+// Fixed stations.
+extern uint16_t opfixedws[MAXNBROBJ];  ///< per solver operation: its fixed station, `tavunone` none
+extern uint8_t wsholdsfixed[MAXNBWS];  ///< per station: it holds a fixed operation
+
+/// Per link: its line-file operations in row order.
+extern std::vector<uint16_t> linkrows[MAXNBLINKS];
+
+/// A square table of bytes over the solver operations, one row per
+/// operation.
+class bytematrix {
+public:
+  /// n x n zeros; false when memory runs out (the table is then empty).
+  bool make(uint32_t n);
+  void clear();
+  uint32_t size() const { return n_; }
+  uint8_t* row(uint32_t i) { return cells_.data() + static_cast<size_t>(i) * n_; }
+  const uint8_t* row(uint32_t i) const { return cells_.data() + static_cast<size_t>(i) * n_; }
+  uint8_t at(uint32_t i, uint32_t j) const { return row(i)[j]; }
+
+private:
+  std::vector<uint8_t> cells_;
+  uint32_t n_ = 0;
+};
+
+/// Precedence distances: forward(a, b) = d > 0 when b is a transitive
+/// successor of a and must stand at least d - 1 stations after it;
+/// backward(a, b) the same seen from a transitive predecessor b. Both
+/// saturate at 255.
+extern bytematrix forwarddistance;
+extern bytematrix backwarddistance;
+/// Without implicit variants: 1 when the two operations share a variant
+/// other than "Custom models".
+extern bytematrix sharedvariant;
+
+/// The tails of station masks the placement found to fail.
+extern badattribtailstore badtails;
+
+/// Frees the tables the set-up allocates (the matrices, the per-variant
+/// and per-row tables, the station position lists, the link rows).
+void freetavutables();
+
+#endif

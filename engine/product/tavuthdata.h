@@ -1,0 +1,121 @@
+#ifndef KV_ENGINE_PRODUCT_TAVUTHDATA_H
+#define KV_ENGINE_PRODUCT_TAVUTHDATA_H
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/layers/multiproduct/mplbthdata.h"
+#include "engine/linefile/linelimits.h"
+#include "engine/product/operatorslots.h"
+#include "engine/product/pertstationtime.h"
+
+/// The work arrays of one thread of a product search, made by
+/// `tavuinstance::allocthreadarrays` for a line of n line-file operations
+/// (n >= N, the solver operations) and bound to the individual the thread
+/// works on. Only that thread writes them.
+
+/// Work space of the station timing: the timing unit's own scratch and
+/// timelines, and what one station timing over the variants keeps
+/// meanwhile.
+struct pertbodyarrays {
+  pertscratch scratch;             ///< the timing unit's work space
+  perttimelines timelines;         ///< the operators' timelines of the last timing
+  perttimelines keptlines;         ///< those of the variant whose schedule is kept
+  std::vector<uint16_t> setops;    ///< the operations timed (solver or line-file numbers), n + 1
+  std::vector<float> keptstarts;   ///< per entry of `setops`: its start in the kept schedule
+  std::vector<float> kepttimes;    ///< per entry of `setops`: its critical-path time there
+  std::vector<uint8_t> inset;      ///< per operation (n): in the set being timed
+  std::vector<float> varianttimes; ///< per variant: its makespan value in this timing
+  std::vector<double> variantloads;///< per operator and variant: its load in this timing
+  std::vector<double> operatorpeak;///< per operator: its largest load over the variants
+  std::vector<uint8_t> recompute;  ///< per variant: to be timed again (not taken from the station)
+
+  /// Sizes the arrays for n operations; false when memory runs out.
+  bool allocate(uint32_t n);
+};
+
+/// Operation orders of the placement: ready list, candidates, remaining
+/// predecessor counts, the station of each operation, and a saved
+/// assignment and order as the placement's fallback (n each).
+struct oporderarrays {
+  std::vector<uint16_t> ready;
+  std::vector<uint16_t> candidates;
+  std::vector<uint16_t> predcounts;
+  std::vector<uint16_t> stations;
+  std::vector<uint16_t> savedstations;
+  std::vector<uint16_t> savedorder;
+
+  bool allocate(uint32_t n);
+};
+
+/// One level of the attribute search's backtracking: a status word, the
+/// station masks and every operation's latest station as the level was
+/// entered, and the level's candidate masks (at most one per station left)
+/// with the position of the next one to try.
+struct attributelevel {
+  uint32_t status = 0;
+  uint32_t masks[MAXNBWS] = {};
+  std::vector<uint16_t> bounds; ///< n
+  uint32_t candidates[MAXNBWS] = {};
+  uint16_t count = 0;
+  uint16_t next = 0;
+};
+
+/// Work space of the attribute search (the placement's earliest
+/// heuristic): arrays of n elements whose roles the search gives them, and
+/// 257 level snapshots (one per station level and one spare).
+struct earliestheurarrays {
+  static constexpr uint32_t levelcount = MAXNBWS + 1;
+
+  std::vector<uint8_t> bytes[2];    ///< n bytes each
+  std::vector<uint16_t> words[8];   ///< n 16-bit each
+  std::vector<uint32_t> masks;      ///< n 32-bit
+  std::vector<uint8_t> records6;    ///< n records of 6 bytes
+  std::vector<attributelevel> levels;
+
+  bool allocate(uint32_t n);
+};
+
+/// Work space of the station timing with changes (the changed operation
+/// lists) and of the replacement search of the local improvement.
+struct repladdarrays {
+  std::vector<uint16_t> stationops; ///< the station's operations with the changes, n + 1
+  std::vector<uint16_t> expanded;   ///< the same as line-file operations, n + 1
+  std::vector<uint16_t> added;      ///< n
+  std::vector<uint16_t> removed;    ///< n
+  std::vector<uint16_t> lists[6];   ///< replacement search: n + 1, n + 1, n + 2, n, n, n
+  std::vector<uint32_t> values;     ///< replacement search: n 32-bit
+
+  bool allocate(uint32_t n);
+};
+
+/// Work space of the child building of the crossover: arrays of n elements
+/// whose roles the crossover gives them.
+struct stdopersarrays {
+  std::vector<uint64_t> wide;       ///< n 64-bit
+  std::vector<uint16_t> words[12];  ///< n 16-bit each
+  std::vector<uint8_t> records10;   ///< n records of 10 bytes
+  std::vector<uint8_t> bytes[2];    ///< n bytes each
+
+  bool allocate(uint32_t n);
+};
+
+/// The work record of one thread of a product search: the multi-product
+/// record (grouping and sliding arrays) and the product's five records.
+/// The timing unit keeps its working precedence lists in its own scratch,
+/// so the record holds no copies of the precedence tables.
+struct tavuthdatatype : mplbthdatatype {
+  pertbodyarrays* pertbody = nullptr;
+  oporderarrays* oporder = nullptr;
+  earliestheurarrays* earliestheur = nullptr;
+  repladdarrays* repladd = nullptr;
+  stdopersarrays* stdopers = nullptr;
+
+  /// Makes the five records for n line-file operations; false as soon as
+  /// one cannot be made (those made stay, for `freerecords`).
+  bool allocrecords(uint32_t n);
+  /// Frees the five records.
+  void freerecords();
+};
+
+#endif

@@ -1,0 +1,274 @@
+// The product instance's own operations: operator positions, the
+// end-of-run hand-over, the clipboard exchange and the threads' records.
+#include "engine/product/tavuinstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/api/callbacks.h"
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/solutionwriters.h"
+#include "engine/text/qmstring.h"
+#include "tests/engine/layers/multiproduct/mplbtesting.h"
+#include "tests/engine/product/producttesting.h"
+
+namespace {
+
+bool haslog(const recordinghost& host, const std::string& text) { return host.logtext().find(text) != std::string::npos; }
+
+testline positionline()
+{
+  testline line;
+  line.addop("Left", 3).positions = "L";
+  line.addop("Right", 3).positions = "R";
+  line.addop("Both", 3).positions = "L+R";
+  line.addop("Anywhere", 3);
+  line.addstation(10, 12, 2).positions = "L+R";
+  line.addstation(10, 12, 2).positions = "L+L";
+  return line;
+}
+
+TEST(TavuPositions, PositionModeTablesAndZoning)
+{
+  productfixture f;
+  ASSERT_EQ(f.load(positionline()), -1) << everything(f.host);
+  const tavuinstance& inst = f.inst();
+  EXPECT_EQ(positionmode, 1);
+  ASSERT_EQ(inst.nbrpositions, 2);
+  EXPECT_EQ(inst.positions.name(0), "L");
+  EXPECT_EQ(inst.positions.bitof("R"), 2u);
+  EXPECT_EQ(wsoperposexpanded[0], (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(wsoperposexpanded[1], (std::vector<uint32_t>{1, 1}));
+  EXPECT_EQ(wspositionmask[0], 3u);
+  EXPECT_EQ(wspositionmask[1], 1u);
+  const uint32_t sets[] = {1, 2, 3, 0};
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(oppositionsets[s].masks[0], sets[s]) << s;
+  EXPECT_EQ(oppositionmask[2], 3u);
+  // Station 1 has no operator at R.
+  EXPECT_EQ(zonewsok4op[0], (std::vector<uint8_t>{1, 1}));
+  EXPECT_EQ(zonewsok4op[1], (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(zonewsok4op[2], (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(zonewsok4op[3], (std::vector<uint8_t>{1, 1}));
+  EXPECT_TRUE(haslog(f.host, "Handling operator positions (2).\n"));
+  EXPECT_TRUE(haslog(f.host, "Ws 0: L(1) R(2)\n"));
+  EXPECT_TRUE(haslog(f.host, "Translating operator positions to zonings.\n"));
+}
+
+TEST(TavuPositions, OnlyAnyPositionsLeavePositionModeOff)
+{
+  productfixture f;
+  testline line = positionline();
+  for (auto& op : line.ops)
+    op.positions = "*+*";
+  ASSERT_EQ(f.load(line), -1);
+  EXPECT_EQ(positionmode, 0);
+  EXPECT_EQ(f.inst().nbrpositions, 0);
+  EXPECT_TRUE(wsoperposexpanded[0].empty());
+}
+
+TEST(TavuPositions, RefusedPositionLists)
+{
+  {
+    // The 17th distinct name.
+    productfixture f;
+    testline line;
+    for (int i = 0; i < 17; ++i)
+      line.addop("Op" + std::to_string(i), 1).positions = "P" + std::to_string(i);
+    line.addstation(10, 12, 2);
+    EXPECT_EQ(f.load(line), 0);
+    EXPECT_EQ(f.host.messages(), std::vector<std::string>{"Too many operator positions."});
+  }
+  {
+    // A linked row names a position no operation's first row does.
+    productfixture f;
+    testline line = positionline();
+    line.links = {"K"};
+    line.addop("Second", 2).positions = "Q";
+    line.ops[0].link = "K";
+    line.ops.back().link = "K";
+    EXPECT_EQ(f.load(line), 0);
+    EXPECT_EQ(f.host.messages(), std::vector<std::string>{"Unknown operator position 'Q' for op 4."});
+  }
+}
+
+// The writers of the solution output, for the hand-over and the clipboard.
+bool writeresult(individual*, QMString& text) { return text.addtext("RESULT TEXT"); }
+bool writenothing(individual*, QMString&) { return false; }
+
+class writerscope {
+public:
+  writerscope(bool (*output)(individual*, QMString&), bool (*table)(individual*, QMString&))
+  {
+    productwriters.outputfile = output;
+    productwriters.stationtable = table;
+  }
+  ~writerscope() { productwriters = solutionwriters(); }
+};
+
+TEST(TavuCanClose, AnswersByHowTheLineCame)
+{
+  struct {
+    const char* name;
+    bool fromtext;
+    bool yes;
+    bool pointer;
+    bool (*writer)(individual*, QMString&);
+    int32_t answer;
+    const char* stored;
+  } cases[] = {
+      {"from a file", false, true, true, writeresult, -1, nullptr},
+      {"no", true, false, true, writeresult, 0, nullptr},
+      {"yes, no result pointer", true, true, false, writeresult, 1, nullptr},
+      {"yes", true, true, true, writeresult, 1, "RESULT TEXT"},
+      {"yes, the writer fails", true, true, true, writenothing, 0, nullptr},
+      {"yes, no writer", true, true, true, nullptr, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    productfixture f;
+    writerscope writers(c.writer, nullptr);
+    ASSERT_EQ(f.load(positionline()), -1);
+    char* block = nullptr;
+    f.inst().externaltext = c.fromtext ? f.inst().externaltext : nullptr;
+    f.inst().resultpointer = c.pointer ? &block : nullptr;
+    if (c.fromtext)
+      f.host.answer({c.yes});
+    EXPECT_EQ(f.inst().canclose(f.pop), c.answer);
+    EXPECT_EQ(f.host.questions().size(), c.fromtext ? 1u : 0u);
+    if (c.fromtext) {
+      EXPECT_EQ(f.host.questions()[0], "End the optimization and\nreturn the results?");
+    }
+    if (c.stored != nullptr) {
+      ASSERT_NE(block, nullptr);
+      EXPECT_STREQ(block, c.stored);
+    } else {
+      EXPECT_EQ(block, nullptr);
+    }
+    std::free(block); // the receiver frees the block
+  }
+}
+
+// The host's clipboard, as the callbacks see it.
+std::string clipboard;
+int clipboardwrites = 0;
+
+int32_t readclipboard(char* buffer, int32_t size)
+{
+  if (buffer == nullptr || size <= 0)
+    return 0;
+  size_t n = std::min(clipboard.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, clipboard.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int32_t>(n);
+}
+
+void writeclipboard(const char* text)
+{
+  clipboard = text;
+  ++clipboardwrites;
+}
+
+class clipboardtest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    folder_ = testing::TempDir() + "kvcache" + std::to_string(::getpid());
+    const char* previous = std::getenv("XDG_CACHE_HOME");
+    saved_ = previous != nullptr ? previous : "";
+    hadcache_ = previous != nullptr;
+    setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
+    setclipboard2txtfunc(readclipboard);
+    settxt2clipboardfunc(writeclipboard);
+    clipboard.clear();
+    clipboardwrites = 0;
+  }
+  void TearDown() override
+  {
+    if (hadcache_)
+      setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+  }
+
+  std::string folder_;
+  std::string saved_;
+  bool hadcache_ = false;
+};
+
+TEST_F(clipboardtest, TheClipboardTextBecomesALineFile)
+{
+  productfixture f;
+  setclipboard2txtfunc(readclipboard);
+  clipboard = "<OPERATION TABLE>\n0\tA\tA\tM\t3\n</OPERATION TABLE>\n";
+  const char* path = f.inst().getdatafromclipboard();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), folder_ + "/ClipbTmp.tsv");
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), clipboard);
+  EXPECT_TRUE(f.host.messages().empty());
+}
+
+TEST_F(clipboardtest, AnEmptyOrHugeClipboardIsRefused)
+{
+  for (size_t length : {size_t{0}, size_t{100000}, size_t{150000}}) {
+    SCOPED_TRACE(length);
+    productfixture f;
+    setclipboard2txtfunc(readclipboard);
+    clipboard.assign(length, 'x');
+    EXPECT_EQ(f.inst().getdatafromclipboard(), nullptr);
+    EXPECT_EQ(f.host.messages(), std::vector<std::string>{"Clipboard contents too large."});
+  }
+}
+
+TEST_F(clipboardtest, TheStationTableGoesToTheClipboard)
+{
+  {
+    productfixture f;
+    settxt2clipboardfunc(writeclipboard);
+    writerscope writers(nullptr, writeresult);
+    ASSERT_EQ(f.load(positionline()), -1);
+    EXPECT_EQ(f.inst().putresultinclipboard(f.pop), 11);
+    EXPECT_EQ(clipboard, "RESULT TEXT");
+  }
+  {
+    productfixture f;
+    settxt2clipboardfunc(writeclipboard);
+    writerscope writers(nullptr, writenothing);
+    ASSERT_EQ(f.load(positionline()), -1);
+    EXPECT_EQ(f.inst().putresultinclipboard(f.pop), 0);
+    EXPECT_EQ(clipboardwrites, 1);
+  }
+}
+
+TEST(TavuThreadData, RecordsForTheLinesOperations)
+{
+  productfixture f;
+  EXPECT_EQ(f.inst().groupestimate(), 0u);
+  ASSERT_EQ(f.load(linetext("full.tsv")), -1);
+  threaddatatype* made = nullptr;
+  ASSERT_TRUE(f.inst().newthreaddata(&made));
+  auto* record = static_cast<tavuthdatatype*>(made);
+  EXPECT_EQ(record->threadnbr, -1);
+  EXPECT_EQ(record->pertbody, nullptr);
+  ASSERT_TRUE(f.inst().allocthreadarrays(record));
+  // Six rows, five solver operations: the records go by the rows.
+  EXPECT_EQ(record->pertbody->setops.size(), 7u);
+  EXPECT_EQ(record->repladd->lists[2].size(), 8u);
+  EXPECT_EQ(record->oporder->savedorder.size(), 6u);
+  ASSERT_EQ(record->earliestheur->levels.size(), 257u);
+  EXPECT_EQ(record->earliestheur->levels[256].bounds.size(), 6u);
+  EXPECT_EQ(record->stdopers->records10.size(), 60u);
+  EXPECT_NE(record->slidearrays, nullptr);
+  f.inst().freethreaddata(record);
+}
+
+}  // namespace

@@ -46,10 +46,16 @@ bool QMString::addtextf(const char* format, ...)
 {
   va_list args;
   va_start(args, format);
+  const bool added = vaddtextf(format, args);
+  va_end(args);
+  return added;
+}
+
+bool QMString::vaddtextf(const char* format, va_list args)
+{
   va_list again;
   va_copy(again, args);
   const int size = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   if (size < 0) {
     va_end(again);
     return false;

@@ -1,6 +1,7 @@
 #ifndef KV_ENGINE_TEXT_QMSTRING_H
 #define KV_ENGINE_TEXT_QMSTRING_H
 
+#include <cstdarg>
 #include <cstdint>
 
 /// A growable text buffer. The engine builds its output texts (solution
@@ -30,6 +31,8 @@ public:
   /// The formatted piece has no length limit.
   /// @return false when memory runs out; the buffer is then unchanged.
   bool addtextf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  /// `addtextf` with the arguments in a list (which the call uses up).
+  bool vaddtextf(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 };
 
 #endif

@@ -46,7 +46,7 @@ struct exchangerequest {
 /// Overrides, in slot order: `create`, `destroy`, `evaluate`, `copydata`,
 /// `initialize`, `stopcondition`, `mutate`, `strongmutate`, `printgroups`,
 /// `graphdisp`, `showstatus`, `grshowwinsatstart`,
-/// `grmousedn`, `grmouseup`, `Postprepare`, `calluserfunc`, `grpopup`,
+/// `grmousedn`, `grmouseup`, `savesolution`, `Postprepare`, `calluserfunc`, `grpopup`,
 /// `grpopupoptcall`, `publishsolution`, `bindthreaddata`, `sharethreaddata`,
 /// `afterinject`, `Localimprovement`, `wsassign`; appended, in slot order:
 /// `opallowedonws`, `maymergestations`, `mayreplace`, `precedesinslide`,
@@ -99,6 +99,15 @@ public:
   bool grshowwinsatstart() override;
   int32_t grmousedn(int32_t x, int32_t y, int32_t window) override;
   int32_t grmouseup(int32_t x, int32_t y, int32_t window) override;
+  /// Writes the solution as a comma-separated line file (file version 3,
+  /// see mplbsave.cpp) that reads back as the same line with every
+  /// operation on the position of its station along the line (-1 when on
+  /// none); zoning restrictions become "{}" and the stations are named by
+  /// their position.
+  /// @return false, with nothing written, when the text cannot be built or
+  /// would not read back (a line over the reader's room, more stations than
+  /// a line holds); false when the file write fails.
+  bool savesolution(std::FILE* file) override;
   /// The host menu "MPLB"; its first item logs the layer's information.
   int32_t calluserfunc() override;
   bool grpopup(int32_t x, int32_t y, int32_t window, char** items) override;

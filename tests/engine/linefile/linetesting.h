@@ -34,6 +34,31 @@ inline std::string sourcefile(const std::string& path)
   return text.str();
 }
 
+/// The text with its first `from` replaced by `to`.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+/// The example line with texts a writer must quote to read them back: a
+/// name holding a comma and quotes, a code beginning with a quote, a link
+/// description holding a comma, an operation's position text holding a
+/// quote and a memo line holding a comma.
+inline std::string quotingline()
+{
+  std::string text = linefixture("example.csv");
+  text = replaced(text, "Load body,OP00", "\"Load \"\"body\"\", left\",OP00");
+  text = replaced(text, "Fit harness,OP01", "Fit harness,\"\"\"Q1\"");
+  text = replaced(text, "0,Seat bolts,0,160,0,n,Manual", "0,\"Seat bolts, pair\",0,160,0,n,Manual");
+  text = replaced(text, "5,1.000,*;*;*;!*", "5,1.000,*;\"rail\";*;!*");
+  return replaced(text, "Small test line: 8 operations; 3 workstations; 2 variants.",
+                  "\"Small test line, 8 operations\"");
+}
+
 /// The variants row `row` of the record belongs to.
 inline std::vector<int32_t> variantsof(const orgfileclass& record, int32_t row)
 {

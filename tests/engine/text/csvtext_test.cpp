@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/text/csvfields.h"
 #include "tests/support/recordinghost.h"
 
 namespace {
-
-// Every field of a line, cut by csvfield one after the other.
-std::vector<std::string> fields(std::string line)
-{
-  std::vector<std::string> found;
-  for (char* field = line.data(); field != nullptr;) {
-    char* rest = csvfield(field);
-    found.emplace_back(field);
-    field = rest;
-  }
-  return found;
-}
 
 TEST(CsvField, CutsFieldsAtCommasAndDropsQuotes)
 {
@@ -41,7 +30,7 @@ TEST(CsvField, CutsFieldsAtCommasAndDropsQuotes)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(fields(c.line), c.expect);
+    EXPECT_EQ(csvfields(c.line), c.expect);
   }
 }
 

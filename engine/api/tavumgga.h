@@ -188,6 +188,23 @@ TAVU_API void setnuberofgaparameters(int32_t n);
 TAVU_API void setgaparameterstring(const char* text);
 
 /*
+** ga_startup: builds the engine for the product: the application object
+** when none exists (its host path from the first GA parameter string, when
+** one was given), the score and station templates, the template solution,
+** the population (32 members unless setpopulationsize set a size; the
+** worker threads after setthreadconfig) and the instance, and starts the
+** worker threads. The instance already sizes and titles windows through
+** the callbacks, so they must be registered first. Then the GA parameter
+** strings are freed. A second start-up changes nothing. When an object
+** cannot be made, the start-up says so once on the log, frees what it made
+** and leaves the engine as before it.
+** Returns: nothing; softwarename answers null and getmaxage 100 when the
+**   start-up failed.
+** Thread: the window thread, before any run.
+*/
+TAVU_API void ga_startup(void);
+
+/*
 ** ga_cleanup: stops the worker threads and frees the population, the
 ** instance, the template individual and the score and group templates,
 ** whichever exist (also after a start-up that stopped half-way). The

@@ -60,18 +60,21 @@ const char* QMapplication::appfilepath(const char* name, char replacement)
 {
   if (name == nullptr)
     return nullptr;
-  // Built per call and per thread, so no fixed buffer limits or overflows it.
-  thread_local std::string path;
+  // The folder and the name are measured before anything is copied, so a
+  // path over the limit is refused instead of overrunning the buffer.
+  thread_local char path[hostpathlimit + 1];
   size_t cut = hostpath.rfind('/');
-  path.assign(hostpath, 0, cut == std::string::npos ? hostpath.size() : cut + 1);
-  path += name;
-  if (path.size() > hostpathlimit)
+  size_t folder = cut == std::string::npos ? hostpath.size() : cut + 1;
+  size_t length = std::strlen(name);
+  if (folder + length > hostpathlimit)
     return nullptr;
+  std::memcpy(path, hostpath.data(), folder);
+  std::memcpy(path + folder, name, length + 1);
   if (replacement != 0)
-    for (char& c : path)
-      if (c == '/')
-        c = replacement;
-  return path.c_str();
+    for (char* c = path; *c != '\0'; ++c)
+      if (*c == '/')
+        *c = replacement;
+  return path;
 }
 
 void sethostpath(const char* path)

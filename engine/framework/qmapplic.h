@@ -51,6 +51,8 @@ public:
   /// '/' of the result replaced by `replacement` when that is not 0.
   /// @return null for a null name, or when the path would exceed 1024
   ///   characters. The text stays valid until this thread's next call.
+  ///   (A buffer without a destructor: the library can still be unloaded
+  ///   while the calling thread lives on.)
   const char* appfilepath(const char* name, char replacement);
 };
 

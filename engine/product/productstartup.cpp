@@ -1,15 +1,15 @@
 // The engine started with the product's classes.
 #include "engine/product/productstartup.h"
 
-#include "engine/layers/layerstartup.h"
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavuinstance.h"
 
-bool productstartup(uint32_t popsize)
+layerclasses productclasses()
 {
-  return layerstartup({makeobject<tavuinfo, groupinfo>, makeobject<tavufitness, FITTYPE>,
-                       makeobject<tavuindi, individual>, makeobject<tavuinstance, groupinstance>},
-                      popsize);
+  return {makeobject<tavuinfo, groupinfo>, makeobject<tavufitness, FITTYPE>, makeobject<tavuindi, individual>,
+          makeobject<tavuinstance, groupinstance>};
 }
+
+bool productstartup(uint32_t popsize) { return layerstartup(productclasses(), popsize); }

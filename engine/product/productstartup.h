@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/layers/layerstartup.h"
+
 /// Starts the engine with the product's classes, as the engine's own
 /// start-up will: the fitness template a `tavufitness`, the
 /// group-information template a `tavuinfo`, the template individual a
@@ -15,5 +17,8 @@
 /// already started (nothing is then changed).
 /// Thread: the host's thread, before any run.
 bool productstartup(uint32_t popsize);
+
+/// The product's classes, as `productstartup` hands them to `layerstartup`.
+layerclasses productclasses();
 
 #endif

@@ -326,4 +326,21 @@ void tavuindi::sharethreaddata(individual* other)
     stationdata.share(y->stationdata);
 }
 
+bool tavuindi::wsassign(int32_t* table)
+{
+  // The places along the line: the stations in use by station number.
+  bool all = true;
+  for (uint16_t p = 0; p < k; ++p) {
+    const uint16_t s = stationinfo(grouplist[p].number)->stationnumber;
+    int32_t place = 0;
+    for (uint16_t q = 0; q < k && s < nbrws; ++q)
+      place += stationinfo(grouplist[q].number)->stationnumber < s ? 1 : 0;
+    table[p] = s < nbrws ? place : -1;
+    all = all && s < nbrws;
+  }
+  return all;
+}
+
+bool tavuindi::maymergestations() { return false; }
+
 void tavuindi::copygrouping(individual* other) { copyindi(other); }

@@ -51,10 +51,11 @@ struct stdopersarrays;
 /// `nbrworkindis`, `clearindi`, `reinsert`, `initialize`,
 /// `copyrandommember`, `initialbestfound`, `stopcondition`, `setlastop`,
 /// `printsummary`, `showstatus`, `prepare`, `Postprepare`, `calluserfunc`,
-/// `bindthreaddata`, `sharethreaddata`; appended: `copygrouping`.
-/// Local improvement, mutation and crossover are still the multi-product
-/// individual's (its sliding search, its refill and repair), and so are
-/// the drawing slots.
+/// `bindthreaddata`, `sharethreaddata`, `wsassign`, `maymergestations`;
+/// appended: `copygrouping`. Local improvement, mutation and crossover are
+/// still the multi-product individual's (its sliding search, its refill by
+/// a new placement, its repair), kept within the product's stations by
+/// `wsassign` and `maymergestations`; so are the drawing slots.
 ///
 /// Threads: an individual is decoded, costed and copied into by the thread
 /// it is bound to, in that thread's work arrays and with its random state;
@@ -158,6 +159,15 @@ public:
   /// The multi-product binding, then the product's five work records.
   void bindthreaddata(threaddatatype* record) override;
   void sharethreaddata(individual* other) override;
+  /// The stations' places along the line follow their station numbers:
+  /// `table[p]` is the place of the group at position p among the stations
+  /// in use (-1 for a number outside the line). The station numbers stay
+  /// as the decoder gave them, so the sliding search moves operations only
+  /// between the stations the line's rules chose. True when every station
+  /// has a number of the line.
+  bool wsassign(int32_t* table) override;
+  /// False: merging two stations would leave a station of the line empty.
+  bool maymergestations() override;
 
   // Appended operation.
 

@@ -52,12 +52,13 @@ bool savedsolution(indi& x, std::string& text)
 class layerfixture {
 public:
   layerfixture(layerkind kind, uint32_t config = 1, uint32_t popsize = 8)
+      : layerfixture(config, [&] { return layerstartup(kind, popsize); })
   {
-    threadconfig = config;
-    threadconfigset = 1;
-    randseed = initialrandseed;
-    started = layerstartup(kind, popsize);
-    pop = gapopulation;
+  }
+  /// The same with the classes of a problem of its own (the product's).
+  layerfixture(const layerclasses& classes, uint32_t config = 1, uint32_t popsize = 8)
+      : layerfixture(config, [&] { return layerstartup(classes, popsize); })
+  {
   }
   ~layerfixture()
   {
@@ -94,6 +95,16 @@ public:
   population* pop = nullptr;
 
 private:
+  template <typename F>
+  layerfixture(uint32_t config, F&& start)
+  {
+    threadconfig = config;
+    threadconfigset = 1;
+    randseed = initialrandseed;
+    started = start();
+    pop = gapopulation;
+  }
+
   int files_ = 0;
 };
 

@@ -43,6 +43,7 @@ struct testline {
     std::string code = "C";
     std::string type = "M";
     std::string link;
+    uint8_t fixed = 0; ///< the Fix flag: alone on its station
   };
   struct station {
     int32_t cycle = 10;
@@ -89,7 +90,7 @@ struct testline {
     for (size_t i = 0; i < ops.size(); ++i) {
       const op& o = ops[i];
       t += std::to_string(i) + "\t" + o.name + "\t" + o.code + "\t" + o.type + "\t" + std::to_string(o.time) + "\t" +
-           o.link + "\t0\t" + std::to_string(o.operators) + "\t" + o.attributes[0] + "\t" + o.attributes[1] + "\t" +
+           o.link + "\t" + std::to_string(o.fixed) + "\t" + std::to_string(o.operators) + "\t" + o.attributes[0] + "\t" + o.attributes[1] + "\t" +
            o.attributes[2] + "\t" + o.positions + "\t" + std::to_string(o.zone) + "\n";
     }
     t += "</OPERATION TABLE>\n<PRECEDENCE CONSTRAINTS>\n";

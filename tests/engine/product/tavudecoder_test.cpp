@@ -1,0 +1,309 @@
+// The product decoder: the latest stations, the attribute search and the
+// placement's rules, checked against the line as written.
+#include <chrono>
+#include <random>
+
+#include "tests/engine/product/tavutesting.h"
+
+namespace {
+
+// Each member built from the line, checked by the line's own rules.
+void expectvalidmembers(tavufixture& f, const linerules& rules)
+{
+  for (uint32_t i = 0; i < f.pop->P; ++i) {
+    tavuindi& x = f.member(i);
+    const std::vector<int> station = stationsof(x);
+    EXPECT_EQ(rules.check(station), "") << "member " << i;
+    EXPECT_FALSE(rules.fixshared(station)) << "member " << i;
+    EXPECT_EQ(x.cost().infeasible, 0) << "member " << i;
+  }
+}
+
+// The latest bounds of the member from its fixed stations.
+bool boundsof(tavuindi& x, std::vector<uint16_t>& bounds, const uint16_t* lower = nullptr)
+{
+  std::copy_n(wsattribmask, MAXNBWS, x.searchmasks);
+  bounds = x.fixedstation;
+  return x.latestbounds(bounds.data(), false, lower);
+}
+
+} // namespace
+
+// Six operations on four stations: Red must precede Blue and their values
+// clash (distance 2), P is fixed to station 1 and Q must precede it, Q may
+// only go to station 0, and D1 -> D2 is a drift chain, D2 before Blue.
+//
+//   start at W - 1 = 3 (P at 1, Q lowered to 0):  3 3 1 0 3 3
+//   drift chain on consecutive stations:         D1 2, D2 3
+//   distance Red -> Blue of 2:                   Red 2
+//   Red shares the drift head's bound on a one-operator station: it goes
+//   before the chain:                            Red 1
+TEST(TavuBounds, DistancesAFixedOperationAndADriftChain)
+{
+  tavufixture f;
+  testline line;
+  line.addop("Red", 3).attributes[0] = "red";
+  line.addop("Blue", 3).attributes[0] = "blue";
+  line.addop("P", 3);
+  line.addop("Q", 3).zone = 1;
+  line.addop("D_DRIFT#1of2", 3);
+  line.addop("D_DRIFT#2of2", 3);
+  line.before(0, 1).before(3, 2).before(5, 1);
+  for (int s = 0; s < 4; ++s)
+    line.addstation(5, 6);
+  line.zones = {"{}", "(0:0)"};
+  line.placed = {{2, 1}};
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(forwarddistance.at(0, 1), 2);
+  ASSERT_EQ(opfixedws[2], 1);
+  ASSERT_EQ(opdriftnext[4], 5);
+
+  tavuindi& x = f.member(0);
+  std::vector<uint16_t> bounds;
+  ASSERT_TRUE(boundsof(x, bounds));
+  EXPECT_EQ(bounds, (std::vector<uint16_t>{1, 3, 1, 0, 2, 3}));
+  // An earliest station above a bound fails the bounds.
+  const std::vector<uint16_t> lower = {2, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(boundsof(x, bounds, lower.data()));
+}
+
+TEST(TavuBounds, AFixOperationSharesNoBoundWithAnother)
+{
+  tavufixture f;
+  testline line;
+  line.addop("Fix", 3).fixed = 1;
+  line.addop("Free", 3);
+  line.addop("Last", 3);
+  line.before(0, 2).before(1, 2);
+  for (int s = 0; s < 3; ++s)
+    line.addstation(3, 4);
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  // All three start at station 2. A drawn bit decides whether Fix gives
+  // way (1 2 2) or the others do, Last then pushing Fix down by its
+  // distance of 2 (0 1 1); either way Fix shares its bound with no one.
+  tavuindi& x = f.member(0);
+  std::vector<uint16_t> bounds;
+  int fixgaveway = 0;
+  for (int draw = 0; draw < 40; ++draw) {
+    ASSERT_TRUE(boundsof(x, bounds));
+    const bool gaveway = bounds == std::vector<uint16_t>{1, 2, 2};
+    EXPECT_TRUE(gaveway || bounds == (std::vector<uint16_t>{0, 1, 1}));
+    fixgaveway += gaveway ? 1 : 0;
+  }
+  EXPECT_GT(fixgaveway, 0);
+  EXPECT_LT(fixgaveway, 40);
+}
+
+TEST(TavuPlacement, AsManyStationsAsOperationsTakeOneEach)
+{
+  for (bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a chain" : "no precedence");
+    tavufixture f;
+    testline line;
+    for (int o = 0; o < 5; ++o) {
+      line.addop("Op" + std::to_string(o), 2 + o);
+      if (chain && o > 0)
+        line.before(o - 1, o);
+    }
+    // Six stations for five operations: the set-up keeps five.
+    for (int s = 0; s < 6; ++s)
+      line.addstation(4, 9);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_EQ(nbrws, 5);
+    ASSERT_EQ(f.build(), 3) << everything(f.host);
+    const linerules rules(line);
+    for (uint32_t i = 0; i < f.pop->P; ++i) {
+      const tavuindi& x = f.member(i);
+      ASSERT_EQ(x.k, 5) << "member " << i;
+      for (uint16_t p = 0; p < x.k; ++p)
+        EXPECT_EQ(x.groupat(p).count, 1) << "member " << i;
+      EXPECT_EQ(rules.check(stationsof(x)), "") << "member " << i;
+    }
+  }
+}
+
+TEST(TavuPlacement, FixedOperationsFixOperationsAndDriftChains)
+{
+  struct {
+    const char* name;
+    testline line;
+  } cases[3];
+  // An operation fixed to station 2 of four.
+  cases[0].name = "fixed station";
+  for (int o = 0; o < 7; ++o)
+    cases[0].line.addop("Op" + std::to_string(o), 2 + o % 3);
+  cases[0].line.before(0, 3).before(3, 6);
+  cases[0].line.placed = {{3, 2}};
+  // Three Fix operations, each alone on its station.
+  cases[1].name = "Fix operations";
+  for (int o = 0; o < 8; ++o)
+    cases[1].line.addop("Op" + std::to_string(o), 2 + o % 4).fixed = o % 3 == 0 ? 1 : 0;
+  cases[1].line.before(0, 1).before(1, 5);
+  // A drift chain of three on consecutive stations.
+  cases[2].name = "drift chain";
+  for (int o = 0; o < 4; ++o)
+    cases[2].line.addop("Op" + std::to_string(o), 3);
+  for (int m = 1; m <= 3; ++m)
+    cases[2].line.addop("Walk_DRIFT#" + std::to_string(m) + "of3", 2);
+  cases[2].line.before(0, 4).before(5, 3);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int s = 0; s < 5; ++s)
+      c.line.addstation(5, 7);
+    c.line.info = "Seed\t11\nPreferredCT\t5\nAverageOptimization\t0\n";
+    tavufixture f;
+    ASSERT_EQ(f.load(c.line), -1) << everything(f.host);
+    ASSERT_EQ(f.build(), 3) << everything(f.host);
+    expectvalidmembers(f, linerules(c.line));
+  }
+}
+
+TEST(TavuPlacement, ALineNoDecodeCanPlaceFailsInBoundedTime)
+{
+  // A robot operation on a line of manual stations, or an operation fixed
+  // to a station its zone leaves out: no placement exists.
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "kind" : "zone");
+    testline line;
+    for (int o = 0; o < 6; ++o)
+      line.addop("Op" + std::to_string(o), 3);
+    if (variant == 0) {
+      line.ops[4].type = "R";
+    } else {
+      line.zones = {"{}", "(0:1)"};
+      line.ops[4].zone = 1;
+      line.placed = {{4, 3}};
+    }
+    for (int s = 0; s < 4; ++s)
+      line.addstation(5, 6);
+    tavufixture f(1, 6);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.build(), 255);
+    tavuindi& x = f.member(0);
+    EXPECT_FALSE(x.initialize(-1));
+    EXPECT_EQ(x.k, 0);
+    EXPECT_EQ(x.attributesearch(), nullptr);
+    // Every member failed once and was not retried without end.
+    const std::string log = f.host.logtext();
+    size_t failures = 0;
+    for (size_t at = log.find("failed to initialize"); at != std::string::npos;
+         at = log.find("failed to initialize", at + 1))
+      ++failures;
+    EXPECT_EQ(failures, f.pop->P);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  }
+}
+
+TEST(TavuAttributeSearch, ALevelWithMoreMasksThanStationsLeftFails)
+{
+  // Six operations, each naming one value of one of three groups: six
+  // distinct masks that none makes redundant, all of them candidates of
+  // the last station's level. Three stations cannot take six candidates;
+  // six can.
+  for (int stations : {3, 6}) {
+    SCOPED_TRACE(std::to_string(stations) + " stations");
+    testline line;
+    const char* values[3][2] = {{"red", "blue"}, {"big", "small"}, {"round", "square"}};
+    for (int g = 0; g < 3; ++g)
+      for (int v = 0; v < 2; ++v)
+        line.addop(values[g][v], 2).attributes[g] = values[g][v];
+    for (int s = 0; s < stations; ++s)
+      line.addstation(4, 6);
+    tavufixture f;
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    tavuindi& x = f.member(0);
+    const uint16_t* bounds = x.attributesearch();
+    EXPECT_EQ(bounds != nullptr, stations == 6);
+    EXPECT_EQ(x.fallbackvalid, bounds != nullptr ? 1 : 0);
+  }
+}
+
+// A seeded random line built around a hidden solution, so that it has
+// one: operations in station order, each of its station's kind, inside a
+// zone that holds its station, agreeing with its station's colour; Fix
+// operations alone on their station; drift pairs on neighbouring
+// stations, the head alone (it keeps its station's one operator) and no
+// precedence into them; precedences only towards the same or a later
+// station.
+testline solvableline(uint32_t seed)
+{
+  std::mt19937 rng(seed);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  testline line;
+  const int W = 3 + below(6);
+  const int mid = W / 2;
+  line.info = "Seed\t11\nPreferredCT\t10\nAverageOptimization\t20\n";
+  line.zones = {"{}", "(0:" + std::to_string(mid) + ")", "(" + std::to_string(mid) + ":" + std::to_string(W - 1) + ")"};
+  std::vector<std::string> colour(W);
+  std::vector<uint8_t> fixstation(W);
+  for (int s = 0; s < W; ++s) {
+    fixstation[s] = below(10) == 0 ? 1 : 0;
+    testline::station& ws = line.addstation(6 + below(10), 16);
+    ws.type = below(4) == 0 ? "R" : "M";
+    const int c = below(4);
+    colour[s] = c == 0 ? "red" : c == 1 ? "blue" : "*";
+  }
+  std::vector<int> hidden;
+  for (int s = 0; s < W; ++s) {
+    // A drift head keeps its operator to itself: alone on its station.
+    const bool tailhere = !hidden.empty() && hidden.back() == s;
+    const bool drift = !tailhere && fixstation[s] == 0 && s + 1 < W && fixstation[s + 1] == 0 && below(5) == 0;
+    const int count = fixstation[s] != 0 || drift ? 1 : 1 + below(4);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "Op" + std::to_string(line.ops.size());
+      testline::op& op = line.addop(drift ? name + "_DRIFT#1of2" : name, 1 + below(9));
+      op.type = line.stations[s].type;
+      op.fixed = fixstation[s];
+      const int zone = below(8);
+      op.zone = zone == 0 && s <= mid ? 1 : zone == 1 && s >= mid ? 2 : 0;
+      op.attributes[0] = colour[s] != "*" && below(2) == 0 ? colour[s] : "*";
+      hidden.push_back(s);
+      if (drift) {
+        testline::op& next = line.addop(name + "_DRIFT#2of2", 1 + below(9));
+        next.type = line.stations[s + 1].type;
+        next.attributes[0] = colour[s + 1];
+        hidden.push_back(s + 1);
+      }
+    }
+  }
+  const int n = static_cast<int>(line.ops.size());
+  for (int o = 0; o < n; ++o)
+    for (int p = 0; p < n; ++p)
+      if (p != o && hidden[p] <= hidden[o] && below(9) == 0 && (hidden[p] < hidden[o] || p < o) &&
+          line.ops[o].name.find("_DRIFT#") == std::string::npos)
+        line.before(p, o);
+  return line;
+}
+
+// Every decode of lines that have a solution: valid by the line's own
+// rules whenever it places every operation, and so is the search's tested
+// fallback; most decodes are complete.
+TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
+{
+  int complete = 0, decodes = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const testline line = solvableline(seed);
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const linerules rules(line);
+    tavuindi& x = f.member(0);
+    for (int d = 0; d < 15; ++d, ++decodes) {
+      x.reinsert();
+      const std::vector<int> station = stationsof(x);
+      if (x.phantom().count != 0)
+        continue;
+      ++complete;
+      EXPECT_EQ(rules.check(station), "") << "decode " << d << "\n" << line.text();
+      EXPECT_FALSE(rules.fixshared(station)) << "decode " << d;
+      if (x.attributesearch() != nullptr) {
+        std::vector<int> fallback(rules.n);
+        for (int o = 0; o < rules.n; ++o)
+          fallback[o] = x.orderarrays->savedstations[o];
+        EXPECT_EQ(rules.check(fallback), "") << "fallback of decode " << d;
+      }
+    }
+  }
+  EXPECT_GT(complete * 2, decodes) << complete << " of " << decodes << " decodes complete";
+}

@@ -291,6 +291,29 @@ TEST(TavuInfoTimes, OneOperatorSumsItsOperations)
   EXPECT_DOUBLE_EQ(ws.relativeload(500.0), 0.5);
 }
 
+// Models of no frequency leave all to the custom models, which are not
+// timed: the station time is the plain mean of the models' values, not a
+// division by a share of 0.
+TEST(TavuInfoTimes, ModelsOfNoShareStayFinite)
+{
+  productfixture f;
+  const std::string line =
+      "<FILE INFO>\nSeed\t5\nVariantModel\t1\n</FILE INFO>\n"
+      "<OPERATION TABLE>\n0\ta\tA\tM\t4\n1\tb\tB\tM\t6\n</OPERATION TABLE>\n"
+      "<WORKSTATION TABLE>\n0\tW\tM\t0\t20\t25\t2\n</WORKSTATION TABLE>\n"
+      "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\t100\tRoot\n</IMPLICIT VARIANTS TABLE>\n"
+      "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t0\n</IMPLICIT VARIANT OPERATION TABLE>\n"
+      "<MODEL LIST>\nOnly\t0\n</MODEL LIST>\n<MODEL OPTION LIST Only>\nBase\n</MODEL OPTION LIST Only>\n";
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(orgfile->custommodels, 1);
+  ASSERT_EQ(pertengaged, 1);
+  timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
+  m.place({{0, 1}});
+  // a and b side by side on the two operators: 2 x 600.
+  EXPECT_FLOAT_EQ(m.station(0).stationtime(), 1200.0f);
+}
+
 // A linked operation is timed as its rows: two rows of one link without a
 // precedence between them work side by side on two operators.
 TEST(TavuInfoTimes, LinkedOperationsAreTimedByTheirRows)

@@ -55,11 +55,18 @@ void csvwriter::separator() { add("%s\n", std::string(51, '@').c_str()); }
 void csvwriter::value(std::string_view text, size_t room)
 {
   text = text.substr(0, std::min(room, text.size()));
-  if (text.find_first_of(",\"") != std::string_view::npos ||
-      (!text.empty() && std::strchr(";@*", text.front()) != nullptr))
+  if (text.find_first_of(",\"") != std::string_view::npos)
     quoted(text);
   else
     add("%.*s", static_cast<int>(text.size()), text.data());
+}
+
+void csvwriter::firstvalue(std::string_view text)
+{
+  if (!text.empty() && (text.front() == ';' || text.front() == '@'))
+    quoted(text);
+  else
+    value(text);
 }
 
 void csvwriter::quoted(std::string_view text)

@@ -39,9 +39,13 @@ public:
   /// Appends the separator line: 51 '@' and a line end.
   void separator();
   /// One text value as a field, without the comma: quoted (inner quotes
-  /// doubled) when it holds a comma or a quote or begins with ';', '@' or
-  /// '*' (where it may begin a line); cut to `room` characters first.
+  /// doubled) when it holds a comma or a quote; cut to `room` characters
+  /// first.
   void value(std::string_view text, size_t room = std::string_view::npos);
+  /// `value` for the first field of a line, also quoted when it begins
+  /// with ';' or '@' (the reader would take the line for a comment or a
+  /// separator).
+  void firstvalue(std::string_view text);
   /// One text value as a field, always quoted, inner quotes doubled.
   void quoted(std::string_view text);
 

@@ -105,8 +105,11 @@ void writevariants(csvwriter& out, const orgfileclass& line)
   const int32_t count = static_cast<int32_t>(line.varpercents.size());
   out.add("%d,0,\n;Percent per variants\n", count);
   if (named) {
-    for (const std::string& name : line.varnames) {
-      out.value(name);
+    for (size_t v = 0; v < line.varnames.size(); ++v) {
+      if (v == 0)
+        out.firstvalue(line.varnames[v]);
+      else
+        out.value(line.varnames[v]);
       out.add(",");
     }
     out.add("\n");
@@ -149,7 +152,7 @@ void writestations(csvwriter& out, const solutionview& solution, const orgfilecl
   // The reader takes the first field of every memo line.
   while (!memo.empty()) {
     const size_t end = std::min(memo.find('\n'), memo.size());
-    out.value(memo.substr(0, end));
+    out.firstvalue(memo.substr(0, end));
     out.add("\n");
     memo.remove_prefix(std::min(end + 1, memo.size()));
   }

@@ -50,7 +50,8 @@ struct stdopersarrays;
 /// Overrides, in slot order: `create`, `evaluate`, `copydata`,
 /// `nbrworkindis`, `clearindi`, `reinsert`, `initialize`,
 /// `copyrandommember`, `initialbestfound`, `stopcondition`, `setlastop`,
-/// `printsummary`, `showstatus`, `prepare`, `Postprepare`, `calluserfunc`,
+/// `printsummary`, `showstatus`, `getsavefilefilter`, `savesolution`
+/// (tavusave.cpp), `prepare`, `Postprepare`, `calluserfunc`,
 /// `bindthreaddata`, `sharethreaddata`, `wsassign`, `maymergestations`;
 /// appended: `copygrouping`. Local improvement, mutation and crossover are
 /// still the multi-product individual's (its sliding search, its refill by
@@ -145,6 +146,11 @@ public:
   /// The framework's status line, the samples of the progress charts
   /// (`statussamples`) and a graph request for the cost chart's window.
   void showstatus(int32_t status) override;
+  /// The filter of the solution output's form (`solutionfilefilter`).
+  const char* getsavefilefilter() override;
+  /// The solution output into the open file (`savesolutiontext`); false
+  /// when the text is incomplete or the write fails.
+  bool savesolution(std::FILE* file) override;
   /// The decoding tables for the instance's N operations, then the
   /// grouping; false when memory runs out.
   bool prepare(instance* inst) override;

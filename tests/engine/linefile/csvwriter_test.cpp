@@ -30,6 +30,27 @@ TEST(CsvWriter, ValuesReadBackThroughTheFieldCutter)
   EXPECT_EQ(read, values);
 }
 
+// The first field of a line must not make the line a comment or a
+// separator.
+TEST(CsvWriter, AFirstFieldIsQuotedWhereItWouldEndTheLine)
+{
+  struct {
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {";Sedan", "\";Sedan\""}, {"@memo", "\"@memo\""}, {"*Banner", "*Banner"}, {"plain", "plain"}, {"", ""},
+      {"a,b", "\"a,b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    QMString text;
+    csvwriter out(text);
+    out.firstvalue(c.value);
+    out.add("\n");
+    EXPECT_EQ(std::string(text.text), std::string(c.written) + "\n");
+  }
+}
+
 TEST(CsvWriter, AValueIsCutToItsRoomBeforeItIsQuoted)
 {
   QMString text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/productstartup.h"
 #include "engine/product/solutionwriters.h"
 #include "tests/engine/layers/layertesting.h"
 #include "tests/engine/linefile/linetesting.h"
@@ -55,6 +56,10 @@ TEST_F(SolutionOutput, ACommaSeparatedLineReadsBackWithTheSolution)
 {
   ASSERT_TRUE(parse(quotingline())) << host.logtext();
   EXPECT_STREQ(solutionfilefilter(), "Comma-separated values (*.csv)|*.csv");
+  // A variant name and a memo line that would make their lines a comment
+  // and a separator.
+  orgfile->varnames[0] = ";Sedan";
+  ASSERT_TRUE(orgfile->memo.addtext("@ closing the memo\n"));
   const solutionview view = exampleview();
   ASSERT_TRUE(writeandread(view)) << host.logtext() << written;
 
@@ -67,7 +72,7 @@ TEST_F(SolutionOutput, ACommaSeparatedLineReadsBackWithTheSolution)
   EXPECT_EQ(orgfile->ops[0].name, "Load \"body\", left");
   EXPECT_EQ(orgfile->ops[1].code, "\"Q1");
   EXPECT_EQ(orgfile->links->names[0], "Seat bolts, pair");
-  EXPECT_STREQ(orgfile->memo.text, "1.0\nAdministrator\nSmall test line, 8 operations\n"
+  EXPECT_STREQ(orgfile->memo.text, "1.0\nAdministrator\nSmall test line, 8 operations\n@ closing the memo\n"
                                    "Optimized (cf 0.125) (s/b 20.000)\n");
   // The operator lists and starts stand after the operators' count.
   EXPECT_NE(written.find(",Weld roof,OP02,0;,1,1,1,0;1;,0,\n"), std::string::npos) << written;
@@ -263,3 +268,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProductSolutionOutput, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
 
 } // namespace
+
+// A product run's member saved through its own slot: the text reads back
+// as the line, every operation on one of the run's stations.
+TEST(ProductSolutionSave, AMemberSavesItsSolutionOutput)
+{
+  recordinghost host;
+  threadconfig = 1;
+  threadconfigset = 1;
+  randseed = initialrandseed;
+  ASSERT_TRUE(productstartup(4));
+  std::string text = productline(true);
+  char* result = nullptr;
+  ASSERT_EQ(loadlinetext(gapopulation, text.data(), &result), -1) << everything(host);
+  ASSERT_EQ(finishinit(gapopulation), 3) << everything(host);
+  individual& x = *gapopulation->indis[0];
+  EXPECT_STREQ(x.getsavefilefilter(), "Comma-separated values (*.csv)|*.csv");
+  std::string saved;
+  ASSERT_TRUE(savedsolution(x, saved)) << everything(host);
+  const uint16_t stations = nbrws;
+  layercleanup();
+  std::free(result);
+
+  ASSERT_TRUE(parselinetext(saved.data())) << everything(host) << saved;
+  ASSERT_EQ(orgfile->nops, 8);
+  for (const orgoptype& op : orgfile->ops)
+    EXPECT_TRUE(op.station >= 0 && op.station < stations) << op.name << " on " << op.station;
+  delete orgfile;
+  orgfile = nullptr;
+  threadconfig = 0;
+  threadconfigset = 0;
+  clearrunflags();
+}

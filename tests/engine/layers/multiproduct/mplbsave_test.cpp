@@ -61,6 +61,15 @@ TEST_F(MplbSave, TheSavedSolutionReadsBackAsTheSameLine)
   placerows({{7}, {2, 5}, {0, 1, 3}});
   std::string text;
   ASSERT_TRUE(saveandread(text)) << everything(run.host) << text;
+  // The writer's layout, with quotes only where the reader needs them.
+  EXPECT_EQ(text.substr(0, text.find("\n1,1.000")),
+            ";Kestrava output file.\n;Seed,N of Operations,Type,\n4711,8,3,\n;Cycle Time,Max Peak,\n40,45,\n"
+            ";Num,Reliability,Position,Type,Time M,Time R,Time A,Fix,Link,Unused,Name,Code,Precedences,Workstation,"
+            "Movable\n0,1.000,*;*;*;!*,M,10,0,0,n,-1,{},\"Load \"\"body\"\", left\",OP00,,0,1,");
+  EXPECT_NE(text.find("\n;Number Of Workstation\n3\n;Num,Name,Type,Position,N Of Operators,CycleTime,Max PeakTime\n"
+                      "0,Workstation 0,Manual,0,1,40,45,\n1,Workstation 1,Robotized,0,1,40,45,\n"),
+            std::string::npos)
+      << text;
 
   const orgfileclass& a = *original;
   const orgfileclass& b = *orgfile;

@@ -414,10 +414,17 @@ static void* runthread(void* engine)
   return NULL;
 }
 
+static void* nothing(void* unused) { return unused; }
+
 int main(int argc, char** argv)
 {
   workers = argc > 1 ? atoi(argv[1]) : 0;
   showlog = getenv("KV_ROAD_LOG") != NULL;
+  /* A first thread of our own lets a sanitizer start its helper threads
+  ** before the count is taken. */
+  pthread_t warmup;
+  CHECK(pthread_create(&warmup, NULL, nothing, NULL) == 0);
+  pthread_join(warmup, NULL);
   int threadsatstart = threadcount();
   for (int pass = 0; pass < 2; ++pass) {
     struct engine e;

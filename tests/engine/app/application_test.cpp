@@ -13,7 +13,9 @@
 #include "engine/api/hostmenu.h"
 #include "engine/api/tavumgga.h"
 #include "engine/app/gaparameters.h"
+#include "engine/api/runflags.h"
 #include "engine/framework/globals.h"
+#include "engine/framework/population.h"
 #include "tests/engine/layers/layertesting.h"
 #include "tests/support/recordinghost.h"
 
@@ -150,6 +152,54 @@ TEST(GaParameters, KeepTheAnnouncedNumberOfCopies)
   EXPECT_EQ(gaparameter(maxgaparameters), nullptr);
   freegaparameters();
   EXPECT_EQ(gaparameter(0), nullptr);
+}
+
+TEST(StartUp, TakesTheHostPathFromTheFirstStringOnlyWithoutAnApplication)
+{
+  recordinghost host;
+  setnuberofgaparameters(2);
+  setgaparameterstring("/from/parameter/ui");
+  setgaparameterstring("second");
+  ga_startup();
+  ASSERT_NE(gapopulation, nullptr);
+  ASSERT_NE(gaapplication, nullptr);
+  EXPECT_STREQ(gaapplication->appfilepath("f", 0), "/from/parameter/f");
+  EXPECT_STREQ(softwarename(), "KestravaEP");
+  EXPECT_EQ(gapopulation->P, 32u);
+  EXPECT_EQ(gaapplication->pop, gapopulation);
+  EXPECT_EQ(gaparameter(0), nullptr); // freed by the start-up
+  // A second start-up changes nothing.
+  population* first = gapopulation;
+  ga_startup();
+  EXPECT_EQ(gapopulation, first);
+  ga_cleanup();
+  EXPECT_EQ(gapopulation, nullptr);
+  EXPECT_EQ(curinstance, nullptr);
+  EXPECT_EQ(templateindi, nullptr);
+  EXPECT_EQ(fittemplate, nullptr);
+  EXPECT_NE(gaapplication, nullptr); // the clean-up leaves the application
+  deleteapplication();
+
+  // An application made by the host keeps its path.
+  ASSERT_EQ(createapplication("/from/host/ui"), 1);
+  setnuberofgaparameters(1);
+  setgaparameterstring("/from/parameter/ui");
+  ga_startup();
+  EXPECT_STREQ(gaapplication->appfilepath("f", 0), "/from/host/f");
+  ga_cleanup();
+  deleteapplication();
+  sethostpath("");
+}
+
+TEST(StartUp, AFastStopOfTheEngineBeforeDoesNotCarryOver)
+{
+  recordinghost host;
+  fastabortrequest();
+  ga_startup();
+  EXPECT_EQ(fastabortflag.load(), 0);
+  EXPECT_EQ(abortpending.load(), 0);
+  ga_cleanup();
+  deleteapplication();
 }
 
 // Counts the item entries of a descriptor and checks it is null-ended.

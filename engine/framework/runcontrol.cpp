@@ -482,6 +482,20 @@ namespace {
 
 enum loadkind { loadrandom, loadfile, loadrerun };
 
+// The last step of every load: the population initialised for the loaded
+// instance (-1), stopped by an abort request (1), or failed (0).
+int32_t initialiseloaded(population* pop)
+{
+  if (initpopulation(pop, false) != 0) {
+    pop->instancestate = 2;
+    return -1;
+  }
+  if (stopping() || abortpending.load() != 0)
+    return 1;
+  pop->inst->loadfailed(pop);
+  return 0;
+}
+
 int32_t loadcommon(population* pop, loadkind kind, const char* path)
 {
   instance* inst = pop->inst;
@@ -521,14 +535,7 @@ int32_t loadcommon(population* pop, loadkind kind, const char* path)
     if (!prepareindividuals(pop, inst, true))
       return 0;
   }
-  if (initpopulation(pop, false) != 0) {
-    pop->instancestate = 2;
-    return -1;
-  }
-  if (stopping() || abortpending.load() != 0)
-    return 1;
-  inst->loadfailed(pop);
-  return 0;
+  return initialiseloaded(pop);
 }
 
 } // namespace
@@ -545,14 +552,7 @@ int32_t loadhandle(population* pop, intptr_t handle)
   pop->instancestate = 1;
   if (!prepareindividuals(pop, inst, true))
     return 0;
-  if (initpopulation(pop, false) != 0) {
-    pop->instancestate = 2;
-    return -1;
-  }
-  if (stopping() || abortpending.load() != 0)
-    return 1;
-  inst->loadfailed(pop);
-  return 0;
+  return initialiseloaded(pop);
 }
 
 int32_t loadrandominstance(population* pop) { return loadcommon(pop, loadrandom, nullptr); }

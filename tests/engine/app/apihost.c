@@ -9,16 +9,7 @@
 #include <string.h>
 
 #include "engine/api/tavumgga.h"
-
-static int failures = 0;
-
-#define CHECK(condition)                                              \
-  do {                                                                \
-    if (!(condition)) {                                               \
-      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                     \
-    }                                                                 \
-  } while (0)
+#include "tests/engine/app/hostcheck.h"
 
 /* The library's function `name`; null after naming it. */
 static void* find(void* library, const char* name)

@@ -20,16 +20,7 @@
 #include <time.h>
 
 #include "engine/api/tavumgga.h"
-
-static int failures = 0;
-
-#define CHECK(condition)                                              \
-  do {                                                                \
-    if (!(condition)) {                                               \
-      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                     \
-    }                                                                 \
-  } while (0)
+#include "tests/engine/app/hostcheck.h"
 
 /* The exports the road uses, found by name. */
 #define ROAD_EXPORTS(X)                                                                  \
@@ -295,15 +286,26 @@ static void checkresult(const struct line* l, const char* result)
 /* One run of the line: start-up, hand-over, Optimize for `rounds` rounds of
 ** `step` generations, the close with one scripted yes, clean-up. Answers a
 ** copy of the result text (the caller frees it), or null. */
-static char* run(struct engine* e, const struct line* l, int workers, int rounds)
+/* Creates the application, starts the engine with `workers` worker
+** threads and hands over the line's text (kept in *text for the caller to
+** free). Answers the line's handle. */
+static intptr_t handover(struct engine* e, const struct line* l, int workers, char** text, char** result)
 {
   CHECK(e->createapplication("/usr/local/bin/roadhost") == 1);
   e->setthreadconfig(workers * 10);
   e->ga_startup();
-  char* text = linetext(l);
-  char* result = NULL;
-  intptr_t handle = e->setinstancememio(text, &result);
+  *text = linetext(l);
+  *result = NULL;
+  intptr_t handle = e->setinstancememio(*text, result);
   CHECK(handle != 0);
+  return handle;
+}
+
+static char* run(struct engine* e, const struct line* l, int workers, int rounds)
+{
+  char* text = NULL;
+  char* result = NULL;
+  intptr_t handle = handover(e, l, workers, &text, &result);
   char* copy = NULL;
   if (handle != 0) {
     e->setstep(5);
@@ -345,13 +347,9 @@ static void* stoplater(void* engine)
 ** nothing and hands back no result. */
 static void fastabortroad(struct engine* e, const struct line* l, int workers)
 {
-  CHECK(e->createapplication(NULL) == 1);
-  e->setthreadconfig(workers * 10);
-  e->ga_startup();
-  char* text = linetext(l);
+  char* text = NULL;
   char* result = NULL;
-  intptr_t handle = e->setinstancememio(text, &result);
-  CHECK(handle != 0);
+  intptr_t handle = handover(e, l, workers, &text, &result);
   if (handle != 0) {
     e->setstep(0);
     e->updatemaxage(1000000);

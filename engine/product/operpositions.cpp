@@ -29,6 +29,13 @@ bool isany(std::string_view entry) { return !entry.empty() && entry.front() == '
 
 } // namespace
 
+bool namesoperatorpositions(std::string_view text)
+{
+  std::vector<std::string_view> entries;
+  positionentries(text, entries);
+  return std::any_of(entries.begin(), entries.end(), [](std::string_view e) { return !e.empty() && !isany(e); });
+}
+
 uint32_t positiontable::bitof(std::string_view name) const
 {
   auto found = std::find(names_.begin(), names_.end(), name);

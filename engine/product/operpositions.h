@@ -42,6 +42,9 @@ struct oppositionrecord {
   uint32_t masks[2] = {0, 0};
 };
 
+/// Whether the position text lists a position other than '*'.
+bool namesoperatorpositions(std::string_view text);
+
 /// Adds every name of the position text that is not in the table yet.
 /// @return the number of names added, or -1 after "Too many different
 /// operator positions. Maximum is %u.\n" (style 255) when a 17th distinct

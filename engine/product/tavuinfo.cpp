@@ -124,9 +124,9 @@ void tavuinfo::assign(groupinfo* other)
     return;
   }
   for (size_t i = 0; i < from->schedules.size() && i < schedules.size(); ++i) {
-    if (from->schedules[i] == noschedule)
-      continue;
     const uint32_t length = from->schedulelengths[i] + 1;
+    if (from->schedules[i] == noschedule || from->schedules[i] + length > from->data->records.size())
+      continue;
     const auto source = from->data->records.begin() + from->schedules[i];
     std::copy(source, source + length, data->records.begin() + data->inuse);
     schedules[i] = data->inuse;

@@ -69,25 +69,6 @@ std::vector<std::string_view> attributepieces(std::string_view text)
 // An entry that names no attribute value.
 bool namesnothing(std::string_view entry) { return entry.empty() || entry == "*"; }
 
-// Whether a position text names an operator position other than '*'.
-bool namespositions(std::string_view text)
-{
-  size_t bang = text.find('!');
-  if (bang == std::string_view::npos)
-    return false;
-  std::string_view list = text.substr(bang + 1);
-  list = list.substr(0, list.find(';'));
-  for (;;) {
-    size_t plus = list.find('+');
-    std::string_view entry = list.substr(0, plus);
-    if (!entry.empty() && entry.front() != '*')
-      return true;
-    if (plus == std::string_view::npos)
-      return false;
-    list.remove_prefix(plus + 1);
-  }
-}
-
 // A solver operation's duration: its row's average duration, or its link's
 // time, in hundredths.
 double durationof(uint16_t op)
@@ -308,7 +289,7 @@ bool tavuinstance::operatorpositions()
     oppositionsets[s] = oppositionrecord();
     oppositionsets[s].masks[0] = anyposition;
     oppositionmask[s] = 0;
-    if (namespositions(rowof(static_cast<uint16_t>(s)).positiontext))
+    if (namesoperatorpositions(rowof(static_cast<uint16_t>(s)).positiontext))
       positionmode = 1;
   }
   for (int32_t ws = 0; ws < MAXNBWS; ++ws) {
@@ -952,8 +933,13 @@ void tavuinstance::choosework()
 bool tavuinstance::validate()
 {
   if (orgfile == nullptr || orgfile->workstations == nullptr || datainout == nullptr || mplbdata.nops == 0 ||
-      mplbdata.nops != NBROBJ || mplbdata.nops != mplbdata.operations.size()) {
+      mplbdata.nops != mplbdata.operations.size()) {
     showmsg(-1, "No line is loaded: the run cannot be set up.");
+    return false;
+  }
+  // The tables go by both counts: they must agree.
+  if (NBROBJ != mplbdata.nops) {
+    showmsg(-1, "Warning: NBROBJ %u, yet realnboper %u.", NBROBJ, mplbdata.nops);
     return false;
   }
   const WSProperties& table = *orgfile->workstations;
@@ -1020,14 +1006,13 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     return fail();
   }
 
-  // B1. to B6.
+  // B1. to B6. (B4, the operation counts, is checked before anything is
+  // written.)
   setupzoning();
   for (uint32_t s = 0; s < mplbdata.nops; ++s)
     opattribmask[s] = opattributes(static_cast<uint16_t>(s));
   if (positionmode != 0)
     positionzoning();
-  if (NBROBJ != mplbdata.nops)
-    showmsg(-1, "Warning: NBROBJ %u, yet realnboper %u.", NBROBJ, mplbdata.nops);
   setupfixed();
   checkfeasibility();
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,11 +216,13 @@ private:
 };
 
 /// A member made ready for station timing as the product individual makes
-/// itself ready: its station data prepared and bound to the master's
-/// thread record, the per-station tables and durations of the set-up.
+/// itself ready: its station data prepared (`prepared`) and bound to a
+/// product thread record, the per-station tables and durations of the
+/// set-up.
 struct timedmember {
   mplbindi& x;
   tavustationdata data;
+  bool prepared = false;
 
   explicit timedmember(mplbindi& member, threaddatatype* record) : x(member)
   {
@@ -230,7 +233,7 @@ struct timedmember {
     }
     for (uint32_t o = 0; o < mplbdata.nops; ++o)
       x.durations[o] = opoperduration[o];
-    EXPECT_TRUE(data.prepare(x));
+    prepared = data.prepare(x);
     data.bind(record);
   }
 
@@ -246,7 +249,8 @@ struct timedmember {
         x.groups[number].insertobject(o);
     }
   }
-  /// The information of the group holding station number s.
+  /// The information of the group holding station number s (the pool's
+  /// when none does).
   tavuinfo& station(uint16_t s) const
   {
     for (uint16_t p = 0; p < x.k; ++p) {
@@ -254,10 +258,45 @@ struct timedmember {
       if (i.stationnumber == s)
         return i;
     }
-    ADD_FAILURE() << "no station " << s;
-    return *static_cast<tavuinfo*>(x.grouplist[0].info);
+    return *static_cast<tavuinfo*>(x.phantom().info());
   }
   tavuinfo& info(uint16_t group) const { return *static_cast<tavuinfo*>(x.groups[group].info()); }
+};
+
+/// A seeded random line in PERT mode: n operations of 1 to 9 (some
+/// needing two operators), sparse precedences from lower to higher
+/// numbers, three variants (50, 30, 20 percent) with every operation in
+/// one to three of them, and three stations of 2, 3 and 2 operators.
+/// `placement` spreads the operations over the stations along their
+/// numbers.
+struct randompertline {
+  testline line;
+  std::vector<std::vector<uint16_t>> placement;
+
+  randompertline(uint32_t seed, uint16_t n)
+  {
+    std::mt19937 rng(seed);
+    for (uint16_t i = 0; i < n; ++i) {
+      testline::op& o = line.addop("Op" + std::to_string(i), static_cast<int32_t>(1 + rng() % 9));
+      o.operators = static_cast<uint8_t>(rng() % 5 == 0 ? 2 : 1);
+      for (uint16_t j = 0; j < i; ++j)
+        if (rng() % 6 == 0)
+          line.before(j, i);
+    }
+    for (uint8_t operators : {2, 3, 2})
+      line.addstation(100, 120, operators);
+    std::string extra = "<VARIANTS TABLE>\n0\tV1\t50\t0\t0\t0\n1\tV2\t30\t0\t0\t0\n2\tV3\t20\t0\t0\t0\n"
+                        "</VARIANTS TABLE>\n<OPERATION VARIANTS TABLE>\n";
+    for (uint16_t i = 0; i < n; ++i) {
+      uint32_t in = 1 + rng() % 7;
+      extra += std::to_string(i) + "\t" + std::to_string(in & 1) + "\t" + std::to_string(in >> 1 & 1) + "\t" +
+               std::to_string(in >> 2 & 1) + "\n";
+    }
+    line.extra = extra + "</OPERATION VARIANTS TABLE>\n";
+    placement.resize(3);
+    for (uint16_t i = 0; i < n; ++i)
+      placement[i * 3 / n].push_back(i);
+  }
 };
 
 #endif

@@ -63,6 +63,27 @@ TEST(TavuSetup, StationTimesDurationsAndTotals)
   EXPECT_TRUE(haslog(f.host, "  Max peaks   : 5200\n"));
   EXPECT_EQ(f.inst().groupestimate(), 2u);
   EXPECT_EQ(statusstep, 100u);
+  // The operations' times in their kinds' column make the whole duration.
+  EXPECT_TRUE(haslog(f.host, "Max theorical spread 900.00\n"));
+  EXPECT_DOUBLE_EQ(f.inst().spreadratio, 1.0);
+}
+
+TEST(TavuSetup, ClearInstanceFreesTheSetUpsTables)
+{
+  productfixture f;
+  testline line = plainline(3, 2);
+  line.ops[0].attributes[0] = "blue";
+  ASSERT_EQ(f.load(line), -1);
+  ASSERT_EQ(forwarddistance.size(), 3u);
+  f.inst().clearinstance();
+  EXPECT_EQ(f.inst().nbrattributes, 0);
+  EXPECT_EQ(f.inst().attributes[0].text, "");
+  EXPECT_EQ(forwarddistance.size(), 0u);
+  EXPECT_EQ(sharedvariant.size(), 0u);
+  EXPECT_TRUE(lineopduration.empty());
+  EXPECT_TRUE(opvariantdurations.empty());
+  EXPECT_TRUE(zonewsok4op[0].empty());
+  EXPECT_EQ(badtails.size(), 0u);
 }
 
 TEST(TavuSetup, MoreStationsThanOperationsAreLowered)
@@ -237,6 +258,16 @@ TEST(TavuSetup, NoStationOrTooManyStationsFail)
     EXPECT_TRUE(
         hasmessage(f.host, "The line has " + std::to_string(count) + " workstations; 1 to 256 can be balanced."));
   }
+}
+
+TEST(TavuSetup, OperationCountsThatDisagreeFail)
+{
+  productfixture f;
+  ASSERT_TRUE(f.loadonly(plainline(3, 2).text()));
+  f.inst().NBROBJ = 2;
+  EXPECT_FALSE(f.setup());
+  EXPECT_TRUE(hasmessage(f.host, "Warning: NBROBJ 2, yet realnboper 3."));
+  f.inst().NBROBJ = 3;
 }
 
 TEST(TavuSetup, AnOperatorCountOf0CountsAs1)

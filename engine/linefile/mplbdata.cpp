@@ -35,6 +35,27 @@ int32_t solvertime(uint32_t hundredths)
 
 } // namespace
 
+void setweightedtimes(operation& record)
+{
+  const LineVariants& variants = *mplbdata.variants;
+  for (int column = 0; column < 3; ++column) {
+    if (variants.nvariants == 0) {
+      record.weighted[column] = static_cast<int32_t>(std::min<uint32_t>(record.averagetime, std::numeric_limits<int32_t>::max()));
+      continue;
+    }
+    const int32_t time = static_cast<size_t>(column) < record.times.size() ? record.times[static_cast<size_t>(column)] : 0;
+    int64_t sum = 0;
+    for (int32_t v = 0; v < variants.nvariants; ++v) {
+      if (record.timemode == timesbykind && !record.invariant(v))
+        continue;
+      const double percent = static_cast<size_t>(v) < variants.percents.size() ? variants.percents[static_cast<size_t>(v)] : 0.0;
+      const double grown = static_cast<double>(sum) + time * percent;
+      sum = grown < 9.0e18 ? static_cast<int64_t>(grown) : std::numeric_limits<int64_t>::max();
+    }
+    record.weighted[column] = static_cast<int32_t>(std::min<int64_t>(sum / 100, std::numeric_limits<int32_t>::max()));
+  }
+}
+
 bool opvarianttimes(operation& record, const DataInOut& model)
 {
   if (record.merged.empty() || record.merged.front() >= model.ops.size())

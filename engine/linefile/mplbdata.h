@@ -35,6 +35,7 @@ struct operation {
   int32_t timecount = 0;           ///< entries of `times`
   std::vector<int32_t> times;      ///< see `optimemode`
   uint32_t averagetime = 0;        ///< mean of the non-zero times; 0 when all are 0
+  int32_t weighted[3] = {};        ///< weighted time in each time column, set with the average time
   uint16_t mergedcount = 0;        ///< run-time operations held
   std::vector<uint16_t> merged;    ///< their indices
   int32_t accumulator = 0;         ///< cleared whenever the average time is set
@@ -73,6 +74,12 @@ struct mplb {
 
 /// The one solver record, for the whole time the engine library is loaded.
 extern mplb mplbdata;
+
+/// Sets the record's weighted time in each time column: the sum over the
+/// variants of its time in the column times the variant's percentage,
+/// truncated after every addition, divided by 100; with implicit variants
+/// (no variants in the record) its average time.
+void setweightedtimes(operation& record);
 
 /// Fills the times, the variant bits and (with implicit variants) the
 /// average time of one operation record from the run-time model, by the

@@ -286,7 +286,7 @@ uint16_t lbindi::cyclenodes(uint8_t* marks)
   return left;
 }
 
-void lbindi::repairchild()
+bool lbindi::emptycyclestations(bool spareinjected)
 {
   cyclescratch& scratch = cyclescratchofthread();
   scratch.reserve(n);
@@ -296,18 +296,25 @@ void lbindi::repairchild()
     uint16_t found = nogroup;
     if (k > 0) {
       uint16_t start = static_cast<uint16_t>(drawbelow(k));
-      for (uint16_t i = 0; i < k && found == nogroup; ++i) {
-        uint16_t p = static_cast<uint16_t>((start + i) % k);
-        if (peeled[p] == 0)
-          found = p;
-      }
+      for (int round = spareinjected ? 0 : 1; round < 2 && found == nogroup; ++round)
+        for (uint16_t i = 0; i < k && found == nogroup; ++i) {
+          uint16_t p = static_cast<uint16_t>((start + i) % k);
+          if (peeled[p] == 0 && (round == 1 || groupat(p).injected == 0))
+            found = p;
+        }
     }
     if (found == nogroup) {
       txtwrite(stylered, "Can't find cycle.\n");
-      break;
+      return false;
     }
     groupat(found).emptygroup();
   }
+  return true;
+}
+
+void lbindi::repairchild()
+{
+  emptycyclestations(false);
   bpindi::repairchild();
 }
 

@@ -91,6 +91,13 @@ public:
   /// @return the number of nodes left: 0 when the nodes admit an order.
   uint16_t cyclenodes(uint8_t* marks);
 
+  /// Empties stations on or behind a cycle between stations, a random one
+  /// at a time, until none is left; with `spareinjected` stations that
+  /// came from a group injection only when no other one is left.
+  /// @return false after "Can't find cycle." when no station can be found
+  /// (the cycle is among unassigned operations).
+  bool emptycyclestations(bool spareinjected);
+
   /// The levels no longer describe the grouping.
   void invalidatelevels();
   /// The calling thread's scratch with the predecessor levels

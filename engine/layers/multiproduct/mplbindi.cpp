@@ -197,35 +197,9 @@ void mplbindi::sharethreaddata(individual* other)
   slidearrays = y != nullptr ? y->slidearrays : nullptr;
 }
 
-bool mplbindi::breakcycles()
-{
-  cyclescratch& scratch = cyclescratchofthread();
-  scratch.reserve(n);
-  uint8_t* peeled = scratch.peeled.data();
-  // Every round empties one station, so the loop ends after k rounds.
-  while (cyclenodes(peeled) > 0) {
-    uint16_t found = nogroup;
-    if (k > 0) {
-      uint16_t start = static_cast<uint16_t>(drawbelow(k));
-      for (int round = 0; round < 2 && found == nogroup; ++round)
-        for (uint16_t i = 0; i < k && found == nogroup; ++i) {
-          uint16_t p = static_cast<uint16_t>((start + i) % k);
-          if (peeled[p] == 0 && (round == 1 || groupat(p).injected == 0))
-            found = p;
-        }
-    }
-    if (found == nogroup) {
-      txtwrite(stylered, "Can't find cycle.\n");
-      return false;
-    }
-    groupat(found).emptygroup();
-  }
-  return true;
-}
-
 void mplbindi::afterinject(groupoide*, groupoide*)
 {
-  breakcycles();
+  emptycyclestations(true);
   reinsert();
   Localimprovement(1);
 }
@@ -327,8 +301,7 @@ void mplbindi::orderstationops(uint16_t* list, uint16_t count)
     spare.resize(count);
     result = spare.data();
   }
-  const std::vector<uint16_t>& solverof = mplbdata.solverindex;
-  auto solver = [&solverof](uint16_t j) { return j < solverof.size() ? solverof[j] : noop; };
+  auto solver = [](uint16_t j) { return j < mplbdata.solverindex.size() ? mplbdata.solverindex[j] : noop; };
   std::vector<uint8_t> taken(count, 0);
   uint16_t done = 0;
   while (done < count) {

@@ -116,6 +116,7 @@ public:
   /// injection first), refills, improves.
   void afterinject(groupoide* donor, groupoide* receiving) override;
   /// The sliding local search (see slidetofront.cpp); `flag` is not used.
+  /// Nothing happens to an individual bound to no thread's work arrays.
   void Localimprovement(int32_t flag) override;
   /// Numbers the stations along the line as the line-balancing layer does
   /// and keeps the numbers in their information; true when every station
@@ -166,10 +167,6 @@ public:
   mplbinfo* infoof(uint16_t number) const;
 
 private:
-  /// Empties stations on or behind a cycle between stations (those not
-  /// injected first) until none is left; false after "Can't find cycle."
-  /// when no station can be found.
-  bool breakcycles();
   /// The trial placement of member 0 and the check for cycles among the
   /// operations' precedences.
   bool checkline();

@@ -118,14 +118,7 @@ void mplbinfo::assign(groupinfo* other)
 
 int32_t mplbinfo::weightedtime(uint16_t object, uint8_t column) const
 {
-  const operation& op = mplbdata.operations[object];
-  const int32_t nv = nvariants();
-  if (nv == 0)
-    return static_cast<int32_t>(op.averagetime);
-  int64_t sum = 0;
-  for (int32_t v = 0; v < nv; ++v)
-    sum = truncated(static_cast<double>(sum) + optime(op, v, column) * percentof(v));
-  return static_cast<int32_t>(std::min<int64_t>(sum / 100, std::numeric_limits<int32_t>::max()));
+  return column < 3 ? mplbdata.operations[object].weighted[column] : 0;
 }
 
 int32_t mplbinfo::weightedoptime(uint16_t object)
@@ -263,13 +256,31 @@ float mplbinfo::Max_time_variante(const uint16_t* list, uint16_t count)
     txtwrite(stylebold, "kind of work station not defined..%d............\n", kind);
     kind = resolvekind(kind);
   }
-  double largest = 0.0;
-  for (int32_t v = 0; v < nvariants(); ++v) {
-    double sum = 0.0;
-    for (uint16_t i = 0; i < count; ++i)
-      sum += stationoptime(list[i], v, kind);
-    largest = std::max(largest, sum);
+  // The sums of every variant, operation after operation (each variant's
+  // sum takes the operations in list order).
+  const int32_t nv = nvariants();
+  thread_local std::vector<double> sums;
+  sums.assign(static_cast<size_t>(nv), 0.0);
+  for (uint16_t i = 0; i < count; ++i) {
+    const operation& op = mplbdata.operations[list[i]];
+    const uint8_t column = opcolumn(op.kind, kind);
+    const int32_t time = column < op.times.size() ? op.times[column] : 0;
+    float linked = 0.0f;
+    if (op.link != nolink && linktime(op, 0, linked)) {
+      for (int32_t v = 0; v < nv; ++v)
+        sums[static_cast<size_t>(v)] += stationoptime(list[i], v, kind);
+    } else if (op.timemode == timesbykind) {
+      for (int32_t v = 0; v < nv; ++v)
+        if (op.invariant(v))
+          sums[static_cast<size_t>(v)] += time;
+    } else {
+      for (int32_t v = 0; v < nv; ++v)
+        sums[static_cast<size_t>(v)] += time;
+    }
   }
+  double largest = 0.0;
+  for (double sum : sums)
+    largest = std::max(largest, sum);
   return static_cast<float>(largest);
 }
 

@@ -138,7 +138,8 @@ public:
   mplbindi* owner() const;
   /// The station's operations and their count.
   const uint16_t* operations(uint16_t& count) const;
-  /// The operation's weighted time in time column `column` (0 to 2).
+  /// The operation's weighted time in time column `column` (0 to 2), as
+  /// the instance's preparation computed it (`setweightedtimes`).
   int32_t weightedtime(uint16_t object, uint8_t column) const;
   /// The fill of the station's operations, recomputed.
   uint32_t computefill() const;

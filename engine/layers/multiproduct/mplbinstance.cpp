@@ -342,6 +342,7 @@ void mplbinstance::prepareinstance(population* pop, int32_t mode)
   for (operation& op : mplbdata.operations) {
     setavgtime(op.averagetime, op.times.data(), op.timecount);
     op.accumulator = 0;
+    setweightedtimes(op);
   }
 
   // 5.

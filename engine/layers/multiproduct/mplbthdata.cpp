@@ -16,6 +16,9 @@ bool slidetofrontarrays::allocate(uint32_t n)
     reorder.assign(n, 0);
     worklist.assign(n, 0);
     numbers.assign(n + 1u, 0);
+    times.assign(n + 1u, 0.0f);
+    sorted.assign(n, 0);
+    weights.assign(n, 0);
   } catch (const std::bad_alloc&) {
     *this = slidetofrontarrays();
     return false;

@@ -20,6 +20,9 @@ struct slidetofrontarrays {
   uint16_t replacement[4] = {};       ///< the answer of `findreplacement`: up to three, then 0xFFFF
   std::vector<uint16_t> worklist;     ///< candidates of `findreplacement` (n)
   std::vector<int32_t> numbers;       ///< per group position: its station number (n + 1)
+  std::vector<float> times;           ///< per group number: its station time during a pass (n + 1)
+  std::vector<uint16_t> sorted;       ///< the operations by descending sort weight (n)
+  std::vector<int32_t> weights;       ///< per operation: its weighted time on the current station (n)
 
   /// Sizes every array for n operations.
   /// @return false when memory runs out (the arrays are then empty).

@@ -30,6 +30,7 @@
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/randomstate.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbinfo.h"
 #include "engine/layers/multiproduct/mplbtables.h"
@@ -55,6 +56,25 @@ int32_t roundedtime(double time)
 bool listed(const precedence& list, uint16_t object)
 {
   return std::find(list.numbers, list.numbers + list.count, object) != list.numbers + list.count;
+}
+
+// The state `draws` draws leave, without the draws' values: the generator's
+// step x -> a x + 1 taken 2 x draws times, composed by squaring.
+void skipdraws(uint32_t& state, uint32_t draws)
+{
+  uint32_t multiplier = 1;
+  uint32_t increment = 0;
+  uint32_t stepmultiplier = 22695477u * 22695477u; // two steps at once
+  uint32_t stepincrement = 22695477u + 1u;
+  for (uint32_t t = draws; t != 0; t >>= 1) {
+    if ((t & 1u) != 0) {
+      multiplier *= stepmultiplier;
+      increment = increment * stepmultiplier + stepincrement;
+    }
+    stepincrement = stepincrement * stepmultiplier + stepincrement;
+    stepmultiplier *= stepmultiplier;
+  }
+  state = state * multiplier + increment;
 }
 
 // A random permutation from the front.
@@ -151,7 +171,11 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
   auto between = [&](uint16_t p) { return sp > cp ? p > cp && p < sp : p < cp && p > sp; };
   auto sourceside = [&](uint16_t p) { return sp > cp ? p >= sp : p <= sp; };
   auto currentside = [&](uint16_t p) { return sp > cp ? p <= cp : p >= cp; };
-  auto weight = [current](uint16_t r) { return current->weightedoptime(r); };
+  // The weights of the current station's operations, once.
+  int32_t* weights = a.weights.data();
+  for (uint16_t i = 0; i < q.currentcount; ++i)
+    weights[q.currentops[i]] = current->weightedoptime(q.currentops[i]);
+  auto weight = [weights](uint16_t r) { return weights[r]; };
   // An operation of the current station may go to S: it can work there,
   // it is free to move, and its zoning allows S.
   auto mayleave = [&](uint16_t r) {
@@ -181,7 +205,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
     if (!refused && nearby <= 1)
       candidates[count++] = r;
   }
-  shuffle(candidates, count, [this](uint32_t m) { return drawbelow(m); });
+  shuffle(candidates, count, [this](uint32_t m) { return randbelow(*randstate, m); });
 
   // Whether S may give more than it takes: unless pulling is allowed and
   // S lies at or beyond the lightest station, S must end lighter than the
@@ -292,13 +316,21 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
   uint16_t* order = grouporder;
   uint16_t* candidates = objectbuffer;
   const int32_t step = direction == 0 ? 1 : -1;
-  auto drawfn = [this](uint32_t m) { return drawbelow(m); };
+  auto drawfn = [this](uint32_t m) { return randbelow(*randstate, m); };
 
-  // 1. Counters and positions.
+  // 1. Counters and positions; the station times, per group, kept up to
+  // date after every move (only the stations of a move change).
   for (uint16_t o = 0; o < n; ++o)
     counters[o] = static_cast<int16_t>(C[o].count);
-  for (uint16_t p = 0; p < k; ++p)
+  float* times = a.times.data();
+  for (uint16_t p = 0; p < k; ++p) {
     positions[order[p]] = p;
+    times[order[p]] = infoof(order[p])->stationtime();
+  }
+  // Unassigned operations lie at no station behind the current one.
+  positions[G] = direction == 0 ? 0 : 0xFFFF;
+  auto retime = [&](uint16_t number) { times[number] = infoof(number)->stationtime(); };
+  const uint16_t* sorted = a.sorted.data();
   auto pass = [&](uint16_t o) {
     for (uint16_t e = 0; e < U[o].count; ++e)
       --counters[U[o].numbers[e]];
@@ -355,7 +387,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       lightest = -1;
       float lightesttime = 0.0f;
       for (uint16_t p = 0; p < k; ++p) {
-        float t = infoof(order[p])->stationtime();
+        float t = times[order[p]];
         if (t < cycle && (lightest < 0 || t < lightesttime)) {
           lightest = p;
           lightesttime = t;
@@ -363,7 +395,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       }
       pullallowed = lightest >= 0 && precedesinslide(direction == 0, cur, lightest);
       for (int32_t p = cur + 3 * step; !pullallowed && p >= 0 && p < k; p += step) {
-        double K = infoof(order[p])->stationtime();
+        double K = times[order[p]];
         pullallowed = K > currenttime && K + currenttime < cycle;
       }
     };
@@ -394,6 +426,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
         groups[g].insertobject(moving[j]);
         pass(moving[j]);
       }
+      retime(g);
       anymoved = true;
       // The neighbour closed: it leaves the line order.
       const int32_t gone = nb;
@@ -413,19 +446,18 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     // d. Candidates: the operations of the stations behind, by sort weight,
     // then disturbed.
     uint32_t count = 0;
-    for (int32_t p = cur + step; p >= 0 && p < k; p += step) {
-      const group& s = groups[order[p]];
-      for (uint16_t j = 0; j < s.count; ++j)
-        candidates[count++] = objects[s.first + j];
+    if (direction == 0) {
+      for (uint16_t i = 0; i < n; ++i)
+        if (positions[groupof[sorted[i]]] > cur)
+          candidates[count++] = sorted[i];
+    } else {
+      for (uint16_t i = 0; i < n; ++i)
+        if (positions[groupof[sorted[i]]] < cur)
+          candidates[count++] = sorted[i];
     }
-    std::sort(candidates, candidates + count, [](uint16_t x, uint16_t y) {
-      if (opsortweight[x] != opsortweight[y])
-        return opsortweight[x] > opsortweight[y];
-      return x < y;
-    });
     for (uint32_t swaps = count / 2 > 1 ? count / 2 - 1 : 0; swaps > 0; --swaps) {
-      uint32_t x = drawbelow(count);
-      uint32_t y = drawbelow(count);
+      uint32_t x = randbelow(*randstate, count);
+      uint32_t y = randbelow(*randstate, count);
       std::swap(candidates[x], candidates[y]);
     }
 
@@ -464,6 +496,8 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
         }
         const int32_t w = info->weightedoptime(c);
         groups[g].insertobject(c);
+        retime(g);
+        retime(from);
         if (pertengaged != 0) {
           currenttime = receivingtime;
           slack = std::max<int64_t>(0, cycle - currenttime);
@@ -486,14 +520,18 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     if (stopasked())
       met = false;
 
-    // g.
-    shuffle(candidates, count, drawfn);
-
-    // h. Careful exchanges when many stations are relatively heavier.
-    const bool careful = pertengaged != 0 && heavier(loadof(info), g) > 2;
+    // g. The remaining candidates are shuffled; when no exchange follows,
+    // their order is not read again and only the draws are made.
+    const bool exchange = met && mayreplace(currenttime);
+    if (exchange)
+      shuffle(candidates, count, drawfn);
+    else
+      skipdraws(*randstate, count > 0 ? count - 1 : 0);
 
     // i. One exchange.
-    if (met && mayreplace(currenttime)) {
+    if (exchange) {
+      // h. Careful exchanges when many stations are relatively heavier.
+      const bool careful = pertengaged != 0 && heavier(loadof(info), g) > 2;
       info->updateattributes();
       const group& here = groups[g];
       uint16_t* currentops = a.currentops.data();
@@ -592,6 +630,8 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
             groups[g].insertobject(X);
           for (int r = 1; r < 3 && sent[r] != noop; ++r)
             groups[S].insertobject(sent[r]);
+          retime(g);
+          retime(S);
           pass(R);
           if (X != noop)
             pass(X);
@@ -625,6 +665,16 @@ void mplbindi::Localimprovement(int32_t)
     return;
   slidetofrontarrays& a = *slidearrays;
   int32_t* numbers = a.numbers.data();
+  // The operations by descending sort weight (ties by number): every
+  // station's candidates in their order.
+  uint16_t* sorted = a.sorted.data();
+  for (uint16_t o = 0; o < n; ++o)
+    sorted[o] = o;
+  std::sort(sorted, sorted + n, [](uint16_t x, uint16_t y) {
+    if (opsortweight[x] != opsortweight[y])
+      return opsortweight[x] > opsortweight[y];
+    return x < y;
+  });
   // 1.
   const uint8_t direction = static_cast<uint8_t>(draw() & 1u);
   // 2.
@@ -632,7 +682,7 @@ void mplbindi::Localimprovement(int32_t)
     // a. Station numbers along the line.
     if (!wsassign(numbers)) {
       worktext("Wsassign1 %u failed", attempt);
-      breakcycles();
+      emptycyclestations(true);
       reinsert();
       wsassign(numbers);
     }

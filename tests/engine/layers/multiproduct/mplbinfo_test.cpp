@@ -62,6 +62,7 @@ protected:
       operation& op = mplbdata.operations[o];
       op.kind = 2;
       std::swap(op.times[1], op.times[2]);
+      setweightedtimes(op);
     }
   }
   mplbindi& x() { return run.member(0); }
@@ -201,14 +202,9 @@ TEST(MplbStationTime, CustomModelsAreLeftOut)
 TEST(MplbStationTime, VariantsWithoutShareStayFinite)
 {
   mplbfixture run;
-  std::string line = "<FILE INFO>\nVariantModel\t1\n</FILE INFO>\n"
-                     "<OPERATION TABLE>\n0\tA\tA\tM\t4\n1\tB\tB\tM\t6\n</OPERATION TABLE>\n"
-                     "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n</WORKSTATION TABLE>\n"
-                     "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\n</IMPLICIT VARIANTS TABLE>\n"
-                     "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t0\n</IMPLICIT VARIANT OPERATION TABLE>\n"
-                     "<MODEL LIST>\nPlain\t0\nOther\t0\n</MODEL LIST>\n"
-                     "<MODEL OPTION LIST Plain>\nBase\n</MODEL OPTION LIST Plain>\n"
-                     "<MODEL OPTION LIST Other>\n</MODEL OPTION LIST Other>\n";
+  std::string line = bomline("", {"0\tA\tA\tM\t4", "1\tB\tB\tM\t6"}, "100", {"0\t0", "1\t0"}) +
+                     section("MODEL LIST", {"Plain\t0", "Other\t0"}) + section("MODEL OPTION LIST Plain", {"Base"}) +
+                     section("MODEL OPTION LIST Other", {});
   ASSERT_EQ(run.loadline(line), -1) << everything(run.host);
   ASSERT_EQ(orgfile->custommodels, 1);
   mplbindi& x = run.member(0);
@@ -222,11 +218,7 @@ TEST(MplbStationTime, VariantsWithoutShareStayFinite)
 TEST(MplbStationTime, ImplicitVariantsSumTheDurations)
 {
   mplbfixture run;
-  std::string line = "<FILE INFO>\nVariantModel\t1\nPreferredCT\t5\n</FILE INFO>\n"
-                     "<OPERATION TABLE>\n0\tA\tA\tM\t4\n1\tB\tB\tM\t2\n</OPERATION TABLE>\n"
-                     "<WORKSTATION TABLE>\n0\tW\tM\t0\t5\t12\n</WORKSTATION TABLE>\n"
-                     "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\n</IMPLICIT VARIANTS TABLE>\n"
-                     "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t0\n</IMPLICIT VARIANT OPERATION TABLE>\n";
+  std::string line = bomline("PreferredCT\t5", {"0\tA\tA\tM\t4", "1\tB\tB\tM\t2"}, "100", {"0\t0", "1\t0"});
   ASSERT_EQ(run.loadline(line), -1) << everything(run.host);
   ASSERT_EQ(mplbdata.variants->nvariants, 0);
   mplbindi& x = run.member(0);

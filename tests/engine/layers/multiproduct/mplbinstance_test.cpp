@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/tavumgga.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/binpacking/bpglobals.h"
 #include "engine/layers/multiproduct/mplbtables.h"
@@ -154,11 +155,7 @@ TEST(MplbLoad, VariantBitsOfSingleAndModelVariants)
 TEST(MplbLoad, ImplicitVariantsHaveNoVariantBits)
 {
   mplbfixture run;
-  std::string line = "<FILE INFO>\nVariantModel\t1\nPreferredCT\t10\n</FILE INFO>\n"
-                     "<OPERATION TABLE>\n0\tA\tA\tM\t4\n1\tB\tB\tR\t2\n</OPERATION TABLE>\n"
-                     "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n</WORKSTATION TABLE>\n"
-                     "<IMPLICIT VARIANTS TABLE>\n0\tHalf\t50\n</IMPLICIT VARIANTS TABLE>\n"
-                     "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t-1\n</IMPLICIT VARIANT OPERATION TABLE>\n";
+  std::string line = bomline("PreferredCT\t10", {"0\tA\tA\tM\t4", "1\tB\tB\tR\t2"}, "50", {"0\t0", "1\t-1"});
   ASSERT_EQ(run.loadline(line), -1) << everything(run.host);
   ASSERT_EQ(orgfile->implicitvariants, 1);
   EXPECT_EQ(mplbdata.variants->nvariants, 0);
@@ -217,6 +214,29 @@ TEST(MplbLoad, Refusals)
     EXPECT_FALSE(run.inst().loadinstance(c.othermodel ? reinterpret_cast<intptr_t>(&other) : handle));
     EXPECT_NE(run.host.logtext().find(c.message), std::string::npos) << run.host.logtext();
   }
+}
+
+// The chart windows are set up through the host when the instance is made.
+std::vector<std::string> windowcalls;
+
+TEST(MplbInstance, SetsUpTheChartWindows)
+{
+  recordinghost host;
+  windowcalls.clear();
+  setgrcontrolwinfunc([](int32_t w) { windowcalls.push_back("control " + std::to_string(w)); });
+  setwinsizefunc([](int32_t w, int32_t x, int32_t y) {
+    windowcalls.push_back("size " + std::to_string(w) + " " + std::to_string(x) + "x" + std::to_string(y));
+  });
+  setwinpropfunc([](int32_t w, int32_t, int32_t, int32_t, int32_t, uint8_t, int32_t, const char* help) {
+    windowcalls.push_back("prop " + std::to_string(w) + (help != nullptr ? std::string(" ") + help : ""));
+  });
+  setwintitlefunc([](int32_t w, const char* title) { windowcalls.push_back("title " + std::to_string(w) + " " + title); });
+  { mplbinstance made; }
+  EXPECT_EQ(windowcalls, (std::vector<std::string>{
+                             "control 3", "size 0 800x400", "prop 0", "size 1 400x600", "prop 1",
+                             "title 1 KESTRAVA Station Details", "size 2 400x600", "prop 2",
+                             "title 2 KESTRAVA Precedence Graph", "size 3 400x300",
+                             "prop 3 Interface\\AboutDialogBox.htm", "title 3 KESTRAVA Optimization Progress"}));
 }
 
 TEST(MplbInstance, FileOperationsAreNotSupported)

@@ -17,6 +17,7 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "tests/engine/layers/layertesting.h"
+#include "tests/engine/linefile/linetesting.h"
 
 /// The text of a line file: a fixture of tests/fixtures/line, or a path
 /// of its own.
@@ -28,6 +29,18 @@ inline std::string linetext(const std::string& path)
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+/// A line whose variants come from a bill of material of one node (with
+/// the percentage given) and no models: implicit variants. `fileinfo` is a
+/// further FILE INFO row, `nodes` the node of every operation.
+inline std::string bomline(const std::string& fileinfo, std::initializer_list<std::string_view> operations,
+                           const std::string& percentage, std::initializer_list<std::string_view> nodes)
+{
+  std::string info = section("FILE INFO", {"VariantModel\t1", fileinfo});
+  std::string node = "0\tBase\t" + percentage;
+  return info + section("OPERATION TABLE", operations) + section("WORKSTATION TABLE", {"0\tW\tM\t0\t10\t12"}) +
+         section("IMPLICIT VARIANTS TABLE", {node}) + section("IMPLICIT VARIANT OPERATION TABLE", nodes);
 }
 
 /// Puts the operations into stations as listed, station by station (the

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,63 @@ inline double linecost(const testline& line, const std::vector<int>& station, do
   if (w > 0.0)
     cost += w * T * over / W;
   return cost;
+}
+
+// A seeded random line built around a hidden solution, so that it has
+// one: operations in station order, each of its station's kind, inside a
+// zone that holds its station, agreeing with its station's colour; Fix
+// operations alone on their station; drift pairs on neighbouring
+// stations, the head alone (it keeps its station's one operator) and no
+// precedence into them; precedences only towards the same or a later
+// station.
+inline testline solvableline(uint32_t seed)
+{
+  std::mt19937 rng(seed);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  testline line;
+  const int W = 3 + below(6);
+  const int mid = W / 2;
+  line.info = "Seed\t11\nPreferredCT\t10\nAverageOptimization\t20\n";
+  line.zones = {"{}", "(0:" + std::to_string(mid) + ")", "(" + std::to_string(mid) + ":" + std::to_string(W - 1) + ")"};
+  std::vector<std::string> colour(W);
+  std::vector<uint8_t> fixstation(W);
+  for (int s = 0; s < W; ++s) {
+    fixstation[s] = below(10) == 0 ? 1 : 0;
+    testline::station& ws = line.addstation(6 + below(10), 16);
+    ws.type = below(4) == 0 ? "R" : "M";
+    const int c = below(4);
+    colour[s] = c == 0 ? "red" : c == 1 ? "blue" : "*";
+  }
+  std::vector<int> hidden;
+  for (int s = 0; s < W; ++s) {
+    // A drift head keeps its operator to itself: alone on its station.
+    const bool tailhere = !hidden.empty() && hidden.back() == s;
+    const bool drift = !tailhere && fixstation[s] == 0 && s + 1 < W && fixstation[s + 1] == 0 && below(5) == 0;
+    const int count = fixstation[s] != 0 || drift ? 1 : 1 + below(4);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "Op" + std::to_string(line.ops.size());
+      testline::op& op = line.addop(drift ? name + "_DRIFT#1of2" : name, 1 + below(9));
+      op.type = line.stations[s].type;
+      op.fixed = fixstation[s];
+      const int zone = below(8);
+      op.zone = zone == 0 && s <= mid ? 1 : zone == 1 && s >= mid ? 2 : 0;
+      op.attributes[0] = colour[s] != "*" && below(2) == 0 ? colour[s] : "*";
+      hidden.push_back(s);
+      if (drift) {
+        testline::op& next = line.addop(name + "_DRIFT#2of2", 1 + below(9));
+        next.type = line.stations[s + 1].type;
+        next.attributes[0] = colour[s + 1];
+        hidden.push_back(s + 1);
+      }
+    }
+  }
+  const int n = static_cast<int>(line.ops.size());
+  for (int o = 0; o < n; ++o)
+    for (int p = 0; p < n; ++p)
+      if (p != o && hidden[p] <= hidden[o] && below(9) == 0 && (hidden[p] < hidden[o] || p < o) &&
+          line.ops[o].name.find("_DRIFT#") == std::string::npos)
+        line.before(p, o);
+  return line;
 }
 
 #endif

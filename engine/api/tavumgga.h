@@ -195,11 +195,12 @@ TAVU_API void setgaparameterstring(const char* text);
 ** worker threads after setthreadconfig) and the instance, and starts the
 ** worker threads. The instance already sizes and titles windows through
 ** the callbacks, so they must be registered first. Then the GA parameter
-** strings are freed. A second start-up changes nothing. When an object
-** cannot be made, the start-up says so once on the log, frees what it made
-** and leaves the engine as before it.
-** Returns: nothing; softwarename answers null and getmaxage 100 when the
-**   start-up failed.
+** strings are freed. Stop requests left by an engine before it are
+** cleared. A second start-up changes nothing. When an object cannot be
+** made, the start-up says so once on the log, frees what it made and
+** leaves the engine as before it (getmaxage then answers 100).
+** Returns: nothing.
+** Memory: ga_cleanup frees what the start-up made.
 ** Thread: the window thread, before any run.
 */
 TAVU_API void ga_startup(void);

@@ -12,6 +12,8 @@
 #include "engine/framework/groupinstance.h"
 #include "engine/layers/binpacking/bpindi.h"
 #include "engine/layers/linebalancing/lbindi.h"
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/linefile/mplbdata.h"
 #include "engine/linefile/linelimits.h"
 
 namespace {
@@ -330,5 +332,25 @@ std::string checklinebalancing(lbindi& solution, const benchinstance& problem)
   std::vector<std::vector<uint32_t>> line;
   for (uint16_t p : stationgroup)
     line.push_back(groupobjects(solution, p));
+  return checkgroups(problem, line);
+}
+
+std::string checkmultiproduct(mplbindi& solution, const benchinstance& problem)
+{
+  // The layer's objects are its solver operations; each one names the
+  // row of the line file it came from, and the rows are the tasks in the
+  // order the line text was written.
+  std::vector<uint16_t> station, stationgroup;
+  if (!solution.sortworkstations(station, stationgroup))
+    return "the stations admit no order along the line";
+  std::vector<std::vector<uint32_t>> line;
+  for (uint16_t p : stationgroup) {
+    line.emplace_back();
+    for (uint32_t o : groupobjects(solution, p)) {
+      if (o >= mplbdata.operations.size())
+        return "object " + std::to_string(o) + " is no solver operation";
+      line.back().push_back(mplbdata.operations[o].row);
+    }
+  }
   return checkgroups(problem, line);
 }

@@ -9,6 +9,7 @@
 
 class bpindi;
 class lbindi;
+class mplbindi;
 
 /// One public benchmark instance, as read from its own file: a bin-packing
 /// problem of the OR-Library or a SALBP-1 line (`.alb`).
@@ -68,5 +69,10 @@ std::string checkbinpacking(const bpindi& solution, const benchinstance& problem
 /// Checks a line-balancing solution (`checkgroups`, the stations in the
 /// order the layer gives them, `sortworkstations`).
 std::string checklinebalancing(lbindi& solution, const benchinstance& problem);
+
+/// Checks a multi-product solution of a line made by `sectionedlinetext`
+/// (`checkgroups`, the stations in line order, each solver operation
+/// mapped back to the row, that is the task, it came from).
+std::string checkmultiproduct(mplbindi& solution, const benchinstance& problem);
 
 #endif

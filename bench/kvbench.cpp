@@ -1,5 +1,5 @@
-// Runs the bin-packing or line-balancing layer on public benchmark
-// instances and prints one line per instance, then a summary line:
+// Runs the bin-packing, line-balancing or multi-product layer on public
+// benchmark instances and prints one line per instance, then a summary line:
 //
 //   <name> known=<k> found=<f> gen=<g> evals=<e> ms=<t> threads=<cfg>
 //
@@ -12,6 +12,10 @@
 // Usage:
 //   kvbench bp FILE... [options]                 OR-Library files, every problem
 //   kvbench salbp FILE.alb... [--known CSV] [options]
+//   kvbench mplb FILE.alb... [--known CSV] [options]
+// The mplb form writes each SALBP-1 instance as a sectioned line file (its
+// lower bound many stations), which the line-file parser reads and the
+// multi-product layer balances.
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
 // (default 57615761).
@@ -39,13 +43,17 @@
 #include "engine/layers/binpacking/bpindi.h"
 #include "engine/layers/layerstartup.h"
 #include "engine/layers/linebalancing/lbindi.h"
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/linefile/mplbdata.h"
+#include "engine/linefile/orgfile.h"
 
 namespace {
 
 using clocktype = std::chrono::steady_clock;
 
 struct options {
-  bool line = false;
+  layerkind kind = layerkind::binpacking;
+  bool line = false; ///< a line (salbp or mplb form): .alb files, known values
   std::vector<std::string> files;
   std::string knownfile;
   uint32_t threads = 1;
@@ -74,7 +82,7 @@ void quietstatus(const char*) {}
 
 void usage()
 {
-  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp FILE.alb... [--known CSV]\n"
+  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV]\n"
                        "       [--threads CFG] [--seconds S] [--maxage A] [--seed N]\n");
   std::exit(2);
 }
@@ -85,9 +93,15 @@ options parseoptions(int argc, char** argv)
     usage();
   options o;
   std::string form = argv[1];
-  if (form != "bp" && form != "salbp")
+  if (form == "bp")
+    o.kind = layerkind::binpacking;
+  else if (form == "salbp")
+    o.kind = layerkind::linebalancing;
+  else if (form == "mplb")
+    o.kind = layerkind::multiproduct;
+  else
     usage();
-  o.line = form == "salbp";
+  o.line = o.kind != layerkind::binpacking;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -129,6 +143,11 @@ options parseoptions(int argc, char** argv)
   return o;
 }
 
+// The line text of the mplb form stays alive while its line is loaded (the
+// instance keeps it as the line's source), that is until the next instance.
+std::string linetext;
+char* lineresult = nullptr;
+
 // One instance: written in the layer's file form, read through the
 // layer's reader, then the generations until the time, the age limit or
 // the stop condition (the theoretical minimum, or a proven lower bound).
@@ -136,11 +155,6 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
 {
   outcome result;
   result.known = problem.known;
-  std::string path = folder + "/instance.txt";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << layerfiletext(problem, o.line, o.seed);
-  }
   population* pop = gapopulation;
   auto start = clocktype::now();
   auto elapsedms = [&start] {
@@ -149,9 +163,26 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   randseed = static_cast<uint32_t>(o.seed);
   pop->runseed = 0;
   pop->timelimit = 0;
-  if (loadinstancefile(pop, path.c_str()) != -1) {
-    result.invalid = "the layer refused the converted instance";
-    return result;
+  if (o.kind == layerkind::multiproduct) {
+    std::string error;
+    if (!sectionedlinetext(problem, o.seed, linetext, error)) {
+      result.invalid = "no line file: " + error;
+      return result;
+    }
+    if (loadlinetext(pop, linetext.data(), &lineresult) != -1) {
+      result.invalid = "the layer refused the converted line";
+      return result;
+    }
+  } else {
+    std::string path = folder + "/instance.txt";
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << layerfiletext(problem, o.line, o.seed);
+    }
+    if (loadinstancefile(pop, path.c_str()) != -1) {
+      result.invalid = "the layer refused the converted instance";
+      return result;
+    }
   }
   threaddatascope scope(pop->masterrecord);
   int32_t built = finishinit(pop);
@@ -178,10 +209,17 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   }
   result.totalevaluations = pop->evaluations.load();
   result.totalseconds = elapsedms() / 1000.0;
-  if (o.line)
-    result.invalid = checklinebalancing(*static_cast<lbindi*>(best), problem);
-  else
+  switch (o.kind) {
+  case layerkind::binpacking:
     result.invalid = checkbinpacking(*static_cast<bpindi*>(best), problem);
+    break;
+  case layerkind::linebalancing:
+    result.invalid = checklinebalancing(*static_cast<lbindi*>(best), problem);
+    break;
+  case layerkind::multiproduct:
+    result.invalid = checkmultiproduct(*static_cast<mplbindi*>(best), problem);
+    break;
+  }
   return result;
 }
 
@@ -234,7 +272,7 @@ int main(int argc, char** argv)
   setgrstatusfunc(&quietstatus);
   threadconfig = o.threads;
   threadconfigset = 1;
-  if (!layerstartup(o.line ? layerkind::linebalancing : layerkind::binpacking, 32)) {
+  if (!layerstartup(o.kind, 32)) {
     std::fprintf(stderr, "kvbench: the engine could not be started\n");
     return 2;
   }
@@ -276,6 +314,10 @@ int main(int argc, char** argv)
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
 
   layercleanup();
+  delete orgfile;
+  orgfile = nullptr;
+  mplbdata.clear();
+  std::free(lineresult);
   std::filesystem::remove_all(folder);
   return invalid != 0 ? 1 : 0;
 }

@@ -1,0 +1,40 @@
+#include <dlfcn.h>
+#include <link.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The RUNPATH of a loaded library, read from its dynamic section.
+std::string runpathof(void* handle)
+{
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+    return {};
+  const char* strings = nullptr;
+  ElfW(Xword) runpath = 0;
+  bool found = false;
+  for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_STRTAB)
+      strings = reinterpret_cast<const char*>(entry->d_un.d_ptr);
+    if (entry->d_tag == DT_RUNPATH) {
+      runpath = entry->d_un.d_val;
+      found = true;
+    }
+  }
+  return strings && found ? std::string(strings + runpath) : std::string();
+}
+
+TEST(TavudlliLibrary, LoadsFindsTheEngineBesideItAndUnloads)
+{
+  void* handle = dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const std::string runpath = runpathof(handle);
+  EXPECT_EQ(runpath.rfind("$ORIGIN", 0), 0u) << "RUNPATH is '" << runpath << "'";
+  EXPECT_EQ(dlclose(handle), 0);
+  EXPECT_EQ(dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
+}
+
+} // namespace

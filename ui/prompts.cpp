@@ -1,0 +1,123 @@
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "ui/scriptedprompts.h"
+
+namespace {
+
+// Window thread only, like every prompt.
+std::unique_ptr<PromptService> installed;
+
+std::unique_ptr<PromptService> chooseprompts()
+{
+  const QString script = qEnvironmentVariable("KV_PROMPT_SCRIPT");
+  if (script.isEmpty())
+    return std::make_unique<QtPrompts>();
+  auto scripted = ScriptedPrompts::fromfile(script);
+  const QString transcript = qEnvironmentVariable("KV_PROMPT_TRANSCRIPT");
+  if (!transcript.isEmpty())
+    scripted->settranscriptfile(transcript);
+  return scripted;
+}
+
+QMessageBox::Icon iconof(BoxKind kind)
+{
+  switch (kind) {
+  case BoxKind::error:
+    return QMessageBox::Critical;
+  case BoxKind::information:
+    return QMessageBox::Information;
+  case BoxKind::confirmation:
+    return QMessageBox::Question;
+  case BoxKind::warning:
+    break;
+  }
+  return QMessageBox::Warning;
+}
+
+} // namespace
+
+PromptButton closedanswer(unsigned buttons)
+{
+  for (PromptButton button : {ButtonNo, ButtonCancel, ButtonOk})
+    if (buttons & button)
+      return button;
+  return ButtonNone;
+}
+
+PromptService& prompts()
+{
+  if (!installed)
+    installed = chooseprompts();
+  return *installed;
+}
+
+std::unique_ptr<PromptService> installprompts(std::unique_ptr<PromptService> service)
+{
+  return std::exchange(installed, std::move(service));
+}
+
+PromptButton QtPrompts::message(BoxKind kind, const QString& text, unsigned buttons)
+{
+  QMessageBox box(iconof(kind), QApplication::applicationName(), text);
+  const std::pair<PromptButton, QMessageBox::StandardButton> map[] = {
+      {ButtonOk, QMessageBox::Ok}, {ButtonYes, QMessageBox::Yes}, {ButtonNo, QMessageBox::No},
+      {ButtonCancel, QMessageBox::Cancel}};
+  for (auto [ours, theirs] : map)
+    if (buttons & ours)
+      box.addButton(theirs);
+  const int pressed = box.exec();
+  for (auto [ours, theirs] : map)
+    if (pressed == theirs)
+      return ours;
+  return closedanswer(buttons);
+}
+
+std::optional<QString> QtPrompts::text(const QString& caption, const QString& label, const QString& initial,
+                                       int maxlength)
+{
+  QInputDialog dialog;
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(label);
+  dialog.setTextValue(initial.left(maxlength));
+  if (auto* edit = dialog.findChild<QLineEdit*>())
+    edit->setMaxLength(maxlength);
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return dialog.textValue().left(maxlength);
+}
+
+std::optional<QStringList> QtPrompts::file(const FileRequest& request)
+{
+  QFileDialog dialog(nullptr, request.title, request.initial, request.filter);
+  switch (request.mode) {
+  case FileRequest::Mode::open:
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    break;
+  case FileRequest::Mode::openmany:
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    break;
+  case FileRequest::Mode::save:
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultextension);
+    break;
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+std::optional<QColor> QtPrompts::colour(const QColor& initial)
+{
+  const QColor chosen = QColorDialog::getColor(initial);
+  if (!chosen.isValid())
+    return std::nullopt;
+  return chosen;
+}

@@ -51,6 +51,16 @@ private:
   bool acquired_;
 };
 
+// The semaphores go with the library, so that unloading it leaves nothing
+// behind; later deliveries, if any, go out without waiting.
+struct semaphoreowner {
+  ~semaphoreowner()
+  {
+    delete logsemaphore.exchange(nullptr);
+    delete worksemaphore.exchange(nullptr);
+  }
+} semaphores;
+
 } // namespace
 
 void createchannelsemaphores()

@@ -19,6 +19,15 @@ char* copytext(const char* text)
   return copy;
 }
 
+// The first free item entry of the descriptor.
+int firstfreeitem(char** menu)
+{
+  int slot = 2;
+  while (slot < 2 + menumaxitems && menu[slot] != nullptr)
+    ++slot;
+  return slot;
+}
+
 } // namespace
 
 char** newmenu(const char* title, const char* message)
@@ -39,13 +48,27 @@ bool addmenuitems(char** menu, std::initializer_list<const char*> items)
 {
   if (menu == nullptr)
     return false;
-  int slot = 2;
-  while (slot < 2 + menumaxitems && menu[slot] != nullptr)
-    ++slot;
+  int slot = firstfreeitem(menu);
   for (const char* item : items) {
     if (slot >= 2 + menumaxitems)
       break;
     menu[slot] = copytext(item);
+    if (menu[slot] == nullptr)
+      return false;
+    ++slot;
+  }
+  return true;
+}
+
+bool addmenuitempairs(char** menu, std::initializer_list<menuitempair> items)
+{
+  if (menu == nullptr)
+    return false;
+  int slot = firstfreeitem(menu);
+  for (const menuitempair& item : items) {
+    if (item.offered == 0 || item.text == nullptr || slot >= 2 + menumaxpairs)
+      break;
+    menu[slot] = copytext(item.text);
     if (menu[slot] == nullptr)
       return false;
     ++slot;

@@ -11,6 +11,7 @@
 /// what it keeps.
 inline constexpr int menupointers = 35;
 inline constexpr int menumaxitems = 32;
+inline constexpr int menumaxpairs = 28;
 
 /// A new descriptor with copies of `title` and `message` and no items;
 /// null when memory runs out.
@@ -20,6 +21,18 @@ char** newmenu(const char* title, const char* message);
 /// in all; the entry after the last copied item stays null.
 /// @return false when memory runs out (the items copied so far stay).
 bool addmenuitems(char** menu, std::initializer_list<const char*> items);
+
+/// One item offered on a condition: copied while `offered` is not 0.
+struct menuitempair {
+  int offered;
+  const char* text;
+};
+
+/// Copies the item texts of the pairs in order while the flag is not 0 and
+/// the text is not null, at most 28 items; the entry after the last copied
+/// item stays null.
+/// @return false when memory runs out (the items copied so far stay).
+bool addmenuitempairs(char** menu, std::initializer_list<menuitempair> items);
 
 /// Frees every text from pointer 0 up to the first null pointer, then the
 /// descriptor. Null is allowed.

@@ -147,6 +147,370 @@ TAVU_API void setbrushfunc(tavu_anyfunc_t callback);
 */
 TAVU_API void setmonitoravailable(int32_t flag);
 
+/*
+** START-UP AND CLEAN-UP
+**
+** A host may make the application object alone (createapplication) and
+** hand over GA parameter strings before it registers its callbacks and
+** starts the engine.
+*/
+
+/*
+** createapplication: keeps path (at most 1024 characters; null keeps the
+** path kept before) as the host program's path, frees an application
+** object made before and makes a new one.
+** Returns: 1, or 0 when the object could not be made (the name exports then
+**   answer null).
+** Memory: path is copied.
+** Thread: the window thread, before any run.
+*/
+TAVU_API uint8_t createapplication(const char* path);
+
+/*
+** deleteapplication: frees the application object, when there is one.
+** Returns: nothing.
+** Thread: the window thread, after the last run.
+*/
+TAVU_API void deleteapplication(void);
+
+/*
+** setnuberofgaparameters: announces n GA parameter strings (0 to 256; a
+** larger count is cut to 256, a negative one is 0), forgetting the strings
+** of an earlier call. Only the first string is read, as the host path, by a
+** start-up that finds no application object.
+** setgaparameterstring: keeps a copy of text as the next string while fewer
+** than the announced count are kept; further strings and null are ignored.
+** Returns: nothing.
+** Memory: text is copied; the copies are freed by the start-up.
+** Thread: the window thread, before the start-up.
+*/
+TAVU_API void setnuberofgaparameters(int32_t n);
+TAVU_API void setgaparameterstring(const char* text);
+
+/*
+** ga_startup: builds the engine for the product: the application object
+** when none exists (its host path from the first GA parameter string, when
+** one was given), the score and station templates, the template solution,
+** the population (32 members unless setpopulationsize set a size; the
+** worker threads after setthreadconfig) and the instance, and starts the
+** worker threads. The instance already sizes and titles windows through
+** the callbacks, so they must be registered first. Then the GA parameter
+** strings are freed. Stop requests left by an engine before it are
+** cleared. A second start-up changes nothing. When an object cannot be
+** made, the start-up says so once on the log, frees what it made and
+** leaves the engine as before it (getmaxage then answers 100).
+** Returns: nothing.
+** Memory: ga_cleanup frees what the start-up made.
+** Thread: the window thread, before any run.
+*/
+TAVU_API void ga_startup(void);
+
+/*
+** ga_cleanup: stops the worker threads and frees the population, the
+** instance, the template individual and the score and group templates,
+** whichever exist (also after a start-up that stopped half-way). The
+** application object stays (deleteapplication frees it). Refused, with a
+** line on the log, while a load or a search runs.
+** Returns: nothing.
+** Thread: the window thread, after the last run.
+*/
+TAVU_API void ga_cleanup(void);
+
+/*
+** initmainthread: puts the calling thread's floating-point environment
+** back to the default (round to nearest, every exception masked); the
+** engine guards its divisions instead of trapping, since a trap would end
+** the process that hosts the library.
+** Returns: nothing.
+** Thread: the host's run thread, first thing.
+*/
+TAVU_API void initmainthread(void);
+
+/*
+** NAMES AND THE APPLICATION OBJECT
+**
+** softwarename, releasename, globalreleasename: the product's name
+**   ("KestravaEP") and release names ("8.4"); null without an application
+**   object.
+** buildnumber: the build number, 0 (also without an application object).
+** runtitle: the title of the current run; null before start-up.
+** runoptionname, stopoptionname: names of the product's run and stop
+**   options; null (the product has none, or no application object exists).
+** Returns: as above.
+** Memory: the texts belong to the engine; the caller copies them.
+** Thread: the window thread.
+*/
+TAVU_API const char* softwarename(void);
+TAVU_API const char* releasename(void);
+TAVU_API const char* globalreleasename(void);
+TAVU_API int32_t buildnumber(void);
+TAVU_API const char* runtitle(void);
+TAVU_API const char* runoptionname(void);
+TAVU_API const char* stopoptionname(void);
+
+/*
+** importdata: the product's data import; without an application object
+** shows "Error: application not created.".
+** Returns: the import's answer, 0 without an application object.
+** Thread: the run thread.
+*/
+TAVU_API int32_t importdata(void);
+
+/*
+** threadcall, threadcallend: the hooks of the host's engine-task run
+** command, handed a and b unchanged.
+** Returns: 1 when the hook ran, 0 without an application object.
+** Thread: the host's run thread.
+*/
+TAVU_API int32_t threadcall(intptr_t a, intptr_t b);
+TAVU_API int32_t threadcallend(intptr_t a, intptr_t b);
+
+/*
+** setmainwinhandle: accepted; the engine needs no window handle.
+** setwebbrowserexe: keeps a copy (at most 1024 characters) of the path of
+** the host's web browser; the engine itself does not use it.
+** Returns: nothing.
+** Memory: path is copied.
+** Thread: the window thread.
+*/
+TAVU_API void setmainwinhandle(intptr_t window);
+TAVU_API void setwebbrowserexe(const char* path);
+
+/*
+** POPULATION AND THREADS
+**
+** setpopulationsize: the population size for the next start-up (0 the
+**   default); a size below 0 or above 65534 is refused with a message and
+**   the size set before stays.
+** setthreadconfig: worker threads x 10, plus a last digit other than 0
+**   when the run thread works too (a negative value is ignored); read at
+**   the next start-up.
+** setpopsavestep: generations between two population-file rotations
+**   (0 never; a negative value is ignored).
+** getmaxage, getgenstep: the maximum age and the generational step; 100
+**   and 1000000 before start-up.
+** getgenandage: stores the generation count and the age.
+** setmaxage: sets the maximum age and the current maximum age; updatemaxage
+**   only the current one (the limit of the next search); setstep the
+**   generational step. Nothing before start-up.
+** SuspendAllThreads: pauses the run clocks, then holds the worker threads
+**   at their next hold point; ResumeAllThreads resumes the workers, then
+**   the clocks (suspensions nest). SetPriorityOfAllThreads: priority -2
+**   lowest to 1 higher for the workers, best effort.
+** Returns: getgenandage 1, or 0 before start-up or for a null pointer.
+** Thread: the window thread; the thread calls also while the run thread
+**   works, not after ga_cleanup.
+*/
+TAVU_API void setpopulationsize(int32_t n);
+TAVU_API void setthreadconfig(int32_t value);
+TAVU_API void setpopsavestep(int32_t n);
+TAVU_API int32_t getmaxage(void);
+TAVU_API int32_t getgenstep(void);
+TAVU_API uint8_t getgenandage(int32_t* generation, int32_t* age);
+TAVU_API void setmaxage(int32_t n);
+TAVU_API void updatemaxage(int32_t n);
+TAVU_API void setstep(int32_t n);
+TAVU_API void SuspendAllThreads(void);
+TAVU_API void ResumeAllThreads(void);
+TAVU_API void SetPriorityOfAllThreads(int32_t priority);
+
+/*
+** INSTANCES
+**
+** randinstance, readinstance, reruninstance: load a random instance, the
+**   instance file at path, or the loaded instance again, and initialise the
+**   population for it. A rerun needs a loaded instance.
+** randinstance4ext, readinstance4ext, setinstancememio: make a random line,
+**   read the line file at path, or parse the line text for an external
+**   host; the population is prepared by the first Optimize with the
+**   handle. setinstancememio also keeps text and result as the line's
+**   source: the close question (ga_canclose) stores the result text
+**   through result.
+** freedata4ext: frees the line data behind a handle.
+** Every loader first clears the stop request and the ready state; graph
+** events are served only once a loader that prepares (or Optimize) has
+** prepared the population.
+** Returns: the first three 1 on success, else 0; the others a non-zero
+**   handle on success, else 0 (also before start-up or for a null
+**   argument); freedata4ext the instance's answer, 0 before start-up.
+** Memory: readinstance and readinstance4ext copy path. The text given to
+**   setinstancememio is lent: it is cut in place and restored, and must
+**   stay alive and writable, as must *result, while the line is loaded.
+**   The result text stored in *result is allocated with malloc; the
+**   receiver frees it with free.
+** Thread: the run thread.
+*/
+TAVU_API uint8_t randinstance(void);
+TAVU_API uint8_t readinstance(const char* path);
+TAVU_API uint8_t reruninstance(void);
+TAVU_API intptr_t randinstance4ext(void);
+TAVU_API intptr_t readinstance4ext(const char* path);
+TAVU_API intptr_t setinstancememio(char* text, char** result);
+TAVU_API int32_t freedata4ext(intptr_t handle);
+
+/*
+** getdatafromclipboard: writes the host's clipboard text to the product's
+**   clipboard file for loading.
+** putresultinclipboard: hands the result to the host's clipboard.
+** MMIreset: a reset asked for by the user interface (flag as the host
+**   gives it).
+** Returns: getdatafromclipboard the file's path, null when there is
+**   nothing (or before start-up); putresultinclipboard the instance's
+**   answer, 0 before start-up; MMIreset the instance's answer, 1 before
+**   start-up.
+** Memory: the path belongs to the engine until the next call.
+** Thread: the run thread.
+*/
+TAVU_API const char* getdatafromclipboard(void);
+TAVU_API int32_t putresultinclipboard(void);
+TAVU_API uint8_t MMIreset(int32_t flag);
+
+/*
+** paramentrytype: the kind of parameter entry `entry`; stores its choice
+**   texts and current values through choices and values.
+** paramentryinput: checks text as the value of entry, and applies it when
+**   apply is not 0.
+** paramfullcheck: checks a whole parameter set for context.
+** Returns: paramentrytype the kind, 0 before start-up or for a null
+**   pointer; paramentryinput and paramfullcheck an error text, or null when
+**   all is well (also before start-up or for a null text).
+** Memory: every text belongs to the engine; the caller copies it.
+** Thread: the window thread, no run going on.
+*/
+TAVU_API int32_t paramentrytype(int32_t entry, char** choices, char** values);
+TAVU_API const char* paramentryinput(int32_t entry, const char* text, uint8_t apply);
+TAVU_API const char* paramfullcheck(int32_t context);
+
+/*
+** runtool, runhelp: tool n of the host's Tools menu and help topic n.
+** Returns: the instance's answer, 0 before start-up.
+** Thread: the run thread (runtool), the window thread (runhelp).
+*/
+TAVU_API int32_t runtool(int32_t n);
+TAVU_API int32_t runhelp(int32_t n);
+
+/*
+** ga_canclose: whether the engine may close, for reason (0 close, 1 open
+** file, 2 new parameters, 3 new random instance, 4 reload, 6 clipboard
+** data, 9 load population) and value. While a stop is requested it answers
+** 1 at once. Without a best solution (no search, or a search stopped while
+** the population was being built) it answers 1 without a question and
+** stores no result text. Otherwise the instance decides: for a line given
+** by setinstancememio it asks whether to return the results and, on yes,
+** stores the result text through that call's result pointer; else it asks
+** "Results not saved. Lose them?" when the best solution is unsaved.
+** Returns: 1 may close, 0 keep running (also 1 before start-up).
+** Memory: the result text is allocated with malloc; the receiver frees it
+**   with free.
+** Thread: the run thread, no search going on.
+*/
+TAVU_API int32_t ga_canclose(int32_t reason, intptr_t value);
+
+/*
+** updateinstancenow: asks the instance to take changed data; no instance
+** of this product can, so it shows "Procedure failed or unavailable.".
+** Returns: nothing.
+** Thread: the run thread.
+*/
+TAVU_API void updateinstancenow(void);
+
+/*
+** RUN CONTROL
+**
+** Stop reasons of a search, the results of Optimize and ga_optimize.
+*/
+#define TAVU_STOP_NONE 0          /* no search: nothing loaded, or the load failed */
+#define TAVU_STOP_USERBREAK 1     /* a stop was requested */
+#define TAVU_STOP_MAXAGE 2        /* the age limit was reached */
+#define TAVU_STOP_GENSTEP 3       /* the generational step was reached */
+#define TAVU_STOP_MAXTIME 4       /* the maximum run time was reached */
+#define TAVU_STOP_CONDITION 5     /* the stop condition was met */
+
+/*
+** Optimize: with a handle from randinstance4ext, readinstance4ext or
+** setinstancememio as first, loads that line and prepares the population
+** first; with 0, continues the search where it stopped. Then runs the
+** search (ga_optimize). second is ignored. A stop requested since the last
+** return (abortrequest) ends the continuation at once; after
+** fastabortrequest no search runs again until a loader that prepares runs.
+** ga_optimize: the search alone, on the prepared population; asks
+** "Maximum age attained. Continue anyway?" once per run when the age limit
+** was reached before the search.
+** Returns: a stop reason above; TAVU_STOP_NONE when the line could not be
+**   loaded or prepared, or before start-up.
+** Memory: the line data behind first stays the host's (freedata4ext).
+** Thread: the host's run thread, one search at a time.
+*/
+TAVU_API int32_t Optimize(intptr_t first, intptr_t second);
+TAVU_API int32_t ga_optimize(void);
+
+/*
+** callpreloopfunc: the product's step before each round of the host's
+** loop option. calluserfunc: the product's user menu.
+** Returns: the product's answer; 0 before start-up.
+** Thread: the run thread.
+*/
+TAVU_API uint8_t callpreloopfunc(void);
+TAVU_API int32_t calluserfunc(void);
+
+/*
+** abortrequest: asks the search to stop: it ends with TAVU_STOP_USERBREAK
+** at its next poll. fastabortrequest: asks it to stop for good: the log
+** falls silent, graph events stop at once, and no search runs again until
+** randinstance, readinstance or reruninstance runs.
+** Both are safe from the window thread while the run thread and the
+** workers work: the request is a flag that every heavy operation polls, so
+** it takes effect at the next poll, and a job that is nearly done may still
+** finish. Neither is safe after ga_cleanup has begun.
+** interruptrequest: accepted; it has no effect on a run.
+** Returns: 1.
+** Thread: any, see above.
+*/
+TAVU_API uint8_t abortrequest(void);
+TAVU_API uint8_t fastabortrequest(void);
+TAVU_API void interruptrequest(void);
+
+/*
+** dialogrunning: whether the engine is showing a question, a message or a
+** menu through the host.
+** Returns: 1 while one is shown, else 0.
+** Thread: any.
+*/
+TAVU_API uint8_t dialogrunning(void);
+
+/*
+** SAVING
+**
+** getsavefilefilter: the filter of the host's save dialog.
+** beforesavesolution: the product's questions before a save.
+** savesolution: writes the best solution to path under the engine's
+**   comment header, and records the current generation as saved.
+** savesolindi: the same for one member: index 0 the best solution (which
+**   is then recorded as saved), index i >= 1 the member at rank i.
+** savesolutiondirect: the product's own save, without a path.
+** saveinstance: writes the instance to path.
+** savepopulation, loadpopulation: no population file exists; both show
+**   their message ("Tried to save population\nto %s", "Tried to load
+**   population\nfrom %s") and fail.
+** A solution file that cannot be opened gets a message; one that could not
+** be written completely is deleted after "Can't write the solution. ".
+** Returns: getsavefilefilter a text, null before start-up;
+**   beforesavesolution 0 cancels the save; the others 1 when written, 0 when
+**   not (also before start-up, for a null path or an index outside the
+**   population); savepopulation and loadpopulation always 0;
+**   savesolutiondirect the product's answer, 0 before start-up.
+** Memory: paths are copied; the filter belongs to the engine.
+** Thread: the run thread, no search going on.
+*/
+TAVU_API const char* getsavefilefilter(void);
+TAVU_API uint8_t beforesavesolution(void);
+TAVU_API uint8_t savesolution(const char* path);
+TAVU_API uint8_t savesolindi(int32_t index, const char* path);
+TAVU_API int32_t savesolutiondirect(void);
+TAVU_API uint8_t saveinstance(const char* path);
+TAVU_API uint8_t savepopulation(const char* path);
+TAVU_API uint8_t loadpopulation(const char* path);
+
 #ifdef __cplusplus
 }
 #endif

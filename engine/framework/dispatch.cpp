@@ -149,8 +149,10 @@ int32_t dothejob(population* pop, jobrecord* job)
     if (!ok)
       txtwrite(stylered, "%u failed to initialize.\n", m->id);
     m->setlastop(opinitialised);
-    m->initialised = ok ? 1 : 0;
+    // The score first: a member counts as built only with its score, since
+    // the master reads the scores of built members while jobs still run.
     m->getfitness();
+    m->initialised = ok ? 1 : 0;
     break;
   }
   case jobcrossover: {

@@ -16,6 +16,7 @@
 #include "engine/framework/globals.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
+#include "engine/framework/qmapplic.h"
 #include "engine/framework/qngathrd.h"
 #include "engine/framework/randomstate.h"
 #include "engine/framework/roundup16.h"
@@ -24,9 +25,6 @@
 #include "engine/framework/tracetouches.h"
 
 namespace {
-
-// Job indices and trace entries are 16-bit numbers.
-constexpr uint32_t largestpopulation = 0xFFFE;
 
 [[noreturn]] void lowmemory(uint32_t step)
 {
@@ -73,8 +71,10 @@ uint32_t askthreadconfig()
 population::population(individual* templ, uint32_t size, int32_t stats, uint32_t auxcount)
     : statistics(stats)
 {
-  // 1. The calling thread's floating-point environment.
+  // 1. The calling thread's floating-point environment, and the system line.
   initfpu();
+  if (gaapplication != nullptr && gaapplication->reportos != 0)
+    txtwrite(0, "Linux %u.%u\n", gaapplication->osmajor, gaapplication->osminor);
 
   // 2. Threads: the configuration, checked.
   if (threadconfigset == 0) {
@@ -176,6 +176,12 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
 population::~population()
 {
   instanceready = 0;
+  // The application object outlives the population; it keeps no dangling links.
+  if (gaapplication != nullptr && gaapplication->pop == this) {
+    gaapplication->pop = nullptr;
+    gaapplication->inst = nullptr;
+    gaapplication->bestcopy = nullptr;
+  }
   if (bestcopy != nullptr)
     bestcopy->popclosing();
   ParEpilogue(this);

@@ -22,6 +22,9 @@ class AutoResetEvent;
 class DoneQueue;
 }
 
+/// Largest population: job indices and trace entries are 16-bit numbers.
+inline constexpr uint32_t largestpopulation = 0xFFFE;
+
 /// The population of fixed size that drives the search.
 ///
 /// One generation (`generationstep`), on the master (the run thread):

@@ -19,6 +19,10 @@ extern uint32_t randseed;
 
 inline constexpr uint32_t initialrandseed = 57615761u;
 
+/// The master's state as instance readers and generators store and read it.
+inline uint32_t getseed() { return randseed; }
+inline void setseed(uint32_t value) { randseed = value; }
+
 inline uint32_t randstep(uint32_t x) { return 22695477u * x + 1u; }
 
 /// One draw from `state`, advancing it by two steps.

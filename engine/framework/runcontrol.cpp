@@ -18,6 +18,7 @@
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
+#include "engine/framework/qmapplic.h"
 #include "engine/framework/qngathrd.h"
 #include "engine/framework/randomstate.h"
 #include "engine/framework/threaddata.h"
@@ -122,6 +123,11 @@ void attachinstance(population* pop, instance* inst)
     fatalexit(-2);
   }
   inst->attachpopulation(pop);
+  if (gaapplication != nullptr) {
+    gaapplication->pop = pop;
+    gaapplication->inst = inst;
+    gaapplication->bestcopy = pop->bestcopy;
+  }
 }
 
 bool prepareindividuals(population* pop, instance* inst, bool emphasised)
@@ -479,6 +485,20 @@ namespace {
 
 enum loadkind { loadrandom, loadfile, loadrerun };
 
+// The last step of every load: the population initialised for the loaded
+// instance (-1), stopped by an abort request (1), or failed (0).
+int32_t initialiseloaded(population* pop)
+{
+  if (initpopulation(pop, false) != 0) {
+    pop->instancestate = 2;
+    return -1;
+  }
+  if (stopping() || abortpending.load() != 0)
+    return 1;
+  pop->inst->loadfailed(pop);
+  return 0;
+}
+
 int32_t loadcommon(population* pop, loadkind kind, const char* path)
 {
   instance* inst = pop->inst;
@@ -518,23 +538,41 @@ int32_t loadcommon(population* pop, loadkind kind, const char* path)
     if (!prepareindividuals(pop, inst, true))
       return 0;
   }
-  if (initpopulation(pop, false) != 0) {
-    pop->instancestate = 2;
-    return -1;
-  }
-  if (stopping() || abortpending.load() != 0)
-    return 1;
-  inst->loadfailed(pop);
-  return 0;
+  return initialiseloaded(pop);
 }
 
 } // namespace
+
+int32_t loadhandle(population* pop, intptr_t handle)
+{
+  instance* inst = pop->inst;
+  if (pop->instancestate != 0) {
+    inst->clearinstance();
+    pop->instancestate = 0;
+  }
+  if (!inst->loadinstance(handle))
+    return 0;
+  pop->instancestate = 1;
+  if (!prepareindividuals(pop, inst, true))
+    return 0;
+  return initialiseloaded(pop);
+}
 
 int32_t loadrandominstance(population* pop) { return loadcommon(pop, loadrandom, nullptr); }
 
 int32_t loadinstancefile(population* pop, const char* path) { return loadcommon(pop, loadfile, path); }
 
 int32_t reruninstance(population* pop) { return loadcommon(pop, loadrerun, nullptr); }
+
+bool hasbestsolution(const population* pop)
+{
+  if (pop->instancestate < 2 || pop->P == 0)
+    return false;
+  for (uint32_t k = 0; k < pop->P; ++k)
+    if (pop->indis[k]->initialised == 0)
+      return false;
+  return true;
+}
 
 int32_t canclosecore(population* pop)
 {

@@ -42,9 +42,19 @@ int32_t loadrandominstance(population* pop);
 int32_t loadinstancefile(population* pop, const char* path);
 int32_t reruninstance(population* pop);
 
+/// The load behind a line handed over by an external host: a loaded line
+/// is cleared, the instance's `loadinstance` takes `handle`, every
+/// individual is prepared and the population initialised. 0 failure, 1
+/// stopped by an abort request, -1 loaded and prepared.
+int32_t loadhandle(population* pop, intptr_t handle);
+
 /// Calls `prepare` on every individual of the population; false (after a
 /// message naming the individual) at the first failure.
 bool prepareindividuals(population* pop, instance* inst, bool emphasised);
+
+/// Whether a best solution exists: the population was initialised and
+/// every member was built (an abort during the build leaves none).
+bool hasbestsolution(const population* pop);
 
 /// Whether the engine may close: 1 yes, 0 no (the user keeps unsaved results).
 int32_t canclosecore(population* pop);

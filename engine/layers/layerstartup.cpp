@@ -2,13 +2,10 @@
 // the load of a line given as text.
 #include "engine/layers/layerstartup.h"
 
-#include <new>
-
-#include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/fitness.h"
-#include "engine/framework/globals.h"
 #include "engine/framework/groupinstance.h"
+#include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
 #include "engine/layers/binpacking/bpindi.h"
@@ -25,95 +22,23 @@ namespace {
 
 layerclasses classesof(layerkind kind)
 {
-  switch (kind) {
-  case layerkind::binpacking:
+  if (kind == layerkind::binpacking)
     return {makeobject<bpinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<bpindi, individual>,
             makeobject<bpinstance, groupinstance>};
-  case layerkind::linebalancing:
+  if (kind == layerkind::linebalancing)
     return {makeobject<lbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<lbindi, individual>,
             makeobject<lbinstance, groupinstance>};
-  case layerkind::multiproduct:
-    break;
-  }
   return {makeobject<mplbinfo, groupinfo>, makeobject<Dfitness, FITTYPE>, makeobject<mplbindi, individual>,
           makeobject<mplbinstance, groupinstance>};
 }
 
-void freetemplates()
-{
-  if (templateindi != nullptr)
-    templateindi->destroy();
-  templateindi = nullptr;
-  if (infotemplate != nullptr)
-    infotemplate->destroy();
-  infotemplate = nullptr;
-  if (fittemplate != nullptr)
-    fittemplate->destroy();
-  fittemplate = nullptr;
-}
-
 } // namespace
 
-bool layerstartup(layerkind kind, uint32_t popsize) { return layerstartup(classesof(kind), popsize); }
+bool layerstartup(layerkind kind, uint32_t popsize) { return startengine(classesof(kind), popsize); }
 
-bool layerstartup(const layerclasses& classes, uint32_t popsize)
-{
-  if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr)
-    return false;
-  // 1. to 3.
-  createchannelsemaphores();
-  statuseverygen = 1;
-  tracememory = 20;
+bool layerstartup(const layerclasses& classes, uint32_t popsize) { return startengine(classes, popsize); }
 
-  // 4. and 5. The templates.
-  if (infotemplate != nullptr)
-    infotemplate->destroy();
-  infotemplate = classes.newinfo();
-  fittemplate = classes.newfitness();
-  if (infotemplate == nullptr || fittemplate == nullptr) {
-    freetemplates();
-    return false;
-  }
-  templateindi = classes.newindividual();
-  if (templateindi == nullptr) {
-    freetemplates();
-    return false;
-  }
-
-  // 6. to 8. Population, instance, binding.
-  gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
-  groupinstance* made = classes.newinstance();
-  if (gapopulation == nullptr || made == nullptr) {
-    delete gapopulation;
-    gapopulation = nullptr;
-    if (made != nullptr)
-      made->destroy(); // takes the group-information template with it
-    infotemplate = nullptr;
-    freetemplates();
-    return false;
-  }
-  curinstance = made;
-  attachinstance(gapopulation, curinstance);
-
-  // 9.
-  crossoverrate = 1.0f;
-  reinsertgroups = 1;
-  return true;
-}
-
-void layercleanup()
-{
-  if (gapopulation == nullptr)
-    return;
-  instanceready = 0;
-  delete gapopulation;
-  gapopulation = nullptr;
-  if (curinstance != nullptr)
-    curinstance->destroy(); // destroys the group-information template too
-  curinstance = nullptr;
-  infotemplate = nullptr;
-  freetemplates();
-}
+void layercleanup() { stopengine(); }
 
 int32_t loadlinetext(population* pop, char* text, char** result)
 {
@@ -128,22 +53,5 @@ int32_t loadlinetext(population* pop, char* text, char** result)
     return 0;
   inst->externaltext = text;
   inst->resultpointer = result;
-  // A new line replaces the loaded one.
-  if (pop->instancestate != 0) {
-    inst->clearinstance();
-    pop->instancestate = 0;
-  }
-  if (!inst->loadinstance(handle))
-    return 0;
-  pop->instancestate = 1;
-  if (!prepareindividuals(pop, inst, true))
-    return 0;
-  if (initpopulation(pop, false) != 0) {
-    pop->instancestate = 2;
-    return -1;
-  }
-  if (abortflag.load() != 0 || fastabortflag.load() != 0 || abortpending.load() != 0)
-    return 1;
-  inst->loadfailed(pop);
-  return 0;
+  return loadhandle(pop, handle);
 }

@@ -2,12 +2,9 @@
 #define KV_ENGINE_LAYERS_LAYERSTARTUP_H
 
 #include <cstdint>
-#include <new>
 
-class FITTYPE;
-class groupinfo;
-class groupinstance;
-class individual;
+#include "engine/framework/enginestartup.h"
+
 class population;
 
 /// The problem layers the engine can be started with below the product.
@@ -26,23 +23,14 @@ enum class layerkind : uint8_t {
 /// population (which starts the worker threads). An internal entry for the
 /// benchmark program and the tests; no export.
 ///
-/// @return false when an object could not be made or the engine is
-/// already started (nothing is then changed).
+/// @return false when the engine is already started (nothing changes), or
+/// when an object could not be made (reported once; everything made is
+/// freed).
 /// Thread: the host's thread, before any run.
 bool layerstartup(layerkind kind, uint32_t popsize);
 
-/// The classes of a problem, as makers of a new object each (null when
-/// memory runs out): its group information, its score, its individual
-/// and its instance.
-struct layerclasses {
-  groupinfo* (*newinfo)();
-  FITTYPE* (*newfitness)();
-  individual* (*newindividual)();
-  groupinstance* (*newinstance)();
-};
-
-/// A maker for `layerclasses`: a new T, as its base class `Base`.
-template <typename T, typename Base> Base* makeobject() { return new (std::nothrow) T; }
+/// The classes of a problem, as makers of a new object each.
+using layerclasses = engineclasses;
 
 /// `layerstartup` with the classes of a problem of its own (the product
 /// starts the engine so, from the layer above).

@@ -175,7 +175,7 @@ void tavuindi::progresssamples()
     uint32_t count = 0;
     for (uint32_t i = 0; i < pop->P; ++i) {
       individual* m = pop->indis[i];
-      if (m == nullptr || m->initialised.load() == 0)
+      if (!finishedmember(m))
         continue;
       const double value = dvalue(m->fitness);
       best = count == 0 ? value : std::min(best, value);

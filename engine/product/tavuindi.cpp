@@ -57,6 +57,11 @@ tavufitness& tavuindi::cost() const { return *static_cast<tavufitness*>(fitness)
 
 tavuinfo* tavuindi::stationinfo(uint16_t number) const { return static_cast<tavuinfo*>(groups[number].info()); }
 
+bool tavuindi::finishedmember(const individual* m)
+{
+  return m != nullptr && m->initialised.load() != 0 && m->busy.load() == 0;
+}
+
 individual* tavuindi::create() { return new (std::nothrow) tavuindi; }
 
 void tavuindi::copydata(individual* source)
@@ -195,7 +200,7 @@ bool tavuindi::copyrandommember()
       continue;
     auto* m = dynamic_cast<tavuindi*>(pop->indis[r]);
     // A member at work or not built yet may be changing.
-    if (m == nullptr || m == this || m->busy.load() != 0 || m->initialised.load() == 0)
+    if (m == this || !finishedmember(m))
       continue;
     syncscope guard(m->lock);
     if (m->k != nbrws || m->groups == nullptr)

@@ -98,6 +98,11 @@ public:
   tavufitness& cost() const;
   /// The information of group `number`.
   tavuinfo* stationinfo(uint16_t number) const;
+  /// Whether member `m` is built and no job works on it, so that no one
+  /// writes it but under its lock. The flags are read in the order the job
+  /// writes them the other way round: a member seen built and then not
+  /// busy has finished its job.
+  static bool finishedmember(const individual* m);
 
   individual* create() override;
   /// The cost of the stations in use: per station its squared relative

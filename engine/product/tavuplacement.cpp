@@ -229,7 +229,7 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   const walkstate& walk = *walk_;
   const uint16_t l = station;
   const uint16_t W = nbrws;
-  // 1.
+  // 1. A drift member goes only on the station after its predecessor's.
   uint16_t* candidates = orderarrays->candidates.data();
   uint32_t count = 0;
   for (uint32_t r = 0; r < walk.readycount; ++r) {
@@ -237,6 +237,9 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     if (fixedstation[c] != none && fixedstation[c] != l)
       continue;
     if (opfixed[c] != 0 && walk.fill[l] > 0)
+      continue;
+    const uint16_t p = opdriftprev[c];
+    if (p < n && (l == 0 || walk.stations[p] != l - 1))
       continue;
     if (allowed(c, l, walk.masks[l]))
       candidates[count++] = c;
@@ -254,11 +257,9 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     return chosen;
   };
   // 3. A drift successor follows its predecessor to the next station.
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint16_t p = opdriftprev[candidates[i]];
-    if (l > 0 && p < n && walk.stations[p] == l - 1)
+  for (uint32_t i = 0; i < count; ++i)
+    if (opdriftprev[candidates[i]] < n)
       return take(candidates[i]);
-  }
   // 4. This station is the last one it may take.
   for (uint32_t i = 0; i < count; ++i)
     if (walk.bounds[candidates[i]] == l)
@@ -301,9 +302,12 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
     return fixed == station;
   if (station + 1 >= nbrws)
     return true;
-  // 2.
+  // 2. A station with operations leaves the operations still to place
+  // to the stations after it when they have no more than one each.
   if (testonly)
     return true;
+  if (walk_ != nullptr && walk_->fill[station] > 0 && n - walk_->placed <= nbrws - 1u - station)
+    return precedesfixedon(op, station);
   bool fits = false;
   if (load < target) {
     const double room = target - load;

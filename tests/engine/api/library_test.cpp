@@ -36,6 +36,44 @@ std::set<std::string> mapnames()
   return names;
 }
 
+// The functions the header declares one by one ("TAVU_API type name(").
+std::set<std::string> headerfunctions()
+{
+  std::ifstream in(KV_ENGINE_HEADER);
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("TAVU_API ", 0) != 0)
+      continue;
+    size_t open = line.find('(');
+    size_t start = line.find_last_of(" *", open);
+    names.insert(line.substr(start + 1, open - start - 1));
+  }
+  return names;
+}
+
+TEST(EngineLibrary, EveryDeclaredFunctionIsExportedAndListed)
+{
+  void* library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  std::set<std::string> listed = mapnames();
+  std::set<std::string> declared = headerfunctions();
+  EXPECT_GT(declared.size(), 60u);
+  for (const std::string& name : declared) {
+    EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+    EXPECT_TRUE(listed.count(name)) << name << " missing from the version script";
+  }
+  // Everything listed is declared: a setter of the slot list or a function.
+  std::set<std::string> setters = {
+#define KV_SETTER_NAME(number, slot, setter, ret, params, dflt) #setter,
+      TAVU_CALLBACK_SLOTS(KV_SETTER_NAME)
+#undef KV_SETTER_NAME
+  };
+  for (const std::string& name : listed)
+    EXPECT_TRUE(declared.count(name) || setters.count(name)) << name << " listed but not declared";
+  dlclose(library);
+}
+
 TEST(EngineLibrary, EverySetterIsExportedAndListed)
 {
   void* library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);

@@ -1,46 +1,251 @@
-// Scratch.
-#include "tests/engine/product/tavutesting.h"
-#include "engine/framework/randomstate.h"
+// The product decoder: the latest stations, the attribute search and the
+// placement's rules, checked against the line as written.
+#include <chrono>
 
-TEST(TavuScratch, Runs)
+#include "tests/engine/product/tavutesting.h"
+
+namespace {
+
+// Each member built from the line, checked by the line's own rules.
+void expectvalidmembers(tavufixture& f, const linerules& rules)
 {
-  const char* only = std::getenv("SEED");
-  for (uint32_t seed = 1; seed < 40; ++seed) {
-    if (only && seed != (uint32_t)atoi(only)) continue;
+  for (uint32_t i = 0; i < f.pop->P; ++i) {
+    tavuindi& x = f.member(i);
+    const std::vector<int> station = stationsof(x);
+    EXPECT_EQ(rules.check(station), "") << "member " << i;
+    EXPECT_FALSE(rules.fixshared(station)) << "member " << i;
+    EXPECT_EQ(x.cost().infeasible, 0) << "member " << i;
+  }
+}
+
+// The latest bounds of the member from its fixed stations.
+bool boundsof(tavuindi& x, std::vector<uint16_t>& bounds, const uint16_t* lower = nullptr)
+{
+  std::copy_n(wsattribmask, MAXNBWS, x.searchmasks);
+  bounds = x.fixedstation;
+  return x.latestbounds(bounds.data(), false, lower);
+}
+
+} // namespace
+
+// Six operations on four stations: Red must precede Blue and their values
+// clash (distance 2), P is fixed to station 1 and Q must precede it, Q may
+// only go to station 0, and D1 -> D2 is a drift chain, D2 before Blue.
+//
+//   start at W - 1 = 3 (P at 1, Q lowered to 0):  3 3 1 0 3 3
+//   drift chain on consecutive stations:         D1 2, D2 3
+//   distance Red -> Blue of 2:                   Red 2
+//   Red shares the drift head's bound on a one-operator station: it goes
+//   before the chain:                            Red 1
+TEST(TavuBounds, DistancesAFixedOperationAndADriftChain)
+{
+  tavufixture f;
+  testline line;
+  line.addop("Red", 3).attributes[0] = "red";
+  line.addop("Blue", 3).attributes[0] = "blue";
+  line.addop("P", 3);
+  line.addop("Q", 3).zone = 1;
+  line.addop("D_DRIFT#1of2", 3);
+  line.addop("D_DRIFT#2of2", 3);
+  line.before(0, 1).before(3, 2).before(5, 1);
+  for (int s = 0; s < 4; ++s)
+    line.addstation(5, 6);
+  line.zones = {"{}", "(0:0)"};
+  line.placed = {{2, 1}};
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(forwarddistance.at(0, 1), 2);
+  ASSERT_EQ(opfixedws[2], 1);
+  ASSERT_EQ(opdriftnext[4], 5);
+
+  tavuindi& x = f.member(0);
+  std::vector<uint16_t> bounds;
+  ASSERT_TRUE(boundsof(x, bounds));
+  EXPECT_EQ(bounds, (std::vector<uint16_t>{1, 3, 1, 0, 2, 3}));
+  // An earliest station above a bound fails the bounds.
+  const std::vector<uint16_t> lower = {2, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(boundsof(x, bounds, lower.data()));
+}
+
+TEST(TavuBounds, AFixOperationSharesNoBoundWithAnother)
+{
+  tavufixture f;
+  testline line;
+  line.addop("Fix", 3).fixed = 1;
+  line.addop("Free", 3);
+  line.addop("Last", 3);
+  line.before(0, 2).before(1, 2);
+  for (int s = 0; s < 3; ++s)
+    line.addstation(3, 4);
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  // All three start at station 2. A drawn bit decides whether Fix gives
+  // way (1 2 2) or the others do, Last then pushing Fix down by its
+  // distance of 2 (0 1 1); either way Fix shares its bound with no one.
+  tavuindi& x = f.member(0);
+  std::vector<uint16_t> bounds;
+  int fixgaveway = 0;
+  for (int draw = 0; draw < 40; ++draw) {
+    ASSERT_TRUE(boundsof(x, bounds));
+    const bool gaveway = bounds == std::vector<uint16_t>{1, 2, 2};
+    EXPECT_TRUE(gaveway || bounds == (std::vector<uint16_t>{0, 1, 1}));
+    fixgaveway += gaveway ? 1 : 0;
+  }
+  EXPECT_GT(fixgaveway, 0);
+  EXPECT_LT(fixgaveway, 40);
+}
+
+TEST(TavuPlacement, AsManyStationsAsOperationsTakeOneEach)
+{
+  for (bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a chain" : "no precedence");
     tavufixture f;
-    ASSERT_TRUE(f.started);
-    uint32_t st = seed * 7919u;
     testline line;
-    int n = 4 + randbelow(st, 7);
-    int W = 2 + randbelow(st, 3);
-    for (int i = 0; i < n; ++i) {
-      auto& op = line.addop("Op" + std::to_string(i), 1 + randbelow(st, 9));
-      if (randbelow(st, 5) == 0) op.type = "R";
-      if (randbelow(st, 8) == 0) op.fixed = 1;
-      for (int p = 0; p < i; ++p) if (randbelow(st, 4) == 0) line.before(p, i);
+    for (int o = 0; o < 5; ++o) {
+      line.addop("Op" + std::to_string(o), 2 + o);
+      if (chain && o > 0)
+        line.before(o - 1, o);
     }
-    for (int s = 0; s < W; ++s) { auto& ws = line.addstation(10 + randbelow(st, 10), 15 + randbelow(st,10)); if (s == W-1 && randbelow(st,2)==0) ws.type = "R"; }
-    int r = f.load(line);
-    if (r != -1) { std::printf("seed %u load %d\n", seed, r); continue; }
-    int b = f.build();
-    std::printf("seed %u n %d W %d build %d\n", seed, n, W, b);
-    if (only) std::printf("%s\n---\n%s\n", line.text().c_str(), everything(f.host).c_str());
-    for (int g = 0; g < 30 && b == 3; ++g) {
-      threaddatascope scope(f.pop->masterrecord);
-      f.pop->generationstep(true);
-      for (uint32_t i = 0; i < f.pop->P; ++i) {
-        std::vector<int> sv = stationsof(f.member(i));
-        std::string e = checkassignment(line, sv);
-        if (!e.empty()) { ADD_FAILURE() << "seed " << seed << " gen " << g << " member " << i << ": " << e; g = 99; break; }
-        if (std::abs(dvalue(f.member(i).fitness) - linecost(line, sv, 0.0)) > 1e-6) {
-          tavuindi& x = f.member(i);
-          std::printf("member %u k %u fitdirty %u cost %f mine %f\n", i, x.k, x.fitdirty, dvalue(x.fitness), linecost(line, sv, 0.0));
-          for (uint16_t p = 0; p < x.k; ++p) { auto* in = x.stationinfo(x.grouplist[p].number); std::printf(" grp %u st %u t %f I %f count %u\n", x.grouplist[p].number, in->stationnumber, in->stationtime(), in->idealtime(), x.groupat(p).count); }
-          x.fitdirty = 1; std::printf(" re %f\n", dvalue(x.getfitness()));
-          for (uint16_t o = 0; o < x.n; ++o) std::printf(" dur %u %f opdur %f avg %u mode %u\n", o, x.durations[o], opoperduration[o], mplbdata.operations[o].averagetime, mplbdata.operations[o].timemode);
-          g = 99; break;
-        }
+    // Six stations for five operations: the set-up keeps five.
+    for (int s = 0; s < 6; ++s)
+      line.addstation(4, 9);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_EQ(nbrws, 5);
+    ASSERT_EQ(f.build(), 3) << everything(f.host);
+    const linerules rules(line);
+    for (uint32_t i = 0; i < f.pop->P; ++i) {
+      const tavuindi& x = f.member(i);
+      ASSERT_EQ(x.k, 5) << "member " << i;
+      for (uint16_t p = 0; p < x.k; ++p)
+        EXPECT_EQ(x.groupat(p).count, 1) << "member " << i;
+      EXPECT_EQ(rules.check(stationsof(x)), "") << "member " << i;
+    }
+  }
+}
+
+TEST(TavuPlacement, FixedOperationsFixOperationsAndDriftChains)
+{
+  struct {
+    const char* name;
+    testline line;
+  } cases[3];
+  // An operation fixed to station 2 of four.
+  cases[0].name = "fixed station";
+  for (int o = 0; o < 7; ++o)
+    cases[0].line.addop("Op" + std::to_string(o), 2 + o % 3);
+  cases[0].line.before(0, 3).before(3, 6);
+  cases[0].line.placed = {{3, 2}};
+  // Three Fix operations, each alone on its station.
+  cases[1].name = "Fix operations";
+  for (int o = 0; o < 8; ++o)
+    cases[1].line.addop("Op" + std::to_string(o), 2 + o % 4).fixed = o % 3 == 0 ? 1 : 0;
+  cases[1].line.before(0, 1).before(1, 5);
+  // A drift chain of three on consecutive stations.
+  cases[2].name = "drift chain";
+  for (int o = 0; o < 4; ++o)
+    cases[2].line.addop("Op" + std::to_string(o), 3);
+  for (int m = 1; m <= 3; ++m)
+    cases[2].line.addop("Walk_DRIFT#" + std::to_string(m) + "of3", 2);
+  cases[2].line.before(0, 4).before(5, 3);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int s = 0; s < 5; ++s)
+      c.line.addstation(5, 7);
+    c.line.info = "Seed\t11\nPreferredCT\t5\nAverageOptimization\t0\n";
+    tavufixture f;
+    ASSERT_EQ(f.load(c.line), -1) << everything(f.host);
+    ASSERT_EQ(f.build(), 3) << everything(f.host);
+    expectvalidmembers(f, linerules(c.line));
+  }
+}
+
+TEST(TavuPlacement, ALineNoDecodeCanPlaceFailsInBoundedTime)
+{
+  // A robot operation on a line of manual stations, or an operation fixed
+  // to a station its zone leaves out: no placement exists.
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "kind" : "zone");
+    testline line;
+    for (int o = 0; o < 6; ++o)
+      line.addop("Op" + std::to_string(o), 3);
+    if (variant == 0) {
+      line.ops[4].type = "R";
+    } else {
+      line.zones = {"{}", "(0:1)"};
+      line.ops[4].zone = 1;
+      line.placed = {{4, 3}};
+    }
+    for (int s = 0; s < 4; ++s)
+      line.addstation(5, 6);
+    tavufixture f(1, 6);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.build(), 255);
+    tavuindi& x = f.member(0);
+    EXPECT_FALSE(x.initialize(-1));
+    EXPECT_EQ(x.k, 0);
+    EXPECT_EQ(x.attributesearch(), nullptr);
+    // Every member failed once and was not retried without end.
+    const std::string log = f.host.logtext();
+    size_t failures = 0;
+    for (size_t at = log.find("failed to initialize"); at != std::string::npos;
+         at = log.find("failed to initialize", at + 1))
+      ++failures;
+    EXPECT_EQ(failures, f.pop->P);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  }
+}
+
+TEST(TavuAttributeSearch, ALevelWithMoreMasksThanStationsLeftFails)
+{
+  // Six operations, each naming one value of one of three groups: six
+  // distinct masks that none makes redundant, all of them candidates of
+  // the last station's level. Three stations cannot take six candidates;
+  // six can.
+  for (int stations : {3, 6}) {
+    SCOPED_TRACE(std::to_string(stations) + " stations");
+    testline line;
+    const char* values[3][2] = {{"red", "blue"}, {"big", "small"}, {"round", "square"}};
+    for (int g = 0; g < 3; ++g)
+      for (int v = 0; v < 2; ++v)
+        line.addop(values[g][v], 2).attributes[g] = values[g][v];
+    for (int s = 0; s < stations; ++s)
+      line.addstation(4, 6);
+    tavufixture f;
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    tavuindi& x = f.member(0);
+    const uint16_t* bounds = x.attributesearch();
+    EXPECT_EQ(bounds != nullptr, stations == 6);
+    EXPECT_EQ(x.fallbackvalid, bounds != nullptr ? 1 : 0);
+  }
+}
+
+// Every decode of lines that have a solution: valid by the line's own
+// rules whenever it places every operation, and so is the search's tested
+// fallback; most decodes are complete.
+TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
+{
+  int complete = 0, decodes = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const testline line = solvableline(seed);
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const linerules rules(line);
+    tavuindi& x = f.member(0);
+    for (int d = 0; d < 15; ++d, ++decodes) {
+      x.reinsert();
+      const std::vector<int> station = stationsof(x);
+      if (x.phantom().count != 0)
+        continue;
+      ++complete;
+      EXPECT_EQ(rules.check(station), "") << "decode " << d << "\n" << line.text();
+      EXPECT_FALSE(rules.fixshared(station)) << "decode " << d;
+      if (x.attributesearch() != nullptr) {
+        std::vector<int> fallback(rules.n);
+        for (int o = 0; o < rules.n; ++o)
+          fallback[o] = x.orderarrays->savedstations[o];
+        EXPECT_EQ(rules.check(fallback), "") << "fallback of decode " << d;
       }
     }
   }
+  EXPECT_GT(complete * 2, decodes) << complete << " of " << decodes << " decodes complete";
 }

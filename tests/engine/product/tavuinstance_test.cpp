@@ -20,7 +20,10 @@
 
 namespace {
 
-bool haslog(const recordinghost& host, const std::string& text) { return host.logtext().find(text) != std::string::npos; }
+bool haslog(const recordinghost& host, const std::string& text)
+{
+  return host.logtext().find(text) != std::string::npos;
+}
 
 testline positionline()
 {
@@ -271,4 +274,4 @@ TEST(TavuThreadData, RecordsForTheLinesOperations)
   f.inst().freethreaddata(record);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool haslog(const recordinghost& host, const std::string& text) { return host.logtext().find(text) != std::string::npos; }
+bool haslog(const recordinghost& host, const std::string& text)
+{
+  return host.logtext().find(text) != std::string::npos;
+}
 
 bool hasmessage(const recordinghost& host, const std::string& text)
 {
@@ -130,7 +133,6 @@ TEST(TavuSetup, ZoningTable)
   }
 }
 
-
 // Attribute values named by the operations, in two groups, and what the
 // stations allow of them.
 TEST(TavuSetup, AttributesAndGroupMasks)
@@ -223,7 +225,8 @@ TEST(TavuSetup, DegenerateInputsFailCleanly)
        "Workstation 1 has cycle time 0 and maximum peak time 12; both must be above 0."},
       {"peak time 0", [](testline& l) { l.stations[0].peak = 0; },
        "Workstation 0 has cycle time 10 and maximum peak time 0; both must be above 0."},
-      {"no work", [](testline& l) {
+      {"no work",
+       [](testline& l) {
          for (auto& o : l.ops)
            o.time = 0;
        },
@@ -252,7 +255,8 @@ TEST(TavuSetup, NoStationOrTooManyStationsFail)
     ASSERT_TRUE(f.loadonly(plainline(3, 2).text()));
     orgfile->workstations->count = count;
     EXPECT_FALSE(f.setup());
-    EXPECT_TRUE(hasmessage(f.host, "The line has " + std::to_string(count) + " workstations; 1 to 256 can be balanced."));
+    EXPECT_TRUE(
+        hasmessage(f.host, "The line has " + std::to_string(count) + " workstations; 1 to 256 can be balanced."));
   }
 }
 
@@ -374,7 +378,8 @@ TEST(TavuSetup, ProgressChartLayout)
   EXPECT_EQ(costfunctiontitle, "Cost Function ( version 8.4 )");
   const progresschartspec& cost = progresschartspecs[chartcost];
   EXPECT_EQ(cost.title, costfunctiontitle);
-  EXPECT_EQ(std::vector<int32_t>({cost.width, cost.height, cost.left, cost.top}), std::vector<int32_t>({400, 100, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>({cost.width, cost.height, cost.left, cost.top}),
+            std::vector<int32_t>({400, 100, 0, 0}));
   EXPECT_EQ(progresschartspecs[chartbalance].title, "Balance 100.0 % / Spread 0.0 %");
   EXPECT_EQ(progresschartspecs[chartbalance].left, 1000);
   EXPECT_EQ(progresschartspecs[chartlead].title, "Max Lead vs. Cycle / Avg Cycle Overflow / Min Lead vs. Cycle");
@@ -391,7 +396,6 @@ TEST(TavuSetup, ProgressChartLayout)
   EXPECT_EQ(progresschartspecs[chartspread].fixedbottom, 1);
 }
 
-
 // A line whose variants come from two models and the bill of material:
 // the models cover `covered` of the operation "Body" (node Base, 100 %)
 // and of "Roof" (node Opt, 30 %) as their option lists say.
@@ -403,7 +407,8 @@ std::string modelline(const std::string& models, const std::string& optionlists)
          "<IMPLICIT VARIANTS TABLE>\n0\tBase\t100\t100\tRoot\n1\tOpt\t30\t30\tOption\n</IMPLICIT VARIANTS TABLE>\n"
          "<VARIANT PRECEDENCE TABLE>\n0\t1\n</VARIANT PRECEDENCE TABLE>\n"
          "<IMPLICIT VARIANT OPERATION TABLE>\n0\t0\n1\t1\n</IMPLICIT VARIANT OPERATION TABLE>\n"
-         "<MODEL LIST>\n" + models + "</MODEL LIST>\n" + optionlists;
+         "<MODEL LIST>\n" +
+         models + "</MODEL LIST>\n" + optionlists;
 }
 
 std::string optionlist(const std::string& model, const std::string& options)
@@ -419,11 +424,13 @@ TEST(TavuSetup, ModelProportions)
     const char* message; // null: the set-up succeeds
   } cases[] = {
       // Body: 40 + 20 of 100 covered, the custom models take 30: 40 left out.
-      {"too little", modelline("A\t40\nB\t20\nC\t10\n", optionlist("A", "Base\n") + optionlist("B", "Base\n") +
-                                                            optionlist("C", "Opt\nBase\n")),
+      {"too little",
+       modelline("A\t40\nB\t20\nC\t10\n",
+                 optionlist("A", "Base\n") + optionlist("B", "Base\n") + optionlist("C", "Opt\nBase\n")),
        nullptr},
-      {"too little", modelline("A\t40\nB\t20\nC\t10\n", optionlist("A", "Base\n") + optionlist("B", "Base\n") +
-                                                            optionlist("C", "Opt\n")),
+      {"too little",
+       modelline("A\t40\nB\t20\nC\t10\n",
+                 optionlist("A", "Base\n") + optionlist("B", "Base\n") + optionlist("C", "Opt\n")),
        "Inconsistent proportions of models and options.\nModels contain too little of operation\n\"Body\" (code "
        "\"B0\"),\nleaving out 40.00% > 30.00% of total production."},
       // Roof: 40 + 20 covered of its node's 30.
@@ -574,4 +581,4 @@ TEST(TavuSetup, PrecedenceDistances)
   EXPECT_EQ(sharedvariant.at(1, 3), 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,161 @@
+// The exports that load, reset and query the problem instance.
+#include "engine/api/channels.h"
+#include "engine/api/runflags.h"
+#include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/individual.h"
+#include "engine/framework/instance.h"
+#include "engine/framework/population.h"
+#include "engine/framework/runcontrol.h"
+
+namespace {
+
+bool started() { return gapopulation != nullptr && curinstance != nullptr && templateindi != nullptr; }
+
+// The loaders that prepare the population: `instanceready` is raised when
+// the instance is in place and the population initialised.
+template <typename Load>
+uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
+{
+  runscope active;
+  abortflag = 0;
+  instanceready = 0;
+  if (!started())
+    return 0;
+  bool loaded = load() == -1;
+  if (loaded || !afteronlyonsuccess)
+    templateindi->aftercommand();
+  if (loaded)
+    instanceready = 1;
+  return loaded ? 1 : 0;
+}
+
+// The loaders for an external host only parse the line; the population is
+// prepared, and `instanceready` raised, by the first `Optimize`.
+template <typename Load>
+intptr_t parsingload(Load&& load)
+{
+  runscope active;
+  abortflag = 0;
+  instanceready = 0;
+  if (!started())
+    return 0;
+  intptr_t handle = load();
+  templateindi->aftercommand();
+  return handle;
+}
+
+} // namespace
+
+extern "C" uint8_t randinstance(void)
+{
+  return preparingload(false, [] { return loadrandominstance(gapopulation); });
+}
+
+extern "C" uint8_t readinstance(const char* path)
+{
+  if (path == nullptr)
+    return 0;
+  return preparingload(true, [path] { return loadinstancefile(gapopulation, path); });
+}
+
+extern "C" uint8_t reruninstance(void)
+{
+  return preparingload(false, [] { return reruninstance(gapopulation); });
+}
+
+extern "C" intptr_t randinstance4ext(void)
+{
+  return parsingload([] { return curinstance->randinstance4ext(); });
+}
+
+extern "C" intptr_t readinstance4ext(const char* path)
+{
+  if (path == nullptr)
+    return 0;
+  return parsingload([path] { return curinstance->readinstance4ext(path); });
+}
+
+extern "C" intptr_t setinstancememio(char* text, char** result)
+{
+  if (text == nullptr)
+    return 0;
+  return parsingload([text, result] {
+    intptr_t handle = curinstance->setinstancememio(text, result);
+    if (handle != 0) {
+      curinstance->externaltext = text;
+      curinstance->resultpointer = result;
+    }
+    return handle;
+  });
+}
+
+extern "C" int32_t freedata4ext(intptr_t handle)
+{
+  abortflag = 0;
+  return curinstance != nullptr ? curinstance->freedata4ext(handle) : 0;
+}
+
+extern "C" const char* getdatafromclipboard(void)
+{
+  return curinstance != nullptr ? curinstance->getdatafromclipboard() : nullptr;
+}
+
+extern "C" int32_t putresultinclipboard(void)
+{
+  return started() ? curinstance->putresultinclipboard(gapopulation) : 0;
+}
+
+extern "C" uint8_t MMIreset(int32_t flag)
+{
+  if (curinstance == nullptr)
+    return 1;
+  return curinstance->MMIreset(flag, gapopulation) ? 1 : 0;
+}
+
+extern "C" int32_t paramentrytype(int32_t entry, char** choices, char** values)
+{
+  if (curinstance == nullptr || choices == nullptr || values == nullptr)
+    return 0;
+  return curinstance->paramentrytype(entry, choices, values);
+}
+
+extern "C" const char* paramentryinput(int32_t entry, const char* text, uint8_t apply)
+{
+  if (curinstance == nullptr || text == nullptr)
+    return nullptr;
+  return curinstance->paramentryinput(entry, text, apply);
+}
+
+extern "C" const char* paramfullcheck(int32_t context)
+{
+  return curinstance != nullptr ? curinstance->paramfullcheck(context) : nullptr;
+}
+
+extern "C" int32_t runtool(int32_t n)
+{
+  abortflag = 0;
+  return curinstance != nullptr ? curinstance->runtool(n) : 0;
+}
+
+extern "C" int32_t runhelp(int32_t n) { return curinstance != nullptr ? curinstance->runhelp(n) : 0; }
+
+extern "C" int32_t ga_canclose(int32_t reason, intptr_t value)
+{
+  if (gapopulation == nullptr)
+    return 1;
+  gapopulation->closereason = reason;
+  gapopulation->closevalue = value;
+  // Without a best solution there is nothing to hand over or to lose.
+  if (!hasbestsolution(gapopulation))
+    return 1;
+  return canclosecore(gapopulation);
+}
+
+extern "C" void updateinstancenow(void)
+{
+  abortflag = 0;
+  if (started() && curinstance->updateinstance(gapopulation) == 0)
+    showmsg(-1, "Procedure failed or unavailable.");
+}

@@ -1,0 +1,118 @@
+// The exports that run and stop the search.
+#include "engine/api/channels.h"
+#include "engine/api/runflags.h"
+#include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/individual.h"
+#include "engine/framework/instance.h"
+#include "engine/framework/population.h"
+#include "engine/framework/runcontrol.h"
+
+namespace {
+
+// Loads the line behind `handle` and prepares the population for it; only
+// a prepared population serves the graph events.
+bool loadandprepare(population* pop, intptr_t handle)
+{
+  pop->hostdata = handle;
+  if (loadhandle(pop, handle) != -1)
+    return false;
+  instanceready = 1;
+  return true;
+}
+
+} // namespace
+
+extern "C" int32_t Optimize(intptr_t first, intptr_t)
+{
+  runscope active;
+  if (gapopulation == nullptr || curinstance == nullptr)
+    return TAVU_STOP_NONE;
+  // A continuation keeps a stop asked for since the last return, so that
+  // the search below honours it; a new line starts without one.
+  if (first != 0) {
+    abortflag = 0;
+    instanceready = 0;
+    if (!loadandprepare(gapopulation, first)) {
+      abortflag = 0;
+      return TAVU_STOP_NONE;
+    }
+  }
+  int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : ga_optimize();
+  abortflag = 0;
+  return reason;
+}
+
+extern "C" int32_t ga_optimize(void)
+{
+  runscope active;
+  population* pop = gapopulation;
+  if (pop == nullptr || curinstance == nullptr)
+    return TAVU_STOP_NONE;
+  // 1. A stop asked for while no search ran ends this one before it starts.
+  if (abortflag.load() != 0) {
+    abortflag = 0;
+    abortpending = 0;
+    return TAVU_STOP_USERBREAK;
+  }
+  // 2.
+  if (!curinstance->canoptimize(pop))
+    return TAVU_STOP_USERBREAK;
+  // 3. A stop condition met before the search no longer stops it.
+  individual* output = pop->solution2output != nullptr ? pop->solution2output : templateindi;
+  if (output->stopcondition() && pop->stopreported == 0)
+    pop->stopreported = 1;
+  // 4.
+  if (pop->agelimitwaived == 0 && pop->age >= static_cast<uint32_t>(pop->curmaxage) && pop->curmaxage >= 0) {
+    if (!askyn(-1, "Maximum age attained. Continue anyway?"))
+      return TAVU_STOP_MAXAGE;
+    pop->agelimitwaived = 1;
+  }
+  // 5. The generational-step counter.
+  if (pop->genstepcounter != 0 && pop->genstep > 1) {
+    uint32_t step = static_cast<uint32_t>(pop->genstep);
+    if (pop->genstepcounter >= step)
+      pop->genstepcounter = 0;
+    else if (pop->generation >= 0 && static_cast<uint32_t>(pop->generation) < step)
+      pop->genstepcounter = static_cast<uint32_t>(pop->generation);
+  }
+  // 6.
+  int32_t reason = optimizeloop(pop, pop->curmaxage, pop->genstep, false);
+  if (pop->instancestate >= 2)
+    pop->instancestate = 3;
+  templateindi->aftercommand();
+  abortflag = 0;
+  return reason;
+}
+
+extern "C" uint8_t callpreloopfunc(void)
+{
+  abortflag = 0;
+  return templateindi != nullptr && templateindi->callpreloopfunc() ? 1 : 0;
+}
+
+extern "C" int32_t calluserfunc(void)
+{
+  abortflag = 0;
+  return templateindi != nullptr ? templateindi->calluserfunc() : 0;
+}
+
+extern "C" uint8_t abortrequest(void)
+{
+  abortflag = 1;
+  abortpending = 1;
+  return 1;
+}
+
+extern "C" uint8_t fastabortrequest(void)
+{
+  instanceready = 0;
+  abortpending = 1;
+  fastabortflag = 1;
+  return 1;
+}
+
+extern "C" void interruptrequest(void) {}
+
+extern "C" uint8_t dialogrunning(void) { return dialogactive.load(); }

@@ -1,0 +1,82 @@
+#include "engine/framework/enginestartup.h"
+
+#include <new>
+
+#include "engine/api/channels.h"
+#include "engine/api/runflags.h"
+#include "engine/framework/fitness.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/groupinfo.h"
+#include "engine/framework/groupinstance.h"
+#include "engine/framework/individual.h"
+#include "engine/framework/instance.h"
+#include "engine/framework/population.h"
+#include "engine/framework/runcontrol.h"
+
+namespace {
+
+bool failed(const char* what)
+{
+  txtwrite(styleboldred, "Engine start-up failed: no memory for the %s.\n", what);
+  stopengine();
+  return false;
+}
+
+} // namespace
+
+bool startengine(const engineclasses& classes, uint32_t popsize)
+{
+  if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr || fittemplate != nullptr)
+    return false;
+  // 1. and 3.
+  createchannelsemaphores();
+  statuseverygen = 1;
+  tracememory = 20;
+  // 4. The templates, a group-information template in its initial state.
+  if (infotemplate != nullptr)
+    infotemplate->destroy();
+  infotemplate = classes.newinfo();
+  if (infotemplate == nullptr)
+    return failed("group information template");
+  fittemplate = classes.newfitness();
+  if (fittemplate == nullptr)
+    return failed("fitness template");
+  // 5.
+  templateindi = classes.newindividual();
+  if (templateindi == nullptr)
+    return failed("template individual");
+  // 6.
+  gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
+  if (gapopulation == nullptr)
+    return failed("population");
+  // 7.
+  curinstance = classes.newinstance();
+  if (curinstance == nullptr)
+    return failed("instance");
+  // 8.
+  attachinstance(gapopulation, curinstance);
+  // 9.
+  crossoverrate = 1.0f;
+  reinsertgroups = 1;
+  return true;
+}
+
+void stopengine()
+{
+  instanceready = 0;
+  delete gapopulation;
+  gapopulation = nullptr;
+  // A group instance takes the group-information template with it.
+  if (curinstance != nullptr)
+    curinstance->destroy();
+  curinstance = nullptr;
+  if (templateindi != nullptr)
+    templateindi->destroy();
+  templateindi = nullptr;
+  if (fittemplate != nullptr)
+    fittemplate->destroy();
+  fittemplate = nullptr;
+  if (infotemplate != nullptr)
+    infotemplate->destroy();
+  infotemplate = nullptr;
+}

@@ -1,0 +1,97 @@
+// Stop requests from a second thread while Optimize searches on the run
+// thread, with and without worker threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/api/runflags.h"
+#include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
+#include "engine/framework/population.h"
+#include "tests/engine/layers/multiproduct/mplbtesting.h"
+#include "tests/engine/layers/multiproduct/randomline.h"
+
+namespace {
+
+class StopFromAnotherThread : public testing::TestWithParam<uint32_t /*threadconfig*/> {};
+
+TEST_P(StopFromAnotherThread, FastAbortEndsTheSearchAndLeavesNothingToReturn)
+{
+  mplbfixture run(GetParam(), 16);
+  ASSERT_TRUE(run.started);
+  std::string text = randomline::make(30, 11).text();
+  intptr_t handle = setinstancememio(text.data(), &run.result);
+  ASSERT_NE(handle, 0) << everything(run.host);
+  // No limit the search would reach by itself.
+  setstep(0);
+  setmaxage(1000000);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fastabortrequest();
+  });
+  int32_t reason = Optimize(handle, 0);
+  stopper.join();
+  EXPECT_EQ(reason, TAVU_STOP_USERBREAK);
+  EXPECT_EQ(instanceready.load(), 0);
+  EXPECT_EQ(ga_canclose(0, 0), 1);
+  EXPECT_TRUE(run.host.questions().empty());
+  EXPECT_EQ(run.result, nullptr);
+  // Every following search stops at once.
+  int32_t generation = run.pop->generation;
+  EXPECT_EQ(Optimize(0, 0), TAVU_STOP_USERBREAK);
+  EXPECT_EQ(run.pop->generation, generation);
+}
+
+TEST_P(StopFromAnotherThread, AbortEndsTheSearchAsAUserBreak)
+{
+  mplbfixture run(GetParam(), 16);
+  ASSERT_TRUE(run.started);
+  std::string text = randomline::make(30, 12).text();
+  intptr_t handle = setinstancememio(text.data(), &run.result);
+  ASSERT_NE(handle, 0);
+  setstep(0);
+  setmaxage(1000000);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    abortrequest();
+  });
+  EXPECT_EQ(Optimize(handle, 0), TAVU_STOP_USERBREAK);
+  stopper.join();
+  EXPECT_EQ(abortflag.load(), 0);
+  // The search can go on, and a close now asks the instance.
+  setstep(run.pop->genthisrun + 1);
+  EXPECT_EQ(Optimize(0, 0), TAVU_STOP_GENSTEP);
+  run.host.answer({true});
+  EXPECT_EQ(ga_canclose(0, 0), 1);
+  EXPECT_NE(run.result, nullptr);
+}
+
+TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
+{
+  mplbfixture run(GetParam(), 16);
+  ASSERT_TRUE(run.started);
+  std::string text = randomline::make(30, 13).text();
+  intptr_t handle = setinstancememio(text.data(), &run.result);
+  ASSERT_NE(handle, 0);
+  setstep(0);
+  setmaxage(1000000);
+  std::thread search([handle] { Optimize(handle, 0); });
+  while (activeruns.load() == 0)
+    std::this_thread::yield();
+  ga_cleanup();
+  EXPECT_NE(gapopulation, nullptr);
+  EXPECT_NE(curinstance, nullptr);
+  EXPECT_NE(run.host.logtext().find("Clean-up refused: a run is active."), std::string::npos);
+  abortrequest();
+  search.join();
+  EXPECT_EQ(activeruns.load(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StopFromAnotherThread, testing::Values(1u, 40u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                           return info.param == 1 ? std::string("MasterAlone") : std::string("FourWorkers");
+                         });
+
+} // namespace

@@ -1,0 +1,441 @@
+/*
+** The whole road through the shipped engine library, as a host drives it:
+** load the library by its absolute path, register callbacks, create the
+** application, start up, hand over a generated line as text, run Optimize
+** while the stop reason asks to go on, ask to close with one scripted
+** "yes", check the result text against the generated line alone, free,
+** clean up and unload; then all of it again in the same process.
+**
+** Usage: roadhost WORKERS. Exits 0 when every check holds, else 1 after
+** naming the failed checks on standard error.
+*/
+#define _POSIX_C_SOURCE 200809L
+#include <dirent.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "engine/api/tavumgga.h"
+#include "tests/engine/app/hostcheck.h"
+
+/* The exports the road uses, found by name. */
+#define ROAD_EXPORTS(X)                                                                  \
+  X(settxtwritefunc) X(setmsgfunc) X(setynfunc) X(createapplication)                    \
+  X(deleteapplication) X(setthreadconfig) X(ga_startup) X(ga_cleanup)                   \
+  X(setinstancememio) X(freedata4ext) X(setstep) X(Optimize) X(ga_canclose)             \
+  X(fastabortrequest) X(getmaxage) X(updatemaxage) X(softwarename)
+
+struct engine {
+  void* library;
+#define ROAD_FIELD(name) __typeof__(&name) name;
+  ROAD_EXPORTS(ROAD_FIELD)
+#undef ROAD_FIELD
+};
+
+static int loadengine(struct engine* e)
+{
+  e->library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (e->library == NULL) {
+    fprintf(stderr, "%s\n", dlerror());
+    return 0;
+  }
+  int found = 1;
+#define ROAD_FIND(name)                                         \
+  e->name = (__typeof__(&name))dlsym(e->library, #name);        \
+  if (e->name == NULL) {                                        \
+    fprintf(stderr, "no export %s\n", #name);                   \
+    found = 0;                                                  \
+  }
+  ROAD_EXPORTS(ROAD_FIND)
+#undef ROAD_FIND
+  return found;
+}
+
+static void unloadengine(struct engine* e)
+{
+  dlclose(e->library);
+  /* Unloaded for real: the next load starts from a fresh library. */
+  void* stays = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(stays == NULL);
+  if (stays != NULL)
+    dlclose(stays);
+}
+
+/* Threads of this process. */
+static int threadcount(void)
+{
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == NULL)
+    return -1;
+  int n = 0;
+  for (struct dirent* entry = readdir(tasks); entry != NULL; entry = readdir(tasks))
+    if (entry->d_name[0] != '.')
+      ++n;
+  closedir(tasks);
+  return n;
+}
+
+/* Callbacks: the log goes to standard error when KV_ROAD_LOG is set, every
+** question is counted and answered from the script. */
+static int showlog = 0;
+static int questions = 0;
+static int scriptedyes = 0; /* questions still to answer yes; later ones get no */
+
+static void onlog(uint32_t style, const char* text)
+{
+  (void)style;
+  if (showlog)
+    fputs(text, stderr);
+}
+
+static void onmessage(const char* text, int32_t context, int32_t zero)
+{
+  (void)context;
+  (void)zero;
+  if (showlog)
+    fprintf(stderr, "[message] %s\n", text);
+}
+
+static uint8_t onquestion(const char* text, int32_t context, int32_t zero)
+{
+  (void)context;
+  (void)zero;
+  ++questions;
+  if (showlog)
+    fprintf(stderr, "[question] %s\n", text);
+  if (scriptedyes > 0) {
+    --scriptedyes;
+    return 1;
+  }
+  return 0;
+}
+
+/* A generated line: n operations of manual work with times 1 to 9, edges
+** from lower to higher numbers, v variants with whole percentages summing
+** to 100, w workstations with one cycle time and one peak time. */
+enum { maxops = 48, maxvariants = 3 };
+
+struct line {
+  int n, v, w, cycle, peak, seed;
+  int times[maxops];
+  int percents[maxvariants];
+  unsigned char in[maxops][maxvariants];
+  unsigned char pred[maxops][maxops]; /* pred[o][p]: p must come before o */
+};
+
+static uint32_t draw(uint32_t* state)
+{
+  *state = *state * 1103515245u + 12345u;
+  return (*state >> 8) & 0xFFFFu;
+}
+
+static void makeline(struct line* l, uint32_t seed)
+{
+  uint32_t state = seed;
+  memset(l, 0, sizeof *l);
+  l->seed = (int)(seed % 100000u) + 1;
+  l->n = 12 + (int)(draw(&state) % (maxops - 12));
+  l->v = 1 + (int)(draw(&state) % maxvariants);
+  int left = 100;
+  for (int k = 0; k < l->v; ++k) {
+    l->percents[k] = k + 1 == l->v ? left : 1 + (int)(draw(&state) % (unsigned)(left - (l->v - k - 1)) / 2);
+    left -= l->percents[k];
+  }
+  int total = 0;
+  for (int o = 0; o < l->n; ++o) {
+    l->times[o] = 1 + (int)(draw(&state) % 9);
+    total += l->times[o];
+    int any = 0;
+    for (int k = 0; k < l->v; ++k) {
+      l->in[o][k] = (unsigned char)(draw(&state) % 4 != 0);
+      any |= l->in[o][k];
+    }
+    if (!any)
+      l->in[o][0] = 1;
+    for (int p = 0; p < o; ++p)
+      l->pred[o][p] = (unsigned char)(draw(&state) % 100 < 8);
+  }
+  l->w = 2 + l->n / 6;
+  /* Room for twice the work: a balanced line stays well within. */
+  l->cycle = 2 * (total + l->w - 1) / l->w + 9;
+  l->peak = l->cycle;
+}
+
+/* Appends to a growing text. */
+struct text {
+  char* data;
+  size_t size, room;
+};
+
+static void add(struct text* t, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+#include <stdarg.h>
+static void add(struct text* t, const char* format, ...)
+{
+  for (;;) {
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(t->data + t->size, t->room - t->size, format, args);
+    va_end(args);
+    if (n >= 0 && (size_t)n < t->room - t->size) {
+      t->size += (size_t)n;
+      return;
+    }
+    t->room = t->room * 2 + (size_t)(n > 0 ? n : 0) + 256;
+    t->data = realloc(t->data, t->room);
+    if (t->data == NULL)
+      abort();
+  }
+}
+
+/* The line in the sectioned form; the caller frees it. */
+static char* linetext(const struct line* l)
+{
+  struct text t = {malloc(256), 0, 256};
+  add(&t, "<FILE INFO>\nSeed\t%d\nPreferredCT\t%d\nPreferredMP\t%d\n</FILE INFO>\n", l->seed, l->cycle, l->peak);
+  add(&t, "<OPERATION TABLE>\n");
+  for (int o = 0; o < l->n; ++o)
+    add(&t, "%d\tOp%d\tC%d\tM\t%d\t\t0\t1\n", o, o, o, l->times[o]);
+  add(&t, "</OPERATION TABLE>\n<PRECEDENCE CONSTRAINTS>\n");
+  for (int o = 0; o < l->n; ++o)
+    for (int p = 0; p < o; ++p)
+      if (l->pred[o][p])
+        add(&t, "%d\t%d\n", o, p);
+  add(&t, "</PRECEDENCE CONSTRAINTS>\n<WORKSTATION TABLE>\n");
+  for (int g = 0; g < l->w; ++g)
+    add(&t, "%d\tW%d\tM\t0\t%d\t%d\n", g, g, l->cycle, l->peak);
+  add(&t, "</WORKSTATION TABLE>\n<VARIANTS TABLE>\n");
+  for (int k = 0; k < l->v; ++k)
+    add(&t, "%d\tV%d\t%d\n", k, k, l->percents[k]);
+  add(&t, "</VARIANTS TABLE>\n<OPERATION VARIANTS TABLE>\n");
+  for (int o = 0; o < l->n; ++o) {
+    add(&t, "%d", o);
+    for (int k = 0; k < l->v; ++k)
+      add(&t, "\t%d", l->in[o][k]);
+    add(&t, "\n");
+  }
+  add(&t, "</OPERATION VARIANTS TABLE>\n");
+  return t.data;
+}
+
+/* Station numbers of the result text start here. */
+enum { firststation = 0 };
+
+/* Checks the result text against the line: the station table lists every
+** operation once on a station in range; every predecessor sits on the
+** same or an earlier station; on every station each variant's time stays
+** within the peak time and the time weighted by the variants' shares
+** within the cycle time; the line's own text follows the table. */
+static void checkresult(const struct line* l, const char* result)
+{
+  const char* head = "<OPERATION STATION TABLE>\n//OPERATION ID[INT]\tSTATION ID[INT]\tMOVABLE [I1]\n";
+  CHECK(strncmp(result, head, strlen(head)) == 0);
+  if (strncmp(result, head, strlen(head)) != 0)
+    return;
+  int station[maxops];
+  for (int o = 0; o < l->n; ++o)
+    station[o] = -1;
+  const char* at = result + strlen(head);
+  while (strncmp(at, "</OPERATION STATION TABLE>", 26) != 0) {
+    int o = -1, s = -1, movable = -1, used = 0;
+    if (sscanf(at, "%d\t%d\t%d\n%n", &o, &s, &movable, &used) != 3 || used == 0) {
+      CHECK(!"a row of three numbers");
+      return;
+    }
+    CHECK(o >= 0 && o < l->n);
+    if (o >= 0 && o < l->n) {
+      CHECK(station[o] == -1); /* once */
+      station[o] = s;
+    }
+    CHECK(s >= firststation && s < firststation + l->w);
+    at += used;
+  }
+  CHECK(strstr(at, "<OPERATION TABLE>") != NULL);
+  for (int o = 0; o < l->n; ++o) {
+    CHECK(station[o] != -1);
+    for (int p = 0; p < o; ++p)
+      if (l->pred[o][p] && station[p] > station[o]) {
+        fprintf(stderr, "operation %d on station %d before its predecessor %d on %d\n", o, station[o], p, station[p]);
+        ++failures;
+      }
+  }
+  for (int s = firststation; s < firststation + l->w; ++s) {
+    long weighted = 0; /* in hundredths */
+    for (int k = 0; k < l->v; ++k) {
+      int time = 0;
+      for (int o = 0; o < l->n; ++o)
+        if (station[o] == s && l->in[o][k])
+          time += l->times[o];
+      weighted += (long)time * l->percents[k];
+      if (time > l->peak) {
+        fprintf(stderr, "station %d: variant %d takes %d over the peak %d\n", s, k, time, l->peak);
+        ++failures;
+      }
+    }
+    if (weighted > (long)l->cycle * 100) {
+      fprintf(stderr, "station %d: weighted time %ld/100 over the cycle %d\n", s, weighted, l->cycle);
+      ++failures;
+    }
+  }
+}
+
+/* One run of the line: start-up, hand-over, Optimize for `rounds` rounds of
+** `step` generations, the close with one scripted yes, clean-up. Answers a
+** copy of the result text (the caller frees it), or null. */
+/* Creates the application, starts the engine with `workers` worker
+** threads and hands over the line's text (kept in *text for the caller to
+** free). Answers the line's handle. */
+static intptr_t handover(struct engine* e, const struct line* l, int workers, char** text, char** result)
+{
+  CHECK(e->createapplication("/usr/local/bin/roadhost") == 1);
+  e->setthreadconfig(workers * 10);
+  e->ga_startup();
+  *text = linetext(l);
+  *result = NULL;
+  intptr_t handle = e->setinstancememio(*text, result);
+  CHECK(handle != 0);
+  return handle;
+}
+
+static char* run(struct engine* e, const struct line* l, int workers, int rounds)
+{
+  char* text = NULL;
+  char* result = NULL;
+  intptr_t handle = handover(e, l, workers, &text, &result);
+  char* copy = NULL;
+  if (handle != 0) {
+    e->setstep(5);
+    int32_t maxage = e->getmaxage();
+    int32_t reason = e->Optimize(handle, 0);
+    for (int round = 1; round < rounds && (reason == TAVU_STOP_GENSTEP || reason == TAVU_STOP_MAXAGE); ++round) {
+      if (reason == TAVU_STOP_MAXAGE)
+        e->updatemaxage(maxage *= 2);
+      reason = e->Optimize(0, 0);
+    }
+    CHECK(reason == TAVU_STOP_GENSTEP || reason == TAVU_STOP_MAXAGE || reason == TAVU_STOP_CONDITION);
+    questions = 0;
+    scriptedyes = 1;
+    CHECK(e->ga_canclose(0, 0) == 1);
+    CHECK(questions == 1);
+    CHECK(result != NULL);
+    if (result != NULL) {
+      copy = strdup(result);
+      free(result);
+    }
+    e->freedata4ext(handle);
+  }
+  e->ga_cleanup();
+  e->deleteapplication();
+  free(text);
+  return copy;
+}
+
+/* Asks for the fast stop once the search has had a moment. */
+static void* stoplater(void* engine)
+{
+  struct timespec pause = {0, 50 * 1000 * 1000};
+  nanosleep(&pause, NULL);
+  ((struct engine*)engine)->fastabortrequest();
+  return NULL;
+}
+
+/* A fast stop from a second thread ends Optimize, and the close then asks
+** nothing and hands back no result. */
+static void fastabortroad(struct engine* e, const struct line* l, int workers)
+{
+  char* text = NULL;
+  char* result = NULL;
+  intptr_t handle = handover(e, l, workers, &text, &result);
+  if (handle != 0) {
+    e->setstep(0);
+    e->updatemaxage(1000000);
+    pthread_t stopper;
+    CHECK(pthread_create(&stopper, NULL, stoplater, e) == 0);
+    CHECK(e->Optimize(handle, 0) == TAVU_STOP_USERBREAK);
+    pthread_join(stopper, NULL);
+    questions = 0;
+    CHECK(e->ga_canclose(0, 0) == 1);
+    CHECK(questions == 0);
+    CHECK(result == NULL);
+    e->freedata4ext(handle);
+  }
+  e->ga_cleanup();
+  e->deleteapplication();
+  free(text);
+}
+
+/* A text that is no line gives no handle and breaks nothing. */
+static void malformedroad(struct engine* e)
+{
+  CHECK(e->createapplication(NULL) == 1);
+  e->ga_startup();
+  char text[] = "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n";
+  char* result = NULL;
+  CHECK(e->setinstancememio(text, &result) == 0);
+  CHECK(result == NULL);
+  CHECK(e->Optimize(0, 0) == TAVU_STOP_NONE);
+  e->ga_cleanup();
+  e->deleteapplication();
+}
+
+/* One pass on the host's run thread: every road, each with its own
+** start-up and clean-up. The engine's per-thread buffers of this thread go
+** when it ends, so the library can be unloaded afterwards. */
+static int workers = 0;
+
+static void* runthread(void* engine)
+{
+  struct engine* e = engine;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    struct line l;
+    makeline(&l, seed * 7919u);
+    char* first = run(e, &l, workers, 6);
+    CHECK(first != NULL);
+    if (first != NULL)
+      checkresult(&l, first);
+    /* Without workers a run repeats itself exactly. */
+    if (workers == 0 && first != NULL) {
+      char* second = run(e, &l, workers, 6);
+      CHECK(second != NULL && strcmp(first, second) == 0);
+      free(second);
+    }
+    free(first);
+  }
+  struct line l;
+  makeline(&l, 4242u);
+  fastabortroad(e, &l, workers);
+  malformedroad(e);
+  return NULL;
+}
+
+static void* nothing(void* unused) { return unused; }
+
+int main(int argc, char** argv)
+{
+  workers = argc > 1 ? atoi(argv[1]) : 0;
+  showlog = getenv("KV_ROAD_LOG") != NULL;
+  /* A first thread of our own lets a sanitizer start its helper threads
+  ** before the count is taken. */
+  pthread_t warmup;
+  CHECK(pthread_create(&warmup, NULL, nothing, NULL) == 0);
+  pthread_join(warmup, NULL);
+  int threadsatstart = threadcount();
+  for (int pass = 0; pass < 2; ++pass) {
+    struct engine e;
+    if (!loadengine(&e))
+      return 1;
+    e.settxtwritefunc(onlog);
+    e.setmsgfunc(onmessage);
+    e.setynfunc(onquestion);
+    pthread_t thread;
+    CHECK(pthread_create(&thread, NULL, runthread, &e) == 0);
+    pthread_join(thread, NULL);
+    unloadengine(&e);
+  }
+  CHECK(threadcount() == threadsatstart);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,132 @@
+// The product search against a brute-force optimum: seeded random lines of
+// up to 10 operations and 4 stations, every assignment enumerated and
+// costed from the line as written.
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "tests/engine/product/tavutesting.h"
+
+namespace {
+
+// A random line: kinds (a robot station takes robot work only), one zone
+// of the first two stations, clashing attribute values, Fix operations and
+// precedences from lower to higher numbers.
+testline randomline(uint32_t seed)
+{
+  std::mt19937 rng(seed);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  testline line;
+  const int n = 4 + below(7);
+  const int W = 2 + below(3);
+  line.info = "Seed\t11\nPreferredCT\t10\nAverageOptimization\t" + std::string(seed % 2 == 0 ? "0" : "30") + "\n";
+  const bool robot = below(3) == 0;
+  for (int s = 0; s < W; ++s) {
+    const int cycle = 8 + below(7);
+    testline::station& ws = line.addstation(cycle, cycle + below(5));
+    if (robot && s == W - 1)
+      ws.type = "R";
+  }
+  line.zones = {"{}", "(0:1)"};
+  for (int o = 0; o < n; ++o) {
+    testline::op& op = line.addop("Op" + std::to_string(o), 1 + below(9));
+    if (robot && below(5) == 0)
+      op.type = "R";
+    if (below(10) == 0)
+      op.fixed = 1;
+    if (below(6) == 0)
+      op.zone = 1;
+    const int colour = below(10);
+    op.attributes[0] = colour == 0 ? "red" : colour == 1 ? "blue" : "*";
+    for (int p = 0; p < o; ++p)
+      if (below(4) == 0)
+        line.before(p, o);
+  }
+  return line;
+}
+
+struct optimum {
+  bool found = false;
+  double cost = std::numeric_limits<double>::infinity();
+};
+
+// Every assignment of the operations to the W stations, valid by the
+// line's rules and feasible (no Fix operation shares its station), costed
+// by the line's own cost.
+optimum bruteforce(const testline& line, const linerules& rules, double w)
+{
+  optimum best;
+  std::vector<int> station(rules.n, 0);
+  for (;;) {
+    if (rules.check(station).empty() && !rules.fixshared(station)) {
+      best.found = true;
+      best.cost = std::min(best.cost, linecost(line, station, w));
+    }
+    int o = 0;
+    while (o < rules.n && ++station[o] == rules.W)
+      station[o++] = 0;
+    if (o == rules.n)
+      return best;
+  }
+}
+
+// The member's decode against the line's rules and its cost against the
+// line's cost; empty when both hold.
+std::string audit(const testline& line, const linerules& rules, tavuindi& x, double w)
+{
+  const std::vector<int> station = stationsof(x);
+  std::string wrong = rules.check(station);
+  if (!wrong.empty())
+    return wrong;
+  x.peekfitness();
+  const double expected = linecost(line, station, w);
+  if (std::abs(x.cost().value - expected) > 1e-6)
+    return "cost " + std::to_string(x.cost().value) + ", the line's " + std::to_string(expected);
+  if ((x.cost().infeasible != 0) != rules.fixshared(station))
+    return "feasibility misjudged";
+  return "";
+}
+
+} // namespace
+
+TEST(TavuOracle, ShortRunsReachTheEnumeratedOptimumAndNeverBeatIt)
+{
+  int solvable = 0, reached = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const testline line = randomline(seed);
+    const linerules rules(line);
+    const double w = seed % 2 == 0 ? 0.0 : 0.3;
+    const optimum best = bruteforce(line, rules, w);
+    tavufixture f(1, 16);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const int32_t built = f.build();
+    if (!best.found)
+      continue;
+    ++solvable;
+    ASSERT_TRUE(built == 3 || built == reasonstopcondition) << built << "\n" << line.text();
+    for (int generation = 0; generation < 40 && f.best().cost().value > best.cost + 1e-6; ++generation) {
+      threaddatascope scope(f.pop->masterrecord);
+      if (f.pop->generationstep(true) < 0)
+        break;
+    }
+    // The best is a solution of the line whose cost is the line's: never
+    // below the optimum.
+    EXPECT_EQ(audit(line, rules, f.best(), w), "");
+    EXPECT_EQ(f.best().cost().infeasible, 0);
+    EXPECT_GE(f.best().cost().value, best.cost - 1e-6);
+    reached += f.best().cost().value <= best.cost + 1e-6 ? 1 : 0;
+    for (uint32_t i = 0; i < f.pop->P; ++i)
+      EXPECT_EQ(audit(line, rules, f.member(i), w), "") << "member " << i;
+    // Every complete decode is a valid one.
+    tavuindi& x = f.member(0);
+    for (int d = 0; d < 20; ++d) {
+      x.reinsert();
+      if (x.phantom().count == 0) {
+        EXPECT_EQ(rules.check(stationsof(x)), "") << "decode " << d;
+      }
+    }
+  }
+  EXPECT_GE(solvable, 35);
+  EXPECT_GE(reached * 10, solvable * 8) << reached << " of " << solvable << " reached the optimum";
+}

@@ -1,20 +1,26 @@
 // Runs the bin-packing or line-balancing layer on public benchmark
-// instances and prints one line per instance, then a summary line:
+// instances, or the product problem on line files, and prints one line per
+// instance, then a summary line:
 //
 //   <name> known=<k> found=<f> gen=<g> evals=<e> ms=<t> threads=<cfg>
+//   <name> cost=<c> feasible=<0|1> stations=<k> gen=<g> evals=<e> ms=<t> threads=<cfg>
 //
-// found is the number of bins (stations) of the best solution, gen, evals
-// and ms the generation, evaluations and wall time (from the start of the
-// load) at which that number was first reached. Every printed result is
-// checked against the instance as read from its own file; a failed check
-// appends INVALID and a reason, and makes the exit status 1.
+// found is the number of bins (stations) of the best solution, cost (six
+// decimals) and feasible the product's best cost and whether it is
+// feasible, stations its stations in use; gen, evals and ms the
+// generation, evaluations and wall time (from the start of the load) at
+// which that result was first reached. Every printed result is checked
+// against the instance as read from its own file by a reader of the
+// benchmark's own; a failed check appends INVALID and a reason, and makes
+// the exit status 1.
 //
 // Usage:
 //   kvbench bp FILE... [options]                 OR-Library files, every problem
 //   kvbench salbp FILE.alb... [--known CSV] [options]
+//   kvbench product FILE... [options]            sectioned line files
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
-// (default 57615761).
+// (default 57615761; a line file's own seed unless given).
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "bench/instanceforms.h"
+#include "bench/productforms.h"
 #include "engine/api/tavumgga.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
@@ -39,13 +46,20 @@
 #include "engine/layers/binpacking/bpindi.h"
 #include "engine/layers/layerstartup.h"
 #include "engine/layers/linebalancing/lbindi.h"
+#include "engine/product/productstartup.h"
+#include "engine/product/tavufitness.h"
+#include "engine/product/tavuindi.h"
 
 namespace {
 
 using clocktype = std::chrono::steady_clock;
 
+enum class benchform { bp, salbp, product };
+
 struct options {
+  benchform form = benchform::bp;
   bool line = false;
+  bool seedgiven = false;
   std::vector<std::string> files;
   std::string knownfile;
   uint32_t threads = 1;
@@ -74,7 +88,7 @@ void quietstatus(const char*) {}
 
 void usage()
 {
-  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp FILE.alb... [--known CSV]\n"
+  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp FILE.alb... [--known CSV] | kvbench product FILE...\n"
                        "       [--threads CFG] [--seconds S] [--maxage A] [--seed N]\n");
   std::exit(2);
 }
@@ -85,9 +99,10 @@ options parseoptions(int argc, char** argv)
     usage();
   options o;
   std::string form = argv[1];
-  if (form != "bp" && form != "salbp")
+  if (form != "bp" && form != "salbp" && form != "product")
     usage();
-  o.line = form == "salbp";
+  o.form = form == "bp" ? benchform::bp : form == "salbp" ? benchform::salbp : benchform::product;
+  o.line = o.form == benchform::salbp;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -118,6 +133,7 @@ options parseoptions(int argc, char** argv)
       o.seed = std::strtol(v.c_str(), &end, 10);
       if (*end != '\0')
         usage();
+      o.seedgiven = true;
     } else if (a.rfind("--", 0) == 0) {
       usage();
     } else {
@@ -143,9 +159,7 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   }
   population* pop = gapopulation;
   auto start = clocktype::now();
-  auto elapsedms = [&start] {
-    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
-  };
+  auto elapsedms = [&start] { return std::chrono::duration<double, std::milli>(clocktype::now() - start).count(); };
   randseed = static_cast<uint32_t>(o.seed);
   pop->runseed = 0;
   pop->timelimit = 0;
@@ -167,9 +181,7 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     result.ms = elapsedms();
   };
   record();
-  auto finished = [&] {
-    return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound);
-  };
+  auto finished = [&] { return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound); };
   while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
     if (pop->generationstep(true) < 0)
       break;
@@ -194,11 +206,136 @@ double median(std::vector<double> values)
   return values.size() % 2 != 0 ? values[m] : (values[m - 1] + values[m]) / 2.0;
 }
 
+struct productoutcome {
+  double cost = 0.0;
+  bool feasible = false;
+  uint32_t stations = 0;
+  uint32_t generation = 0;
+  uint32_t evaluations = 0;
+  double ms = 0.0;
+  uint32_t totalevaluations = 0;
+  double totalseconds = 0.0;
+  std::string invalid;
+};
+
+// One line file: loaded as the host hands a line over (its text), the
+// members built, then generations until the time, the age limit or the
+// product's stop condition; the best solution checked against the line as
+// read by the benchmark's own reader.
+productoutcome runproduct(const productline& line, std::string text, const options& o)
+{
+  productoutcome result;
+  population* pop = gapopulation;
+  auto start = clocktype::now();
+  auto elapsedms = [&start] { return std::chrono::duration<double, std::milli>(clocktype::now() - start).count(); };
+  pop->runseed = 0;
+  pop->timelimit = 0;
+  char* handed = nullptr;
+  const int32_t loaded = loadlinetext(pop, text.data(), &handed);
+  std::free(handed);
+  if (loaded != -1) {
+    result.invalid = "the engine refused the line";
+    return result;
+  }
+  if (o.seedgiven)
+    randseed = static_cast<uint32_t>(o.seed);
+  threaddatascope scope(pop->masterrecord);
+  int32_t built = finishinit(pop);
+  if (built != 3 && built != reasonstopcondition) {
+    result.invalid = "the population could not be built (" + std::to_string(built) + ")";
+    return result;
+  }
+  auto* best = static_cast<tavuindi*>(pop->bestcopy);
+  tavufitness recorded;
+  auto record = [&] {
+    recorded.assign(best->getfitness());
+    result.cost = best->cost().value;
+    result.feasible = best->cost().infeasible == 0;
+    result.stations = best->k;
+    result.generation = static_cast<uint32_t>(pop->generation);
+    result.evaluations = pop->evaluations.load();
+    result.ms = elapsedms();
+  };
+  record();
+  while (!best->stopcondition() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
+    if (pop->generationstep(true) < 0)
+      break;
+    if (best->getfitness()->isbetter(&recorded))
+      record();
+  }
+  result.totalevaluations = pop->evaluations.load();
+  result.totalseconds = elapsedms() / 1000.0;
+  result.invalid = checkproduct(line, *best);
+  return result;
+}
+
+// The product form: every line file in turn on the product's engine.
+int runproductform(const options& o)
+{
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<productline> lines;
+  for (const std::string& file : o.files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kvbench: cannot open %s\n", file.c_str());
+      return 2;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    productline line;
+    std::string error;
+    if (!readproductline(text, line, error)) {
+      std::fprintf(stderr, "kvbench: %s: %s\n", file.c_str(), error.c_str());
+      return 2;
+    }
+    texts.push_back({std::filesystem::path(file).filename().string(), std::move(text)});
+    lines.push_back(std::move(line));
+  }
+  if (!productstartup(32)) {
+    std::fprintf(stderr, "kvbench: the engine could not be started\n");
+    return 2;
+  }
+  uint32_t invalid = 0, feasible = 0;
+  double costsum = 0.0, seconds = 0.0;
+  uint64_t evaluations = 0;
+  std::vector<double> times;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    productoutcome r = runproduct(lines[i], texts[i].second, o);
+    std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
+                r.cost, r.feasible ? 1 : 0, r.stations, r.generation, r.evaluations, r.ms, o.threads);
+    if (!r.invalid.empty()) {
+      std::printf(" INVALID: %s", r.invalid.c_str());
+      ++invalid;
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    feasible += r.invalid.empty() && r.feasible ? 1 : 0;
+    costsum += r.cost;
+    times.push_back(r.ms);
+    evaluations += r.totalevaluations;
+    seconds += r.totalseconds;
+  }
+  std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
+              "invalid=%u\n",
+              texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(), median(times),
+              times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
+              seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+  layercleanup();
+  return invalid != 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   options o = parseoptions(argc, argv);
+  settxtwritefunc(&quiettext);
+  setmsgfunc(&quietmessage);
+  setynfunc(&answerno);
+  setgrstatusfunc(&quietstatus);
+  threadconfig = o.threads;
+  threadconfigset = 1;
+  if (o.form == benchform::product)
+    return runproductform(o);
 
   // 1. The instances, as read from their own files.
   std::vector<benchinstance> problems;
@@ -228,12 +365,6 @@ int main(int argc, char** argv)
   }
 
   // 2. The engine with the layer's classes.
-  settxtwritefunc(&quiettext);
-  setmsgfunc(&quietmessage);
-  setynfunc(&answerno);
-  setgrstatusfunc(&quietstatus);
-  threadconfig = o.threads;
-  threadconfigset = 1;
   if (!layerstartup(o.line ? layerkind::linebalancing : layerkind::binpacking, 32)) {
     std::fprintf(stderr, "kvbench: the engine could not be started\n");
     return 2;

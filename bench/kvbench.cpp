@@ -20,7 +20,7 @@
 //   kvbench product FILE... [options]            sectioned line files
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
-// (default 57615761; a line file's own seed unless given).
+// (default 57615761; for line files their own seed unless given).
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,7 +159,9 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   }
   population* pop = gapopulation;
   auto start = clocktype::now();
-  auto elapsedms = [&start] { return std::chrono::duration<double, std::milli>(clocktype::now() - start).count(); };
+  auto elapsedms = [&start] {
+    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
+  };
   randseed = static_cast<uint32_t>(o.seed);
   pop->runseed = 0;
   pop->timelimit = 0;

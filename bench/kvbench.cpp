@@ -68,9 +68,8 @@ struct options {
   long seed = static_cast<long>(initialrandseed);
 };
 
-struct outcome {
-  uint32_t known = 0;
-  uint32_t found = 0;
+// When a run reached its result, and what it did in all.
+struct progress {
   uint32_t generation = 0;
   uint32_t evaluations = 0;
   double ms = 0.0;
@@ -78,6 +77,53 @@ struct outcome {
   double totalseconds = 0.0;
   std::string invalid;
 };
+
+struct outcome : progress {
+  uint32_t known = 0;
+  uint32_t found = 0;
+};
+
+struct productoutcome : progress {
+  double cost = 0.0;
+  bool feasible = false;
+  uint32_t stations = 0;
+};
+
+// The search on a loaded instance (the caller holds the master's record):
+// the members built, then generations until `finished`, the time (from
+// `start`) or the age limit; `improved` says when the best got better,
+// `record` keeps it, and the progress notes when. False, with the reason
+// in the progress, when the members could not be built.
+template <typename Finished, typename Improved, typename Record>
+bool search(const options& o, clocktype::time_point start, progress& p, Finished finished, Improved improved,
+            Record record)
+{
+  population* pop = gapopulation;
+  auto elapsedms = [&start] {
+    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
+  };
+  int32_t built = finishinit(pop);
+  if (built != 3 && built != reasonstopcondition) {
+    p.invalid = "the population could not be built (" + std::to_string(built) + ")";
+    return false;
+  }
+  auto mark = [&] {
+    record();
+    p.generation = static_cast<uint32_t>(pop->generation);
+    p.evaluations = pop->evaluations.load();
+    p.ms = elapsedms();
+  };
+  mark();
+  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
+    if (pop->generationstep(true) < 0)
+      break;
+    if (improved())
+      mark();
+  }
+  p.totalevaluations = pop->evaluations.load();
+  p.totalseconds = elapsedms() / 1000.0;
+  return true;
+}
 
 // A quiet host: no log, no messages, and "no" to every question (the seed
 // of the converted file is not taken; --seed decides).
@@ -159,9 +205,6 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   }
   population* pop = gapopulation;
   auto start = clocktype::now();
-  auto elapsedms = [&start] {
-    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
-  };
   randseed = static_cast<uint32_t>(o.seed);
   pop->runseed = 0;
   pop->timelimit = 0;
@@ -170,28 +213,11 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     return result;
   }
   threaddatascope scope(pop->masterrecord);
-  int32_t built = finishinit(pop);
-  if (built != 3 && built != reasonstopcondition) {
-    result.invalid = "the population could not be built (" + std::to_string(built) + ")";
-    return result;
-  }
   auto* best = static_cast<groupoide*>(pop->bestcopy);
-  auto record = [&] {
-    result.found = best->k;
-    result.generation = static_cast<uint32_t>(pop->generation);
-    result.evaluations = pop->evaluations.load();
-    result.ms = elapsedms();
-  };
-  record();
   auto finished = [&] { return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound); };
-  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
-    if (pop->generationstep(true) < 0)
-      break;
-    if (best->k < result.found)
-      record();
-  }
-  result.totalevaluations = pop->evaluations.load();
-  result.totalseconds = elapsedms() / 1000.0;
+  auto fewer = [&] { return best->k < result.found; };
+  if (!search(o, start, result, finished, fewer, [&] { result.found = best->k; }))
+    return result;
   if (o.line)
     result.invalid = checklinebalancing(*static_cast<lbindi*>(best), problem);
   else
@@ -208,17 +234,6 @@ double median(std::vector<double> values)
   return values.size() % 2 != 0 ? values[m] : (values[m - 1] + values[m]) / 2.0;
 }
 
-struct productoutcome {
-  double cost = 0.0;
-  bool feasible = false;
-  uint32_t stations = 0;
-  uint32_t generation = 0;
-  uint32_t evaluations = 0;
-  double ms = 0.0;
-  uint32_t totalevaluations = 0;
-  double totalseconds = 0.0;
-  std::string invalid;
-};
 
 // One line file: loaded as the host hands a line over (its text), the
 // members built, then generations until the time, the age limit or the
@@ -229,7 +244,6 @@ productoutcome runproduct(const productline& line, std::string text, const optio
   productoutcome result;
   population* pop = gapopulation;
   auto start = clocktype::now();
-  auto elapsedms = [&start] { return std::chrono::duration<double, std::milli>(clocktype::now() - start).count(); };
   pop->runseed = 0;
   pop->timelimit = 0;
   char* handed = nullptr;
@@ -242,11 +256,6 @@ productoutcome runproduct(const productline& line, std::string text, const optio
   if (o.seedgiven)
     randseed = static_cast<uint32_t>(o.seed);
   threaddatascope scope(pop->masterrecord);
-  int32_t built = finishinit(pop);
-  if (built != 3 && built != reasonstopcondition) {
-    result.invalid = "the population could not be built (" + std::to_string(built) + ")";
-    return result;
-  }
   auto* best = static_cast<tavuindi*>(pop->bestcopy);
   tavufitness recorded;
   auto record = [&] {
@@ -254,19 +263,11 @@ productoutcome runproduct(const productline& line, std::string text, const optio
     result.cost = best->cost().value;
     result.feasible = best->cost().infeasible == 0;
     result.stations = best->k;
-    result.generation = static_cast<uint32_t>(pop->generation);
-    result.evaluations = pop->evaluations.load();
-    result.ms = elapsedms();
   };
-  record();
-  while (!best->stopcondition() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
-    if (pop->generationstep(true) < 0)
-      break;
-    if (best->getfitness()->isbetter(&recorded))
-      record();
-  }
-  result.totalevaluations = pop->evaluations.load();
-  result.totalseconds = elapsedms() / 1000.0;
+  auto finished = [&] { return best->stopcondition(); };
+  auto better = [&] { return best->getfitness()->isbetter(&recorded); };
+  if (!search(o, start, result, finished, better, record))
+    return result;
   result.invalid = checkproduct(line, *best);
   return result;
 }

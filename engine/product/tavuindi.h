@@ -75,6 +75,7 @@ public:
   std::vector<uint16_t> oporder;         ///< operations in station order, N
   uint8_t stationkept[MAXNBWS] = {};     ///< per station number: kept by an operator
   std::vector<uint16_t> fixedstation;    ///< per operation: its fixed station, 0xFFFF free, N
+  std::vector<uint16_t> toporder;        ///< the operations in an order of their precedences, N
   uint8_t stationhasfixed[MAXNBWS] = {}; ///< per station number: an operation is fixed there
   double meanratio = 0.0;                ///< PERT mode: sum of the station times / total duration
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
@@ -283,6 +284,8 @@ private:
   void emptygroups();
   // The fixed-station table and the marks of the line.
   void resetfixed();
+  // `toporder` from the line's precedences.
+  void ordertopologically();
 
   walkstate* walk_ = nullptr; ///< the placement walk under way
   bool drewbits_ = false;     ///< `latestbounds` drew a bit that decided a bound

@@ -142,7 +142,11 @@ bool tavuindi::initialize(int32_t member)
   // operation unassigned counts for none.
   if (member == 0)
     hostcall(showgrwinsnowfunc)();
-  auto* work = dynamic_cast<tavuindi*>(getworkindi(0));
+  // The thread's last work individual is the decoder's backup (the jobs
+  // work in the others).
+  auto* work = dynamic_cast<tavuindi*>(getworkindi(nbrworkindis() - 1));
+  if (work == this)
+    work = nullptr;
   if (work != nullptr)
     work->clearindi();
   auto stationsof = [this] { return phantom().count == 0 ? k : static_cast<uint16_t>(0); };

@@ -24,8 +24,8 @@ namespace {
 void quiettext(uint32_t, const char*) {}
 
 // The engine started with the product and the line loaded, once for the
-// whole program; member 0 on the master's record.
-tavuindi* member()
+// whole program; member 0, or null after telling the benchmark.
+tavuindi* member(benchmark::State& state)
 {
   static tavuindi* x = [] {
     settxtwritefunc(&quiettext);
@@ -37,39 +37,38 @@ tavuindi* member()
       return static_cast<tavuindi*>(nullptr);
     return static_cast<tavuindi*>(gapopulation->indis[0]);
   }();
+  if (x == nullptr)
+    state.SkipWithError("the line could not be loaded");
   return x;
+}
+
+// One call per iteration, on the master's record; the counter `name` is
+// the share of calls that answered true.
+template <typename F> void counted(benchmark::State& state, const char* name, F call)
+{
+  threaddatascope scope(gapopulation->masterrecord);
+  int64_t hits = 0;
+  for (auto _ : state)
+    hits += call() ? 1 : 0;
+  state.counters[name] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Placement(benchmark::State& state)
 {
-  tavuindi* x = member();
-  if (x == nullptr) {
-    state.SkipWithError("the line could not be loaded");
-    return;
-  }
-  threaddatascope scope(gapopulation->masterrecord);
-  int64_t complete = 0;
-  for (auto _ : state) {
-    x->reinsert();
-    complete += x->phantom().count == 0 ? 1 : 0;
-  }
-  state.counters["complete"] = benchmark::Counter(static_cast<double>(complete), benchmark::Counter::kAvgIterations);
+  if (tavuindi* x = member(state))
+    counted(state, "complete", [x] {
+      x->reinsert();
+      return x->phantom().count == 0;
+    });
 }
 BENCHMARK(BM_Placement)->Unit(benchmark::kMicrosecond);
 
 void BM_AttributeSearch(benchmark::State& state)
 {
-  tavuindi* x = member();
-  if (x == nullptr) {
-    state.SkipWithError("the line could not be loaded");
-    return;
+  if (tavuindi* x = member(state)) {
+    x->clearindi();
+    counted(state, "found", [x] { return x->attributesearch() != nullptr; });
   }
-  threaddatascope scope(gapopulation->masterrecord);
-  x->clearindi();
-  int64_t found = 0;
-  for (auto _ : state)
-    found += x->attributesearch() != nullptr ? 1 : 0;
-  state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AttributeSearch)->Unit(benchmark::kMicrosecond);
 
@@ -77,11 +76,9 @@ BENCHMARK(BM_AttributeSearch)->Unit(benchmark::kMicrosecond);
 // computed again, as after a change to every station.
 void evaluation(benchmark::State& state, bool fresh)
 {
-  tavuindi* x = member();
-  if (x == nullptr) {
-    state.SkipWithError("the line could not be loaded");
+  tavuindi* x = member(state);
+  if (x == nullptr)
     return;
-  }
   threaddatascope scope(gapopulation->masterrecord);
   // A member as the start builds it: every operation placed, empty
   // stations filled.

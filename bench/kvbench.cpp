@@ -1,25 +1,31 @@
 // Runs the bin-packing, line-balancing or multi-product layer on public
-// benchmark instances and prints one line per instance, then a summary line:
+// benchmark instances, or the product problem on line files, and prints one line per
+// instance, then a summary line:
 //
 //   <name> known=<k> found=<f> gen=<g> evals=<e> ms=<t> threads=<cfg>
+//   <name> cost=<c> feasible=<0|1> stations=<k> gen=<g> evals=<e> ms=<t> threads=<cfg>
 //
-// found is the number of bins (stations) of the best solution, gen, evals
-// and ms the generation, evaluations and wall time (from the start of the
-// load) at which that number was first reached. Every printed result is
-// checked against the instance as read from its own file; a failed check
-// appends INVALID and a reason, and makes the exit status 1.
+// found is the number of bins (stations) of the best solution, cost (six
+// decimals) and feasible the product's best cost and whether it is
+// feasible, stations its stations in use; gen, evals and ms the
+// generation, evaluations and wall time (from the start of the load) at
+// which that result was first reached. Every printed result is checked
+// against the instance as read from its own file by a reader of the
+// benchmark's own; a failed check appends INVALID and a reason, and makes
+// the exit status 1.
 //
 // Usage:
 //   kvbench bp FILE... [options]                 OR-Library files, every problem
 //   kvbench salbp FILE.alb... [--known CSV] [options]
 //   kvbench mplb FILE.alb... [--known CSV] [options]
+//   kvbench product FILE... [options]            sectioned line files
 // The mplb form writes each SALBP-1 instance as a sectioned line file (its
 // lower bound many stations), which the line-file parser reads and the
 // multi-product layer balances.
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
-// (default 57615761), --profile (a last line with where the job dispatcher's
-// time went).
+// (default 57615761; for line files their own seed unless given),
+// --profile (a last line with where the job dispatcher's time went).
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +41,7 @@
 #include <vector>
 
 #include "bench/instanceforms.h"
+#include "bench/productforms.h"
 #include "engine/api/tavumgga.h"
 #include "engine/framework/dispatchprofile.h"
 #include "engine/framework/globals.h"
@@ -48,14 +55,20 @@
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/product/productstartup.h"
+#include "engine/product/tavufitness.h"
+#include "engine/product/tavuindi.h"
 
 namespace {
 
 using clocktype = std::chrono::steady_clock;
 
+enum class benchform { bp, salbp, mplb, product };
+
 struct options {
-  layerkind kind = layerkind::binpacking;
-  bool line = false; ///< a line (salbp or mplb form): .alb files, known values
+  benchform form = benchform::bp;
+  bool line = false;
+  bool seedgiven = false;
   std::vector<std::string> files;
   std::string knownfile;
   uint32_t threads = 1;
@@ -65,9 +78,8 @@ struct options {
   bool profile = false;
 };
 
-struct outcome {
-  uint32_t known = 0;
-  uint32_t found = 0;
+// When a run reached its result, and what it did in all.
+struct progress {
   uint32_t generation = 0;
   uint32_t evaluations = 0;
   double ms = 0.0;
@@ -76,6 +88,58 @@ struct outcome {
   double stepseconds = 0.0; // inside the generation steps
   std::string invalid;
 };
+
+struct outcome : progress {
+  uint32_t known = 0;
+  uint32_t found = 0;
+};
+
+struct productoutcome : progress {
+  double cost = 0.0;
+  bool feasible = false;
+  uint32_t stations = 0;
+};
+
+// The search on a loaded instance (the caller holds the master's record):
+// the members built, then generations until `finished`, the time (from
+// `start`) or the age limit; `improved` says when the best got better,
+// `record` keeps it, and the progress notes when. False, with the reason
+// in the progress, when the members could not be built.
+template <typename Finished, typename Improved, typename Record>
+bool search(const options& o, clocktype::time_point start, progress& p, Finished finished, Improved improved,
+            Record record)
+{
+  population* pop = gapopulation;
+  auto elapsedms = [&start] {
+    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
+  };
+  int32_t built = finishinit(pop);
+  if (built != 3 && built != reasonstopcondition) {
+    p.invalid = "the population could not be built (" + std::to_string(built) + ")";
+    return false;
+  }
+  auto mark = [&] {
+    record();
+    p.generation = static_cast<uint32_t>(pop->generation);
+    p.evaluations = pop->evaluations.load();
+    p.ms = elapsedms();
+  };
+  mark();
+  dispatchprofiling = o.profile;
+  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
+    auto stepstart = clocktype::now();
+    int32_t step = pop->generationstep(true);
+    p.stepseconds += std::chrono::duration<double>(clocktype::now() - stepstart).count();
+    if (step < 0)
+      break;
+    if (improved())
+      mark();
+  }
+  dispatchprofiling = false;
+  p.totalevaluations = pop->evaluations.load();
+  p.totalseconds = elapsedms() / 1000.0;
+  return true;
+}
 
 // A quiet host: no log, no messages, and "no" to every question (the seed
 // of the converted file is not taken; --seed decides).
@@ -86,7 +150,7 @@ void quietstatus(const char*) {}
 
 void usage()
 {
-  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV]\n"
+  std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV] | kvbench product FILE...\n"
                        "       [--threads CFG] [--seconds S] [--maxage A] [--seed N] [--profile]\n");
   std::exit(2);
 }
@@ -98,14 +162,16 @@ options parseoptions(int argc, char** argv)
   options o;
   std::string form = argv[1];
   if (form == "bp")
-    o.kind = layerkind::binpacking;
+    o.form = benchform::bp;
   else if (form == "salbp")
-    o.kind = layerkind::linebalancing;
+    o.form = benchform::salbp;
   else if (form == "mplb")
-    o.kind = layerkind::multiproduct;
+    o.form = benchform::mplb;
+  else if (form == "product")
+    o.form = benchform::product;
   else
     usage();
-  o.line = o.kind != layerkind::binpacking;
+  o.line = o.form == benchform::salbp || o.form == benchform::mplb;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -136,6 +202,7 @@ options parseoptions(int argc, char** argv)
       o.seed = std::strtol(v.c_str(), &end, 10);
       if (*end != '\0')
         usage();
+      o.seedgiven = true;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -163,13 +230,10 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   result.known = problem.known;
   population* pop = gapopulation;
   auto start = clocktype::now();
-  auto elapsedms = [&start] {
-    return std::chrono::duration<double, std::milli>(clocktype::now() - start).count();
-  };
   randseed = static_cast<uint32_t>(o.seed);
   pop->runseed = 0;
   pop->timelimit = 0;
-  if (o.kind == layerkind::multiproduct) {
+  if (o.form == benchform::mplb) {
     std::string error;
     if (!sectionedlinetext(problem, o.seed, linetext, error)) {
       result.invalid = "no line file: " + error;
@@ -183,7 +247,7 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     std::string path = folder + "/instance.txt";
     {
       std::ofstream file(path, std::ios::binary);
-      file << layerfiletext(problem, o.line, o.seed);
+      file << layerfiletext(problem, o.form == benchform::salbp, o.seed);
     }
     if (loadinstancefile(pop, path.c_str()) != -1) {
       result.invalid = "the layer refused the converted instance";
@@ -191,44 +255,20 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
     }
   }
   threaddatascope scope(pop->masterrecord);
-  int32_t built = finishinit(pop);
-  if (built != 3 && built != reasonstopcondition) {
-    result.invalid = "the population could not be built (" + std::to_string(built) + ")";
-    return result;
-  }
   auto* best = static_cast<groupoide*>(pop->bestcopy);
-  auto record = [&] {
-    result.found = best->k;
-    result.generation = static_cast<uint32_t>(pop->generation);
-    result.evaluations = pop->evaluations.load();
-    result.ms = elapsedms();
-  };
-  record();
-  auto finished = [&] {
-    return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound);
-  };
-  dispatchprofiling = o.profile;
-  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
-    auto stepstart = clocktype::now();
-    int32_t step = pop->generationstep(true);
-    result.stepseconds += std::chrono::duration<double>(clocktype::now() - stepstart).count();
-    if (step < 0)
-      break;
-    if (best->k < result.found)
-      record();
-  }
-  dispatchprofiling = false;
-  result.totalevaluations = pop->evaluations.load();
-  result.totalseconds = elapsedms() / 1000.0;
-  switch (o.kind) {
-  case layerkind::binpacking:
-    result.invalid = checkbinpacking(*static_cast<bpindi*>(best), problem);
-    break;
-  case layerkind::linebalancing:
+  auto finished = [&] { return best->stopcondition() || (problem.lowerbound != 0 && best->k <= problem.lowerbound); };
+  auto fewer = [&] { return best->k < result.found; };
+  if (!search(o, start, result, finished, fewer, [&] { result.found = best->k; }))
+    return result;
+  switch (o.form) {
+  case benchform::salbp:
     result.invalid = checklinebalancing(*static_cast<lbindi*>(best), problem);
     break;
-  case layerkind::multiproduct:
+  case benchform::mplb:
     result.invalid = checkmultiproduct(*static_cast<mplbindi*>(best), problem);
+    break;
+  default:
+    result.invalid = checkbinpacking(*static_cast<bpindi*>(best), problem);
     break;
   }
   return result;
@@ -277,11 +317,114 @@ double median(std::vector<double> values)
   return values.size() % 2 != 0 ? values[m] : (values[m - 1] + values[m]) / 2.0;
 }
 
+
+// One line file: loaded as the host hands a line over (its text), the
+// members built, then generations until the time, the age limit or the
+// product's stop condition; the best solution checked against the line as
+// read by the benchmark's own reader.
+productoutcome runproduct(const productline& line, std::string text, const options& o)
+{
+  productoutcome result;
+  population* pop = gapopulation;
+  auto start = clocktype::now();
+  pop->runseed = 0;
+  pop->timelimit = 0;
+  char* handed = nullptr;
+  const int32_t loaded = loadlinetext(pop, text.data(), &handed);
+  std::free(handed);
+  if (loaded != -1) {
+    result.invalid = "the engine refused the line";
+    return result;
+  }
+  if (o.seedgiven)
+    randseed = static_cast<uint32_t>(o.seed);
+  threaddatascope scope(pop->masterrecord);
+  auto* best = static_cast<tavuindi*>(pop->bestcopy);
+  tavufitness recorded;
+  auto record = [&] {
+    recorded.assign(best->getfitness());
+    result.cost = best->cost().value;
+    result.feasible = best->cost().infeasible == 0;
+    result.stations = best->k;
+  };
+  auto finished = [&] { return best->stopcondition(); };
+  auto better = [&] { return best->getfitness()->isbetter(&recorded); };
+  if (!search(o, start, result, finished, better, record))
+    return result;
+  result.invalid = checkproduct(line, *best);
+  return result;
+}
+
+// The product form: every line file in turn on the product's engine.
+int runproductform(const options& o)
+{
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<productline> lines;
+  for (const std::string& file : o.files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kvbench: cannot open %s\n", file.c_str());
+      return 2;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    productline line;
+    std::string error;
+    if (!readproductline(text, line, error)) {
+      std::fprintf(stderr, "kvbench: %s: %s\n", file.c_str(), error.c_str());
+      return 2;
+    }
+    texts.push_back({std::filesystem::path(file).filename().string(), std::move(text)});
+    lines.push_back(std::move(line));
+  }
+  if (!productstartup(32)) {
+    std::fprintf(stderr, "kvbench: the engine could not be started\n");
+    return 2;
+  }
+  uint32_t invalid = 0, feasible = 0;
+  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0;
+  uint64_t evaluations = 0;
+  std::vector<double> times;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    productoutcome r = runproduct(lines[i], texts[i].second, o);
+    std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
+                r.cost, r.feasible ? 1 : 0, r.stations, r.generation, r.evaluations, r.ms, o.threads);
+    if (!r.invalid.empty()) {
+      std::printf(" INVALID: %s", r.invalid.c_str());
+      ++invalid;
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    feasible += r.invalid.empty() && r.feasible ? 1 : 0;
+    costsum += r.cost;
+    times.push_back(r.ms);
+    evaluations += r.totalevaluations;
+    seconds += r.totalseconds;
+    stepseconds += r.stepseconds;
+  }
+  std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
+              "invalid=%u\n",
+              texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(), median(times),
+              times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
+              seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+  if (o.profile)
+    printprofile(stepseconds, o.threads);
+  layercleanup();
+  return invalid != 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   options o = parseoptions(argc, argv);
+  settxtwritefunc(&quiettext);
+  setmsgfunc(&quietmessage);
+  setynfunc(&answerno);
+  setgrstatusfunc(&quietstatus);
+  threadconfig = o.threads;
+  threadconfigset = 1;
+  if (o.form == benchform::product)
+    return runproductform(o);
 
   // 1. The instances, as read from their own files.
   std::vector<benchinstance> problems;
@@ -311,13 +454,10 @@ int main(int argc, char** argv)
   }
 
   // 2. The engine with the layer's classes.
-  settxtwritefunc(&quiettext);
-  setmsgfunc(&quietmessage);
-  setynfunc(&answerno);
-  setgrstatusfunc(&quietstatus);
-  threadconfig = o.threads;
-  threadconfigset = 1;
-  if (!layerstartup(o.kind, 32)) {
+  layerkind kind = o.form == benchform::salbp  ? layerkind::linebalancing
+                   : o.form == benchform::mplb ? layerkind::multiproduct
+                                               : layerkind::binpacking;
+  if (!layerstartup(kind, 32)) {
     std::fprintf(stderr, "kvbench: the engine could not be started\n");
     return 2;
   }
@@ -329,9 +469,8 @@ int main(int argc, char** argv)
   }
 
   // 3. The runs.
-  double stepseconds = 0.0;
   uint32_t invalid = 0, atknown = 0, withknown = 0;
-  double gapsum = 0.0, seconds = 0.0;
+  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0;
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (const benchinstance& problem : problems) {

@@ -264,9 +264,12 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
   if (forwarddistance.size() < n)
     return true;
   const uint8_t* fixed = heurarrays->bytes[0].data();
-  for (uint16_t b = 0; b < n; ++b) {
+  // Successors first: every bound a operation's distances meet is final
+  // when it is met, so one pass settles them.
+  for (uint16_t at = n; at-- > 0;) {
     if (stopasked())
       return false;
+    const uint16_t b = toporder.size() == n ? toporder[at] : at;
     const uint8_t* row = forwarddistance.row(b);
     for (uint16_t a = 0; a < n; ++a) {
       int32_t d = row[a];

@@ -14,6 +14,7 @@
 #include "engine/framework/groupinstance.h"
 #include "engine/framework/population.h"
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/linetables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/product/tavufitness.h"
@@ -141,7 +142,11 @@ bool tavuindi::initialize(int32_t member)
   // operation unassigned counts for none.
   if (member == 0)
     hostcall(showgrwinsnowfunc)();
-  auto* work = dynamic_cast<tavuindi*>(getworkindi(0));
+  // The thread's last work individual is the decoder's backup (the jobs
+  // work in the others).
+  auto* work = dynamic_cast<tavuindi*>(getworkindi(nbrworkindis() - 1));
+  if (work == this)
+    work = nullptr;
   if (work != nullptr)
     work->clearindi();
   auto stationsof = [this] { return phantom().count == 0 ? k : static_cast<uint16_t>(0); };
@@ -237,9 +242,11 @@ bool tavuindi::prepare(instance* target)
   try {
     oporder.assign(count, 0);
     fixedstation.assign(count, none);
+    toporder.assign(count, 0);
   } catch (const std::bad_alloc&) {
     oporder.clear();
     fixedstation.clear();
+    toporder.clear();
     return false;
   }
   std::fill_n(stationkept, MAXNBWS, 0);
@@ -263,6 +270,7 @@ bool tavuindi::Postprepare(instance* target)
     return false;
   stationdata.fixedstations = fixedstation.data();
   resetfixed();
+  ordertopologically();
   // 2.
   for (uint16_t op = 0; op < n; ++op)
     durations[op] = opoperduration[op];
@@ -307,6 +315,33 @@ bool tavuindi::Postprepare(instance* target)
       txtwrite(0, "%.2f / %.2f / %.2f\n", idealtimes[s], cycletimes[s], peaklimits[s]);
   }
   return true;
+}
+
+void tavuindi::ordertopologically()
+{
+  // Kahn's order over the successor lists; operations on a cycle (the
+  // line's load refuses them) follow in number order.
+  std::vector<uint16_t> remaining(n);
+  std::vector<uint8_t> taken(n, 0);
+  uint32_t head = 0, tail = 0;
+  for (uint16_t op = 0; op < n; ++op) {
+    remaining[op] = predlist[op].count;
+    if (remaining[op] == 0)
+      toporder[tail++] = op;
+  }
+  for (; head < tail; ++head) {
+    const uint16_t op = toporder[head];
+    taken[op] = 1;
+    const precedence& succs = succlist[op];
+    for (uint16_t e = 0; e < succs.count; ++e) {
+      const uint16_t s = succs.numbers[e];
+      if (s < n && remaining[s] > 0 && --remaining[s] == 0)
+        toporder[tail++] = s;
+    }
+  }
+  for (uint16_t op = 0; op < n && tail < n; ++op)
+    if (taken[op] == 0 && remaining[op] != 0)
+      toporder[tail++] = op;
 }
 
 void tavuindi::bindthreaddata(threaddatatype* record)

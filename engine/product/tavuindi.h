@@ -76,6 +76,7 @@ public:
   std::vector<uint16_t> oporder;         ///< operations in station order, N
   uint8_t stationkept[MAXNBWS] = {};     ///< per station number: kept by an operator
   std::vector<uint16_t> fixedstation;    ///< per operation: its fixed station, 0xFFFF free, N
+  std::vector<uint16_t> toporder;        ///< the operations in an order of their precedences, N
   uint8_t stationhasfixed[MAXNBWS] = {}; ///< per station number: an operation is fixed there
   double meanratio = 0.0;                ///< PERT mode: sum of the station times / total duration
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
@@ -126,14 +127,16 @@ public:
   void reinsert() override;
   /// Member 0 takes a received solution when the line keeps it. Otherwise
   /// up to 100 placements (filling empty stations) until one uses all W
-  /// stations, the best kept; then the local improvement, or a copy of a
-  /// random member and a mutation when no placement gave stations (one
-  /// more copy when that left none). False when a nested call, an abort
-  /// or no stations end it.
+  /// stations, the best kept (a placement that leaves an operation
+  /// unassigned counts for no stations); then the local improvement, or a
+  /// copy of a random member and a mutation when no placement gave
+  /// stations (one more copy when that left none). False when a nested
+  /// call, an abort or no stations end it.
   bool initialize(int32_t member) override;
-  /// Copies a random member of the better half of the ranking that is not
-  /// this one, has finished its initialisation, is not at work and uses
-  /// exactly W stations, under its lock; false when none does.
+  /// Copies the first member of the ranking, its better half shuffled (in
+  /// a copy of its own), that is not this one, has finished its
+  /// initialisation, is not at work and uses exactly W stations, under
+  /// that member's lock; false when none does.
   bool copyrandommember() override;
   /// `showstatus(-1)` and a graph request for this individual.
   void initialbestfound() override;
@@ -192,7 +195,7 @@ public:
   /// a line with more than one variant.
   void progresssamples();
 
-  // The decoder (tavudecoder.cpp, tavuplacement.cpp). The work arrays of
+  // The decoder (tavubounds.cpp, tavuplacement.cpp). The work arrays of
   // the bound thread must be there; without them every step fails.
 
   /// A random operation order consistent with the current stations:
@@ -229,11 +232,22 @@ public:
   /// `attributesearch` when null) and commits the result unless `testonly`.
   /// @return true when every operation was placed.
   bool placeoperations(const uint16_t* order, const uint16_t* stations, bool testonly, const uint16_t* bounds);
-  /// The choice of the placement walk for station `station`: forced
-  /// operations first, else one drawn with weight 1 / (bound - station).
+  /// The choice of the placement walk for station `station` among the
+  /// ready operations that may go there (a drift member only on the
+  /// station after its predecessor's, a Fix operation only on an empty
+  /// station): the first one on the last station; else, forced, a drift
+  /// member, one whose latest station this is, on a station with fixed
+  /// operations one fixed here or preceding one; else one drawn with
+  /// weight 1 / (bound - station). `stuck` after "Can't place op %u on ws
+  /// %u (latest %u).\n" when one is past its latest station.
   choice chooseoperation(uint16_t station, uint16_t& op, bool& forced);
   /// Whether `op` of work `work` goes on `station` with the running work
-  /// `load` against the running ideal time `target`.
+  /// `load` against the running ideal time `target`: never off its fixed
+  /// station, always on it and on the last station; in test mode always;
+  /// not on a station that holds operations while the operations left are
+  /// no more than the stations after it; else by how close the work comes
+  /// to the target (the overshoot against the room left, by a draw); and
+  /// always when an operation fixed here must follow it.
   bool fitsstation(uint16_t station, uint16_t op, double work, double load, double target, bool testonly);
   /// Gives every station number without operations, while fewer than W
   /// are in use, a random operation that may go there: free, in no drift
@@ -243,9 +257,10 @@ public:
   void fillemptystations(const uint16_t* lower);
 
 protected:
-  /// Frees the operations fixed to one station (found from a random
-  /// operation on) that is not among the `count` protected stations and
-  /// holds no drift-chain member; the line's own fixed operations stay.
+  /// Frees the operations fixed to one station: the station of the first
+  /// operation, from a random one on, that is fixed by an operator, in no
+  /// drift chain and not on one of the `count` protected stations. The
+  /// line's own fixed operations stay fixed.
   /// @return false when fewer than a third of the W stations hold fixed
   /// operations, or no station can be released.
   bool releasestation(const uint16_t* protectedstations, uint16_t count);
@@ -289,6 +304,8 @@ private:
   void emptygroups();
   // The fixed-station table and the marks of the line.
   void resetfixed();
+  // `toporder` from the line's precedences.
+  void ordertopologically();
 
   walkstate* walk_ = nullptr; ///< the placement walk under way
   bool drewbits_ = false;     ///< `latestbounds` drew a bit that decided a bound

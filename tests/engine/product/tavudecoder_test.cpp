@@ -226,7 +226,7 @@ TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
   int complete = 0, decodes = 0;
   for (uint32_t seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const testline line = solvableline(seed);
+    const std::string line = solvableline(seed);
     tavufixture f(1, 4);
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     const linerules rules(line);
@@ -237,7 +237,7 @@ TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
       if (x.phantom().count != 0)
         continue;
       ++complete;
-      EXPECT_EQ(rules.check(station), "") << "decode " << d << "\n" << line.text();
+      EXPECT_EQ(rules.check(station), "") << "decode " << d << "\n" << line;
       EXPECT_FALSE(rules.fixshared(station)) << "decode " << d;
       if (x.attributesearch() != nullptr) {
         std::vector<int> fallback(rules.n);

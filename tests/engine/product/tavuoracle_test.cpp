@@ -9,6 +9,63 @@
 
 namespace {
 
+/// A number of the line's FILE INFO, or `otherwise`.
+int32_t infonumber(const testline& line, const std::string& key, int32_t otherwise)
+{
+  size_t at = line.info.find(key + "\t");
+  return at == std::string::npos ? otherwise : std::atoi(line.info.c_str() + at + key.size() + 1);
+}
+
+/// The cost of an assignment as the line defines it, for lines of one
+/// operator per operation and station and no variants of their own:
+/// a station's time is the sum of its operations' times in hundredths (a
+/// Fix operation counts as the line's cycle time, PreferredCT, as the
+/// multi-product line fills a station with a fixed operation), its ideal
+/// time its cycle time scaled so that the ideal times sum to the total of
+/// the operations' own times; with the weight w the cost is
+/// (1 - w) T + w P + w T n / W, where T sums the squared relative
+/// deviations from the ideal times plus 1000 per empty station, P the
+/// squared relative excesses of the station times over their peak limits,
+/// and n counts the stations over their limits.
+double linecost(const testline& line, const std::vector<int>& station, double w)
+{
+  const int n = static_cast<int>(line.ops.size());
+  const int W = std::min<int>(static_cast<int>(line.stations.size()), n);
+  const double fixtime = 100.0 * infonumber(line, "PreferredCT", 1000);
+  std::vector<double> time(W, 0.0);
+  std::vector<int> count(W, 0);
+  double total = 0.0, cycles = 0.0;
+  for (int o = 0; o < n; ++o) {
+    total += 100.0 * line.ops[o].time;
+    if (station[o] >= 0 && station[o] < W) {
+      time[station[o]] += line.ops[o].fixed != 0 ? fixtime : 100.0 * line.ops[o].time;
+      ++count[station[o]];
+    }
+  }
+  for (int s = 0; s < W; ++s)
+    cycles += 100.0 * line.stations[s].cycle;
+  const double scale = std::abs(cycles - total) > 0.001 * total ? total / cycles : 1.0;
+  double T = 0.0, P = 0.0;
+  int over = 0, used = 0;
+  for (int s = 0; s < W; ++s) {
+    if (count[s] == 0)
+      continue;
+    ++used;
+    const double ideal = 100.0 * line.stations[s].cycle * scale;
+    const double limit = 100.0 * line.stations[s].peak;
+    T += (time[s] - ideal) / ideal * ((time[s] - ideal) / ideal);
+    if (time[s] > limit) {
+      P += (time[s] - limit) / limit * ((time[s] - limit) / limit);
+      ++over;
+    }
+  }
+  T += 1000.0 * (W - used);
+  double cost = (1.0 - w) * T + w * P;
+  if (w > 0.0)
+    cost += w * T * over / W;
+  return cost;
+}
+
 // A random line: kinds (a robot station takes robot work only), one zone
 // of the first two stations, clashing attribute values, Fix operations and
 // precedences from lower to higher numbers.

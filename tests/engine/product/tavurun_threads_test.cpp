@@ -26,7 +26,7 @@ TEST(TavuRunThreads, MembersStaySolutionsWithWorkers)
   for (uint32_t config : {21u, 41u})
     for (uint32_t seed : {4u, 8u, 20u}) {
       SCOPED_TRACE("config " + std::to_string(config) + ", seed " + std::to_string(seed));
-      const testline line = solvableline(seed);
+      const std::string line = solvableline(seed);
       const linerules rules(line);
       tavufixture f(config, 12);
       ASSERT_TRUE(f.started);

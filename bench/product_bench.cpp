@@ -1,0 +1,106 @@
+// The product decoder and the product cost, per call, on a generated line
+// of 100 operations and 20 stations that has a solution
+// (`productlinetext`, seed 4): a placement from scratch (`reinsert`: the
+// attribute search with its test placement, then the placement), the
+// attribute search alone, and `evaluate` of a member as the start builds
+// it, with the station times computed anew and cached.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/productforms.h"
+#include "engine/api/tavumgga.h"
+#include "engine/framework/globals.h"
+#include "engine/framework/population.h"
+#include "engine/framework/threaddata.h"
+#include "engine/layers/layerstartup.h"
+#include "engine/product/productstartup.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavuinfo.h"
+
+namespace {
+
+void quiettext(uint32_t, const char*) {}
+
+// The engine started with the product and the line loaded, once for the
+// whole program; member 0, or null after telling the benchmark.
+tavuindi* member(benchmark::State& state)
+{
+  static tavuindi* x = [] {
+    settxtwritefunc(&quiettext);
+    threadconfig = 1;
+    threadconfigset = 1;
+    static std::string text = productlinetext(4, 100, 20);
+    static char* result = nullptr;
+    if (!productstartup(8) || loadlinetext(gapopulation, text.data(), &result) != -1)
+      return static_cast<tavuindi*>(nullptr);
+    return static_cast<tavuindi*>(gapopulation->indis[0]);
+  }();
+  if (x == nullptr)
+    state.SkipWithError("the line could not be loaded");
+  return x;
+}
+
+// One call per iteration, on the master's record; the counter `name` is
+// the share of calls that answered true.
+template <typename F> void counted(benchmark::State& state, const char* name, F call)
+{
+  threaddatascope scope(gapopulation->masterrecord);
+  int64_t hits = 0;
+  for (auto _ : state)
+    hits += call() ? 1 : 0;
+  state.counters[name] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Placement(benchmark::State& state)
+{
+  if (tavuindi* x = member(state))
+    counted(state, "complete", [x] {
+      x->reinsert();
+      return x->phantom().count == 0;
+    });
+}
+BENCHMARK(BM_Placement)->Unit(benchmark::kMicrosecond);
+
+void BM_AttributeSearch(benchmark::State& state)
+{
+  if (tavuindi* x = member(state)) {
+    x->clearindi();
+    counted(state, "found", [x] { return x->attributesearch() != nullptr; });
+  }
+}
+BENCHMARK(BM_AttributeSearch)->Unit(benchmark::kMicrosecond);
+
+// `evaluate` of a complete placement; with `fresh` every station's time is
+// computed again, as after a change to every station.
+void evaluation(benchmark::State& state, bool fresh)
+{
+  tavuindi* x = member(state);
+  if (x == nullptr)
+    return;
+  threaddatascope scope(gapopulation->masterrecord);
+  // A member as the start builds it: every operation placed, empty
+  // stations filled.
+  if (!x->initialize(-1) || x->phantom().count != 0) {
+    state.SkipWithError("no complete placement");
+    return;
+  }
+  for (auto _ : state) {
+    if (fresh)
+      for (uint16_t p = 0; p < x->k; ++p)
+        x->stationinfo(x->grouplist[p].number)->timevalid = 0;
+    benchmark::DoNotOptimize(x->evaluate());
+  }
+  state.counters["stations"] = x->k;
+}
+
+void BM_EvaluateFresh(benchmark::State& state) { evaluation(state, true); }
+BENCHMARK(BM_EvaluateFresh)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateCached(benchmark::State& state) { evaluation(state, false); }
+BENCHMARK(BM_EvaluateCached)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -14,7 +14,7 @@ namespace {
 
 class MplbSolution : public testing::Test {
 protected:
-  void SetUp() override { ASSERT_EQ(run.loadline(linetext("/work/shared/examples/line.tsv")), -1) << everything(run.host); }
+  void SetUp() override { ASSERT_EQ(run.loadline(linetext("example.tsv")), -1) << everything(run.host); }
   mplbindi& x() { return run.member(0); }
   std::vector<uint16_t> order() { return {x().stationorder, x().stationorder + x().k}; }
 

@@ -113,7 +113,7 @@ TEST(MplbLoad, TheFullFixture)
 TEST(MplbLoad, TheBundledExample)
 {
   mplbfixture run;
-  ASSERT_EQ(run.loadline(linetext("/work/shared/examples/line.tsv")), -1) << everything(run.host);
+  ASSERT_EQ(run.loadline(linetext("example.tsv")), -1) << everything(run.host);
   EXPECT_EQ(mplbdata.cycletime, 4000u);
   EXPECT_EQ(mplbdata.maxpeak, 4500u);
   expectrecords({
@@ -172,7 +172,7 @@ TEST(MplbLoad, ImplicitVariantsHaveNoVariantBits)
 TEST(MplbLoad, UnknownPredecessorsAndMergedOperations)
 {
   mplbfixture run;
-  intptr_t handle = run.convert(linetext("/work/shared/examples/line.tsv"));
+  intptr_t handle = run.convert(linetext("example.tsv"));
   ASSERT_NE(handle, 0) << everything(run.host);
   datainout->ops[6].preds[0] = 999;
   datainout->ops[5].merged = 1;

@@ -324,14 +324,28 @@ std::string checkbinpacking(const bpindi& solution, const benchinstance& problem
   return checkgroups(problem, bins);
 }
 
-std::string checklinebalancing(lbindi& solution, const benchinstance& problem)
+namespace {
+
+// The stations of a line-balancing solution in the order the layer gives
+// them along the line, each the list of its objects; false when they admit
+// no such order.
+bool stationsalongline(lbindi& solution, std::vector<std::vector<uint32_t>>& line)
 {
   std::vector<uint16_t> station, stationgroup;
   if (!solution.sortworkstations(station, stationgroup))
-    return "the stations admit no order along the line";
-  std::vector<std::vector<uint32_t>> line;
+    return false;
   for (uint16_t p : stationgroup)
     line.push_back(groupobjects(solution, p));
+  return true;
+}
+
+} // namespace
+
+std::string checklinebalancing(lbindi& solution, const benchinstance& problem)
+{
+  std::vector<std::vector<uint32_t>> line;
+  if (!stationsalongline(solution, line))
+    return "the stations admit no order along the line";
   return checkgroups(problem, line);
 }
 
@@ -340,17 +354,14 @@ std::string checkmultiproduct(mplbindi& solution, const benchinstance& problem)
   // The layer's objects are its solver operations; each one names the
   // row of the line file it came from, and the rows are the tasks in the
   // order the line text was written.
-  std::vector<uint16_t> station, stationgroup;
-  if (!solution.sortworkstations(station, stationgroup))
-    return "the stations admit no order along the line";
   std::vector<std::vector<uint32_t>> line;
-  for (uint16_t p : stationgroup) {
-    line.emplace_back();
-    for (uint32_t o : groupobjects(solution, p)) {
+  if (!stationsalongline(solution, line))
+    return "the stations admit no order along the line";
+  for (std::vector<uint32_t>& objects : line)
+    for (uint32_t& o : objects) {
       if (o >= mplbdata.operations.size())
         return "object " + std::to_string(o) + " is no solver operation";
-      line.back().push_back(mplbdata.operations[o].row);
+      o = mplbdata.operations[o].row;
     }
-  }
   return checkgroups(problem, line);
 }

@@ -15,6 +15,7 @@
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
+#include "engine/product/tavustationcost.h"
 #include "engine/product/tavutables.h"
 
 namespace {
@@ -23,21 +24,6 @@ namespace {
 constexpr double missingstation = 1000.0;
 constexpr double noovershoot = -100.0;
 constexpr uint32_t styleweight = 0x7F007F;
-
-// The squared ratio of x to its base (`tavuratio`: a base of no time
-// counts as hopelessly exceeded, so the cost stays a number).
-double squared(double x, double base)
-{
-  const double r = tavuratio(x, base);
-  return r * r;
-}
-
-// A station's peak time: its largest variant time, its time when the line
-// has no variants of its own.
-double peaktime(tavuinfo& info, double time)
-{
-  return pertengaged != 0 || mplbdata.variants->nvariants > 0 ? info.maxvarianttime : time;
-}
 
 } // namespace
 
@@ -63,26 +49,20 @@ FITTYPE* tavuindi::evaluate()
       idealover = std::max(idealover, (t / I - 1.0) * 100.0);
       limitover = std::max(limitover, (tavuratio(t, C) - 1.0) * 100.0);
     }
-    if (!pert) {
-      balance += squared(t - I, I);
-    } else {
+    if (pert)
       timesum += t;
-      if (t > I)
-        balance += (t > C ? 2.0 : 1.0) * squared(t - I, I);
-    }
-    const double stationpeak = peaktime(info, t);
+    stationcostinput terms{t, I, C, peaksbyvariant() ? info.maxvarianttime : t, K, 0.0};
     if (basetotalcosted != 0) {
       const group& g = groupat(p);
-      double base = 0.0;
       for (uint16_t j = 0; j < g.count; ++j) {
         const uint16_t op = objects[g.first + j];
         if (optionalwork[op] == 1)
-          base += opoperators[op] * durations[op];
+          terms.base += opoperators[op] * durations[op];
       }
-      peak += squared(base - I * baseworkshare, I * baseworkshare);
-    } else if (stationpeak > K) {
-      peak += squared(stationpeak - K, K);
     }
+    balance += stationtimecost(terms);
+    peak += stationpeakcost(terms);
+    const double stationpeak = terms.peak;
     if (stationpeak > K)
       ++overpeak;
   }

@@ -52,11 +52,15 @@ struct stdopersarrays;
 /// `copyrandommember`, `initialbestfound`, `stopcondition`, `setlastop`,
 /// `printsummary`, `showstatus`, `getsavefilefilter`, `savesolution`
 /// (tavusave.cpp), `prepare`, `Postprepare`, `calluserfunc`,
-/// `bindthreaddata`, `sharethreaddata`, `wsassign`, `maymergestations`;
-/// appended: `copygrouping`. Local improvement, mutation and crossover are
-/// still the multi-product individual's (its sliding search, its refill by
-/// a new placement, its repair), kept within the product's stations by
-/// `wsassign` and `maymergestations`; so are the drawing slots.
+/// `bindthreaddata`, `sharethreaddata`, `wsassign`, `mutate`,
+/// `strongmutate`, `Localimprovement`, `opallowedonws`,
+/// `maymergestations`, `mayreplace`, `precedesinslide`, `findreplacement`,
+/// `orderstations`, `opvarianttime` (tavumutate.cpp, tavulocal.cpp,
+/// tavustationmoves.cpp); appended: `copygrouping`. The local improvement
+/// is the multi-product sliding search, kept within the product's stations
+/// and steered by the station-move tests. Crossover is still the
+/// multi-product individual's (its repair), kept within the product's
+/// stations by `wsassign` and `maymergestations`; so are the drawing slots.
 ///
 /// Threads: an individual is decoded, costed and copied into by the thread
 /// it is bound to, in that thread's work arrays and with its random state;
@@ -183,6 +187,43 @@ public:
   /// False: merging two stations would leave a station of the line empty.
   bool maymergestations() override;
 
+  // Mutation and local improvement (tavumutate.cpp, tavulocal.cpp,
+  // tavustationmoves.cpp).
+
+  /// With drift chains, by the chance (chains) / N: one chain shifted by a
+  /// station (earlier or later, further while a member may not go there),
+  /// the stations it spans emptied, two thirds of the other operations
+  /// kept where they are and the rest decoded, releasing kept stations
+  /// one at a time until the decoding succeeds; else, or when that fails,
+  /// a new start (`initialize(-1)`). Nothing while a stop is asked for.
+  void mutate() override;
+  /// The same as `mutate`.
+  void strongmutate() override;
+  /// Fills empty stations first (and stops, marked changed, while some
+  /// stay empty); then the sliding search from a consistent operation
+  /// order, undone when it leaves no such order; the cost evaluated.
+  void Localimprovement(int32_t flag) override;
+  /// The placement rule on station number `station` under this
+  /// individual's mask of it.
+  bool opallowedonws(uint16_t object, uint16_t station) override;
+  /// True in the unrestricted pass of the sliding search only.
+  bool mayreplace(int32_t time) override;
+  /// True.
+  bool precedesinslide(bool flag, int32_t a, int32_t b) override;
+  /// The one to three operations of the current station whose exchange
+  /// for R (and X) of S lowers the two stations' cost the most (the time
+  /// and peak terms of `evaluate`, mixed by the peak-time weight), keeping
+  /// every precedence, fixed station, zone and attribute group; in PERT
+  /// mode also passing the PERT move rule. Null when none does.
+  const uint16_t* findreplacement(const exchangerequest& request) override;
+  /// The station order by station number: every group carrying 0, then 1,
+  /// up to W - 1; groups carrying no number of the line follow in group
+  /// order, so that no station is left out.
+  void orderstations() override;
+  /// The operation's work in variant v (counted from 1): operators x time
+  /// of its line-file rows in that variant; 0 outside it.
+  float opvarianttime(uint16_t object, int32_t v) override;
+
   // Appended operation.
 
   /// The same copy as `copyindi`.
@@ -306,6 +347,8 @@ private:
   void resetfixed();
   // `toporder` from the line's precedences.
   void ordertopologically();
+  // The drift shift of `mutate`; true when its decoding succeeded.
+  bool driftshift();
 
   walkstate* walk_ = nullptr; ///< the placement walk under way
   bool drewbits_ = false;     ///< `latestbounds` drew a bit that decided a bound

@@ -13,13 +13,11 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/product/oplists.h"
+#include "engine/product/tavustationcost.h"
 #include "engine/product/tavustationdata.h"
 #include "engine/product/tavutables.h"
 
 namespace {
-
-constexpr double timeslack = 1e-5;
-constexpr double costslack = 1e-10;
 
 double squared(double x) { return x * x; }
 
@@ -33,16 +31,6 @@ int32_t truncated(double time)
 
 // The relative excess of a time over its limit; 0 within it.
 double excess(double time, double limit) { return time > limit ? tavuratio(time - limit, limit) : 0.0; }
-
-// The time cost of one station in PERT mode: only an excess over the
-// ideal time counts, twice beyond the cycle time.
-double pertcost(double time, double ideal, double cycle)
-{
-  if (time <= ideal + timeslack)
-    return 0.0;
-  const double x = squared(tavuratio(time - ideal, ideal));
-  return time > cycle + timeslack ? 2.0 * x : x;
-}
 
 bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
 
@@ -391,31 +379,10 @@ bool tavuinfo::pertfits(uint16_t object, tavuinfo& source, int32_t* sourcetime, 
   if (b2.stopped)
     return false;
 
-  // 1. The heavier station must not get worse beyond its cycle.
-  if (ra > rb + costslack && !(a2.time <= ta + timeslack || a2.time <= ca + timeslack))
-    return false;
-  if (rb > ra + costslack && !(b2.time <= tb + timeslack || b2.time <= cb + timeslack))
-    return false;
-  const double peaksbefore = peakexcess + b.peakexcess;
-  const double peaksafter = a2.peakexcess + b2.peakexcess;
-
-  bool accept;
-  // 2. Times and peaks unchanged: the operators' loads decide.
-  if (std::fabs(ta - a2.time) < timeslack && std::fabs(tb - b2.time) < timeslack &&
-      std::fabs(peaksafter - peaksbefore) < timeslack && ra + costslack < rb) {
-    accept = (a2.operatorload + b2.operatorload) - (operatorload + b.operatorload) <= 0.0;
-  } else {
-    // 3. and 4.
-    const double l = pertcost(ta, ia, ca) + pertcost(tb, ib, cb);
-    const double n = pertcost(a2.time, ia, ca) + pertcost(b2.time, ib, cb);
-    const double w = peaktimeweight;
-    if (std::fabs(n - l) >= costslack && w < 1.0)
-      accept = w * peaksafter + (1.0 - w) * n + costslack < w * peaksbefore + (1.0 - w) * l;
-    else if (n < costslack && l < costslack)
-      accept = false;
-    else
-      accept = peaksafter + timeslack < peaksbefore;
-  }
+  const movestation before[2] = {{ta, ia, ca, peakexcess, operatorload}, {tb, ib, cb, b.peakexcess, b.operatorload}};
+  const movestation after[2] = {{a2.time, ia, ca, a2.peakexcess, a2.operatorload},
+                                {b2.time, ib, cb, b2.peakexcess, b2.operatorload}};
+  const bool accept = pertmoveaccepted(before[0], before[1], after[0], after[1], peaktimeweight);
   if (accept) {
     if (sourcetime != nullptr)
       *sourcetime = truncated(b2.time);

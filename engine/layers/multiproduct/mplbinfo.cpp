@@ -414,6 +414,11 @@ float mplbinfo::Time_variante(int32_t v)
   }
   uint16_t count = 0;
   const uint16_t* list = operations(count);
+  return variantsum(list, count, v);
+}
+
+float mplbinfo::variantsum(const uint16_t* list, uint16_t count, int32_t v)
+{
   if (count == 0)
     return 0.0f;
   if (kind > 2) {
@@ -442,42 +447,50 @@ float mplbinfo::stationtime()
         load += opoperators[list[i]] * (individual != nullptr ? individual->durations[list[i]] : 0.0);
     optionalload = static_cast<float>(load);
   }
+  // 3. and 4.
+  const float time = listtime(list, count, minvarianttime, maxvarianttime);
+  // 5.
+  cachedtime = time;
+  timevalid = 1;
+  return cachedtime;
+}
+
+float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, float& largest)
+{
+  mplbindi* individual = owner();
   double time = 0.0;
   if (nvariants() == 0) {
     // 3.
     for (uint16_t i = 0; i < count; ++i)
       time += individual != nullptr ? individual->durations[list[i]] : 0.0;
-  } else {
-    // 4. The variants of the line, without the extra "Custom models".
-    const int32_t first = orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0;
-    double weighted = 0.0;
-    double plain = 0.0;
-    double shares = 0.0;
-    int32_t timed = 0;
-    for (int32_t v = first; v < nvariants(); ++v) {
-      const float e = Time_variante(v);
-      if (timed == 0) {
-        minvarianttime = e;
-        maxvarianttime = e;
-      } else {
-        minvarianttime = std::min(minvarianttime, e);
-        maxvarianttime = std::max(maxvarianttime, e);
-      }
-      ++timed;
-      weighted += e * percentof(v);
-      plain += e;
-      shares += percentof(v);
-    }
-    // Variants that have no share count alike.
-    if (shares > 0.0)
-      time = weighted / shares;
-    else if (timed > 0)
-      time = plain / timed;
+    return static_cast<float>(time);
   }
-  // 5.
-  cachedtime = static_cast<float>(time);
-  timevalid = 1;
-  return cachedtime;
+  // 4. The variants of the line, without the extra "Custom models".
+  const int32_t first = orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0;
+  double weighted = 0.0;
+  double plain = 0.0;
+  double shares = 0.0;
+  int32_t timed = 0;
+  for (int32_t v = first; v < nvariants(); ++v) {
+    const float e = variantsum(list, count, v);
+    if (timed == 0) {
+      smallest = e;
+      largest = e;
+    } else {
+      smallest = std::min(smallest, e);
+      largest = std::max(largest, e);
+    }
+    ++timed;
+    weighted += e * percentof(v);
+    plain += e;
+    shares += percentof(v);
+  }
+  // Variants that have no share count alike.
+  if (shares > 0.0)
+    time = weighted / shares;
+  else if (timed > 0)
+    time = plain / timed;
+  return static_cast<float>(time);
 }
 
 double mplbinfo::relativeload(double time)

@@ -121,6 +121,13 @@ public:
   /// called.") and for an empty station. An undecided kind is resolved
   /// first (after "kind of work station not defined..%d............").
   float Time_variante(int32_t v);
+  /// The summed time in variant v of the `count` operations of `list` on
+  /// this station, by the rule of `Time_variante`.
+  float variantsum(const uint16_t* list, uint16_t count, int32_t v);
+  /// The time of the `count` operations of `list` on this station by the
+  /// rule of `stationtime`, nothing cached; with variants also their
+  /// smallest and largest variant times (left alone without variants).
+  float listtime(const uint16_t* list, uint16_t count, float& smallest, float& largest);
   /// The largest summed time over the variants of the `count` operations
   /// of `list` (the station's own when `list` is null), in the station's
   /// columns; 0 with implicit variants (after "Max_time_variante called.").

@@ -296,6 +296,11 @@ public:
   /// precedence (and not below `lower`, when given) and not alone on its
   /// station.
   void fillemptystations(const uint16_t* lower);
+  /// The drift shift of `mutate` (tavumutate.cpp) on a random chain.
+  /// @return true when the decoding around the shifted chain succeeded;
+  /// false when the chain cannot move, or no decoding succeeded before
+  /// nothing could be released (the solution is then partial).
+  bool driftshift();
 
 protected:
   /// Frees the operations fixed to one station: the station of the first
@@ -347,8 +352,6 @@ private:
   void resetfixed();
   // `toporder` from the line's precedences.
   void ordertopologically();
-  // The drift shift of `mutate`; true when its decoding succeeded.
-  bool driftshift();
 
   walkstate* walk_ = nullptr; ///< the placement walk under way
   bool drewbits_ = false;     ///< `latestbounds` drew a bit that decided a bound

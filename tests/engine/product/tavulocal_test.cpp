@@ -9,6 +9,27 @@
 
 namespace {
 
+// The rows of a line's OPERATION TABLE.
+size_t readrows(const std::string& text)
+{
+  productline line;
+  std::string error;
+  return readproductline(text, line, error) ? line.rows.size() : 0;
+}
+
+// The line with two variants of 70 and 30 percent, each operation in
+// one or both.
+std::string variantline(std::string text, uint32_t seed)
+{
+  const size_t rows = readrows(text);
+  text += "<VARIANTS TABLE>\n0\tV1\t70\t0\t0\t0\n1\tV2\t30\t0\t0\t0\n</VARIANTS TABLE>\n<OPERATION VARIANTS TABLE>\n";
+  for (size_t r = 0; r < rows; ++r) {
+    const uint32_t in = 1 + (r * 7 + seed) % 3; // 1: V1, 2: V2, 3: both
+    text += std::to_string(r) + "\t" + std::to_string(in & 1u) + "\t" + std::to_string(in >> 1) + "\n";
+  }
+  return text + "</OPERATION VARIANTS TABLE>\n";
+}
+
 // The line with every station given two operators: PERT mode.
 std::string pertline(std::string text)
 {
@@ -35,19 +56,23 @@ double costof(const productline& line, tavuindi& x)
 // cost as the line defines it) that costs no more than the decode did.
 TEST(TavuLocal, ImprovementNeverRaisesTheCostAndKeepsEveryRule)
 {
-  for (bool pert : {false, true}) {
-    SCOPED_TRACE(pert ? "PERT mode" : "one operator a station");
+  enum form { plain, variants, pert };
+  for (form mode : {plain, variants, pert}) {
+    SCOPED_TRACE(mode == pert ? "PERT mode" : mode == variants ? "two variants" : "one operator a station");
     int improved = 0, runs = 0;
     for (uint32_t seed = 1; seed <= 30; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed));
-      const std::string text = pert ? pertline(solvableline(seed)) : solvableline(seed);
+      const std::string text = mode == pert       ? pertline(solvableline(seed))
+                               : mode == variants ? variantline(solvableline(seed), seed)
+                                                  : solvableline(seed);
       tavufixture f(1, 4);
       ASSERT_EQ(f.load(text), -1) << everything(f.host);
-      ASSERT_EQ(pertengaged != 0, pert);
+      ASSERT_EQ(pertengaged != 0, mode == pert);
       productline line;
       std::string error;
       ASSERT_TRUE(readproductline(text, line, error)) << error;
-      ASSERT_EQ(line.costable(), !pert);
+      ASSERT_EQ(line.costable(), mode != pert);
+      ASSERT_EQ(line.percents.size(), mode == variants ? 2u : 1u);
       threaddatascope scope(f.pop->masterrecord);
       tavuindi& x = f.member(0);
       for (int d = 0; d < 6; ++d) {
@@ -205,4 +230,49 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
     EXPECT_EQ(rules.check(s), "");
     EXPECT_NEAR(cost(s), best, 1e-9 * std::max(1.0, best)) << "sent " << sent.size();
   }
+}
+
+// The station order follows the station numbers, and a group carrying no
+// number of the line still comes last with its operations; an operation's
+// time in a variant (counted from 1) is its work there, its operators x
+// its time per operator: the line's time in hundredths (a takes 4 with
+// its two operators, 200 each), 0 outside the variant.
+TEST(TavuLocal, StationOrderAndTimesPerVariant)
+{
+  tavufixture f(1, 2);
+  testline line;
+  line.addop("a", 4).operators = 2;
+  line.addop("b", 6);
+  line.addop("c", 5);
+  for (int s = 0; s < 3; ++s)
+    line.addstation(6, 9, 2);
+  line.extra = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
+               "<OPERATION VARIANTS TABLE>\n0\t1\t0\n1\t1\t1\n2\t0\t1\n</OPERATION VARIANTS TABLE>\n";
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  threaddatascope scope(f.pop->masterrecord);
+  tavuindi& x = f.member(0);
+  x.claimthreaddata();
+  const uint16_t a = mplbdata.solverindex[0], b = mplbdata.solverindex[1], c = mplbdata.solverindex[2];
+  struct {
+    uint16_t op;
+    int32_t variant;
+    float work;
+  } times[] = {{a, 1, 400.0f}, {a, 2, 0.0f}, {b, 1, 600.0f}, {b, 2, 600.0f},
+               {c, 1, 0.0f},   {c, 2, 500.0f}, {a, 0, 0.0f},  {b, 3, 0.0f}};
+  for (const auto& t : times)
+    EXPECT_FLOAT_EQ(x.opvarianttime(t.op, t.variant), t.work) << "operation " << t.op << ", variant " << t.variant;
+
+  // c on 2, a on 0, b on 1, opened in that order.
+  std::vector<uint16_t> order = {c, a, b}, stations(3);
+  stations[a] = 0;
+  stations[b] = 1;
+  stations[c] = 2;
+  ASSERT_TRUE(x.placeoperations(order.data(), stations.data(), false, nullptr));
+  x.orderstations();
+  EXPECT_EQ(std::vector<uint16_t>(x.stationorder, x.stationorder + 3),
+            (std::vector<uint16_t>{x.groupof[a], x.groupof[b], x.groupof[c]}));
+  x.stationinfo(x.groupof[a])->stationnumber = 0xFFFF;
+  x.orderstations();
+  EXPECT_EQ(std::vector<uint16_t>(x.stationorder, x.stationorder + 3),
+            (std::vector<uint16_t>{x.groupof[b], x.groupof[c], x.groupof[a]}));
 }

@@ -19,6 +19,7 @@
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/product/oplists.h"
+#include "engine/product/tavufitness.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -54,8 +55,19 @@ void tavuindi::Localimprovement(int32_t flag)
     txtwrite(stylered, "Can't find an oporder1.\n");
     initialize(-1);
   } else {
+    tavufitness before;
+    before.assign(peekfitness());
+    // The sliding search's lightest-station rule serves emptying a
+    // station; the product keeps all of its W stations, so it slides
+    // without it.
+    const uint8_t slide = slideflag;
+    slideflag = 0;
     mplbindi::Localimprovement(flag);
-    if (!makeoporder() && work != nullptr)
+    slideflag = slide;
+    // The moves weigh two stations at a time; the cost also weighs the
+    // stations over their peak limits against the whole line, so the
+    // moves together may cost more: the solution is then kept as it was.
+    if (work != nullptr && (!makeoporder() || peekfitness()->isworse(&before)))
       copygrouping(work);
   }
   getfitness();

@@ -480,7 +480,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
           continue;
         }
         met = true;
-        if (!pullallowed || (slideflag != 0 && lightest >= 0 && beyond(positions[from], lightest)) || slack <= 0 ||
+        if (!pullallowed || (slideflag != 0 && lightest >= 0 && beyond(positions[from], lightest)) ||
             !info->kindcompatible(c) || !zoningallows(c, info->stationnumber) || opfixed[c] != 0 ||
             opfixed[firstop] != 0) {
           ++i;

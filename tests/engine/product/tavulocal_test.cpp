@@ -85,7 +85,7 @@ TEST(TavuLocal, ImprovementNeverRaisesTheCostAndKeepsEveryRule)
         ++runs;
         EXPECT_EQ(checkproduct(line, x), "") << "decode " << d << "\n" << text;
         const double after = costof(line, x);
-        EXPECT_LE(after, before + 1e-9 * std::max(1.0, before)) << "decode " << d << "\n" << text;
+        EXPECT_LE(after, before + tavutolerance) << "decode " << d << "\n" << text;
         improved += rowstations(x) != decoded && after < before ? 1 : 0;
       }
     }

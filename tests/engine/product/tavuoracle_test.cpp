@@ -146,23 +146,32 @@ std::string audit(const testline& line, const linerules& rules, tavuindi& x, dou
 
 } // namespace
 
-TEST(TavuOracle, ShortRunsReachTheEnumeratedOptimumAndNeverBeatIt)
+// The full search (start, then generations of crossover, mutation and
+// local improvement) on the first 20 seeded lines that have a solution on
+// all of their stations (a line whose robot station gets no robot work has
+// none: its every solution pays for an empty station): its best is always
+// a solution of the line, never below the enumerated optimum, and reaches
+// it on at least 19 of them.
+TEST(TavuOracle, TheSearchReachesTheEnumeratedOptimumAndNeverBeatsIt)
 {
   int solvable = 0, reached = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  std::string missed;
+  for (uint32_t seed = 1; solvable < 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
+    ASSERT_LE(seed, 100u) << "too few lines with a solution";
     const testline line = randomline(seed);
     const linerules rules(line);
     const double w = seed % 2 == 0 ? 0.0 : 0.3;
     const optimum best = bruteforce(line, rules, w);
-    tavufixture f(1, 16);
-    ASSERT_EQ(f.load(line), -1) << everything(f.host);
-    const int32_t built = f.build();
-    if (!best.found)
+    if (!best.found || best.cost >= 1000.0)
       continue;
     ++solvable;
+    // A small population, so that the generations do the work.
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const int32_t built = f.build();
     ASSERT_TRUE(built == 3 || built == reasonstopcondition) << built << "\n" << line.text();
-    for (int generation = 0; generation < 40 && f.best().cost().value > best.cost + 1e-6; ++generation) {
+    for (int generation = 0; generation < 60 && f.best().cost().value > best.cost + 1e-6; ++generation) {
       threaddatascope scope(f.pop->masterrecord);
       if (f.pop->generationstep(true) < 0)
         break;
@@ -172,7 +181,11 @@ TEST(TavuOracle, ShortRunsReachTheEnumeratedOptimumAndNeverBeatIt)
     EXPECT_EQ(audit(line, rules, f.best(), w), "");
     EXPECT_EQ(f.best().cost().infeasible, 0);
     EXPECT_GE(f.best().cost().value, best.cost - 1e-6);
-    reached += f.best().cost().value <= best.cost + 1e-6 ? 1 : 0;
+    const bool found = f.best().cost().value <= best.cost + 1e-6;
+    reached += found ? 1 : 0;
+    if (!found)
+      missed += " seed " + std::to_string(seed) + " (" + std::to_string(f.best().cost().value) + " against " +
+                std::to_string(best.cost) + ")";
     for (uint32_t i = 0; i < f.pop->P; ++i)
       EXPECT_EQ(audit(line, rules, f.member(i), w), "") << "member " << i;
     // Every complete decode is a valid one.
@@ -184,6 +197,5 @@ TEST(TavuOracle, ShortRunsReachTheEnumeratedOptimumAndNeverBeatIt)
       }
     }
   }
-  EXPECT_GE(solvable, 35);
-  EXPECT_GE(reached * 10, solvable * 8) << reached << " of " << solvable << " reached the optimum";
+  EXPECT_GE(reached, 19) << reached << " of " << solvable << " reached the optimum; missed:" << missed;
 }

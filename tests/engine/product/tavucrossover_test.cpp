@@ -120,20 +120,6 @@ std::string withfixedrows(tavufixture& f, const std::string& text, int every, st
   return text + table + "</OPERATION STATION TABLE>\n";
 }
 
-// The genotype code of a solution and its stations' cached times: what a
-// parent must keep.
-std::vector<uint32_t> footprint(tavuindi& x)
-{
-  std::vector<uint16_t> code(x.n + 1u);
-  x.encodegenotype(code.data());
-  std::vector<uint32_t> print(code.begin(), code.end());
-  for (uint16_t g = 0; g < x.G; ++g) {
-    const tavuinfo& info = *x.stationinfo(g);
-    print.insert(print.end(), {info.timevalid, info.secondvalid, info.stationnumber});
-  }
-  return print;
-}
-
 // The work texts reach the host while the monitor is there.
 class monitorscope {
 public:
@@ -176,7 +162,7 @@ TEST(TavuCrossover, ChildrenOfSeededLinesInheritWholeStations)
       tavuindi* parents[2] = {&f.member(0), &f.member(1)};
       if (parents[0]->k == 0 || parents[1]->k == 0)
         continue;
-      const std::vector<uint32_t> before[2] = {footprint(*parents[0]), footprint(*parents[1])};
+      const std::vector<uint32_t> before[2] = {solutionfootprint(*parents[0]), solutionfootprint(*parents[1])};
       for (uint32_t c = 2; c < f.pop->P; ++c) {
         tavuindi& child = f.member(c);
         const int donor = c % 2;
@@ -189,8 +175,8 @@ TEST(TavuCrossover, ChildrenOfSeededLinesInheritWholeStations)
         ++built;
         EXPECT_EQ(checkproduct(rules.line, child), "") << "child " << c;
       }
-      EXPECT_EQ(footprint(*parents[0]), before[0]);
-      EXPECT_EQ(footprint(*parents[1]), before[1]);
+      EXPECT_EQ(solutionfootprint(*parents[0]), before[0]);
+      EXPECT_EQ(solutionfootprint(*parents[1]), before[1]);
     }
   // Children are built and do inherit: the checks above were not vacuous.
   EXPECT_GT(built, 100);
@@ -251,7 +237,7 @@ TEST(TavuCrossover, AnEmptyParentLeavesTheChildrenToRandomMembers)
     tavuindi& empty = f.member(emptyfirst ? 0 : 1);
     tavuindi& full = f.member(emptyfirst ? 1 : 0);
     empty.clearindi();
-    const std::vector<uint32_t> before = footprint(full);
+    const std::vector<uint32_t> before = solutionfootprint(full);
     monitorscope monitor;
     f.host.clear();
     f.member(0).crossover(&f.member(1), &f.member(2), &f.member(3));
@@ -262,7 +248,7 @@ TEST(TavuCrossover, AnEmptyParentLeavesTheChildrenToRandomMembers)
       EXPECT_EQ(checkproduct(rules.line, f.member(c)), "") << "child " << c;
     }
     EXPECT_EQ(empty.k, 0);
-    EXPECT_EQ(footprint(full), before);
+    EXPECT_EQ(solutionfootprint(full), before);
   }
 }
 

@@ -56,11 +56,12 @@ struct stdopersarrays;
 /// `strongmutate`, `Localimprovement`, `opallowedonws`,
 /// `maymergestations`, `mayreplace`, `precedesinslide`, `findreplacement`,
 /// `orderstations`, `opvarianttime` (tavumutate.cpp, tavulocal.cpp,
-/// tavustationmoves.cpp); appended: `copygrouping`. The local improvement
-/// is the multi-product sliding search, kept within the product's stations
-/// and steered by the station-move tests. Crossover is still the
-/// multi-product individual's (its repair), kept within the product's
-/// stations by `wsassign` and `maymergestations`; so are the drawing slots.
+/// tavustationmoves.cpp); appended: `copygrouping`; the crossover's
+/// `crossover`, `inject`, `afterinject` and appended `buildchild`
+/// (tavucrossover.cpp). The local improvement is the multi-product sliding
+/// search, kept within the product's stations and steered by the
+/// station-move tests; the drawing slots are still the multi-product
+/// individual's.
 ///
 /// Threads: an individual is decoded, costed and copied into by the thread
 /// it is bound to, in that thread's work arrays and with its random state;
@@ -301,6 +302,34 @@ public:
   /// false when the chain cannot move, or no decoding succeeded before
   /// nothing could be released (the solution is then partial).
   bool driftshift();
+
+  // The crossover (tavucrossover.cpp). The parents are only read: several
+  // jobs may cross one parent at once.
+
+  /// Receiver: the first parent. With stations in both parents the
+  /// grouping crossover, whose injection builds each child from its two
+  /// parents (`buildchild`); else each child is a copy of a random member,
+  /// mutated, and copied again when that left it without stations.
+  void crossover(individual* second, individual* child1, individual* child2) override;
+  /// Receiver: the donor. `child`'s `buildchild` from this donor and
+  /// `receiving`; the section is not used.
+  void inject(groupoide* receiving, groupoide* child, uint16_t first, uint16_t last, uint16_t position) override;
+  /// Nothing: the child is complete when built.
+  void afterinject(groupoide* donor, groupoide* receiving) override;
+  /// Builds this child from whole stations of `donor` and `receiver`, taken
+  /// in turn, the donor first, each at random among those not yet given,
+  /// never a parent's most loaded one (load over cycle time): a station is
+  /// inherited when none of its operations (drift members aside) is
+  /// inherited yet, its number lies within their earliest and latest
+  /// stations (from the line's fixed operations and the stations inherited,
+  /// through the precedence distances) and the attribute search still
+  /// succeeds with its operations fixed there. The decoder places the rest
+  /// within the bounds of the last accepting search (or its tested
+  /// assignment), then the local improvement. A line whose fixed operations
+  /// leave an operation no station, or a failed decoding, leaves the child
+  /// empty ("Child BAD"). The section values are not used.
+  virtual void buildchild(const tavuindi& donor, const tavuindi& receiver, uint16_t start, uint16_t end,
+                          uint16_t position);
 
 protected:
   /// Frees the operations fixed to one station: the station of the first

@@ -214,6 +214,14 @@ bool tavustationdata::reserve(groupoide& owner, uint32_t count)
 stationtiming tavustationdata::stationtime(tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
                                            std::span<const uint16_t> remove)
 {
+  return timing(station, variant, add, remove, add.empty() && remove.empty() ? &station : nullptr);
+}
+
+stationtiming tavustationdata::measure(const tavuinfo& station) { return timing(station, -1, {}, {}, nullptr); }
+
+stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
+                                      std::span<const uint16_t> remove, tavuinfo* keepin)
+{
   stationtiming result;
   pertbodyarrays& work = pertbody != nullptr ? *pertbody : ownpertbody();
   repladdarrays& lists = repladd != nullptr ? *repladd : ownrepladd();
@@ -285,7 +293,7 @@ stationtiming tavustationdata::stationtime(tavuinfo& station, int32_t variant, s
   const int32_t nv = mplbdata.variants->nvariants;
   const int32_t slots = std::max(nv, 1);
   const int32_t first = nv > 0 && orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0;
-  const bool store = !changes;
+  const bool store = keepin != nullptr;
   const double ideal = station.idealtime();
   const double peak = station.peaklimit();
   work.varianttimes.assign(static_cast<size_t>(slots), 0.0f);
@@ -388,7 +396,7 @@ stationtiming tavustationdata::stationtime(tavuinfo& station, int32_t variant, s
   if (result.largest > peak)
     result.peakexcess = squared(tavuratio(result.largest - peak, peak));
   if (store)
-    keep(station, numbers.lines, numbers.ops, result);
+    keep(*keepin, numbers.lines, numbers.ops, result);
   return result;
 }
 

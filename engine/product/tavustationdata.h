@@ -108,6 +108,10 @@ public:
   /// @return the timing; `time` 0 with `stopped` after a fast abort.
   stationtiming stationtime(tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
                             std::span<const uint16_t> remove);
+  /// The time of `station`'s operations over all variants, on this data's
+  /// timing arrays, storing nothing: `station` may belong to a solution
+  /// that other threads read meanwhile.
+  stationtiming measure(const tavuinfo& station);
   /// Moves the schedules of the stations of `owner` whose PERT data holds
   /// to the front of the buffer, in buffer order, and drops the others.
   void compact(groupoide& owner);
@@ -119,6 +123,9 @@ public:
   std::span<const schedulerecord> schedule(const tavuinfo& station, uint32_t oper) const;
 
 private:
+  /// The timing of `stationtime`, stored in `keepin` when given.
+  stationtiming timing(const tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
+                       std::span<const uint16_t> remove, tavuinfo* keepin);
   /// Stores a timing over all variants of the operations `ops` (line-file
   /// numbers when `lines`) in `station` and in this data.
   void keep(tavuinfo& station, bool lines, std::span<const uint16_t> ops, const stationtiming& result);

@@ -81,12 +81,15 @@ bool repladdarrays::allocate(uint32_t n)
 bool stdopersarrays::allocate(uint32_t n)
 {
   return sized([&] {
-    wide.assign(n, 0);
-    for (auto& array : words)
-      array.assign(n, 0);
-    records10.assign(10u * n, 0);
-    for (auto& array : bytes)
-      array.assign(n, 0);
+    for (auto& table : parents)
+      table.assign(n, parentstation());
+    inherited.assign(n, 0);
+    earliest.assign(n, 0);
+    latest.assign(n, 0);
+    acceptedfixed.assign(n, 0);
+    bounds.assign(n, 0);
+    fallbackstations.assign(n, 0);
+    fallbackorder.assign(n, 0);
   });
 }
 

@@ -89,13 +89,32 @@ struct repladdarrays {
   bool allocate(uint32_t n);
 };
 
-/// Work space of the child building of the crossover: arrays of n elements
-/// whose roles the crossover gives them.
+/// One station of a parent as the child building sees it.
+struct parentstation {
+  uint16_t station = 0; ///< its station number
+  uint16_t group = 0;   ///< its group in the parent
+  uint8_t used = 0;     ///< given already, or never to be given (the parent's most loaded)
+  double ratio = 0.0;   ///< its load over its cycle time
+};
+
+/// Work space of the child building of the crossover: the stations of
+/// both parents, what the child inherited so far, the stations each
+/// operation may still take, and the outcome of the last attribute search
+/// that accepted a station.
 struct stdopersarrays {
-  std::vector<uint64_t> wide;       ///< n 64-bit
-  std::vector<uint16_t> words[12];  ///< n 16-bit each
-  std::vector<uint8_t> records10;   ///< n records of 10 bytes
-  std::vector<uint8_t> bytes[2];    ///< n bytes each
+  std::vector<parentstation> parents[2]; ///< donor, receiver: n each (a parent has fewer groups)
+  uint16_t parentcount[2] = {};
+  uint8_t taken[MAXNBWS] = {};           ///< per station number: the child inherited it
+  std::vector<uint8_t> inherited;        ///< per operation: on an inherited station
+  std::vector<uint16_t> earliest;        ///< per operation: its earliest station (W: none left)
+  std::vector<uint16_t> latest;          ///< per operation: its latest station, 0xFFFF no bound
+  std::vector<uint16_t> acceptedfixed;   ///< the fixed-station table as the last station was accepted
+  std::vector<uint16_t> bounds;          ///< the latest stations the last accepting search returned
+  uint32_t masks[MAXNBWS] = {};          ///< the station masks it chose
+  std::vector<uint16_t> fallbackstations;///< its tested assignment: the station of every operation
+  std::vector<uint16_t> fallbackorder;   ///< and the order of that assignment
+  uint8_t searched = 0;                  ///< a search accepted a station
+  uint8_t fallbackvalid = 0;             ///< that search left its tested assignment
 
   bool allocate(uint32_t n);
 };

@@ -269,7 +269,7 @@ TEST(TavuThreadData, RecordsForTheLinesOperations)
   EXPECT_EQ(record->oporder->savedorder.size(), 6u);
   ASSERT_EQ(record->earliestheur->levels.size(), 257u);
   EXPECT_EQ(record->earliestheur->levels[256].bounds.size(), 6u);
-  EXPECT_EQ(record->stdopers->records10.size(), 60u);
+  EXPECT_EQ(record->stdopers->fallbackorder.size(), 6u);
   EXPECT_NE(record->slidearrays, nullptr);
   f.inst().freethreaddata(record);
 }

@@ -70,6 +70,21 @@ inline std::vector<int> stationsof(const tavuindi& x)
   return s;
 }
 
+/// The genotype code of a solution, then per group its station number and
+/// whether its station times are cached: what a solution that is only
+/// read keeps.
+inline std::vector<uint32_t> solutionfootprint(tavuindi& x)
+{
+  std::vector<uint16_t> code(x.n + 1u);
+  x.encodegenotype(code.data());
+  std::vector<uint32_t> print(code.begin(), code.end());
+  for (uint16_t g = 0; g <= x.G; ++g) {
+    const tavuinfo& info = *x.stationinfo(g);
+    print.insert(print.end(), {info.timevalid, info.secondvalid, info.stationnumber});
+  }
+  return print;
+}
+
 /// The rules of a line as written, read from its text by the benchmarks'
 /// reader of its own (bench/productforms.h): validity of an assignment
 /// (station of every operation) and whether a Fix operation shares its

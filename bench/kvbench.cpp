@@ -18,14 +18,17 @@
 //   kvbench bp FILE... [options]                 OR-Library files, every problem
 //   kvbench salbp FILE.alb... [--known CSV] [options]
 //   kvbench mplb FILE.alb... [--known CSV] [options]
-//   kvbench product FILE... [options]            sectioned line files
+//   kvbench product FILE... [--save DIR] [options]  sectioned line files
 // The mplb form writes each SALBP-1 instance as a sectioned line file (its
 // lower bound many stations), which the line-file parser reads and the
 // multi-product layer balances.
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
 // (default 57615761; for line files their own seed unless given),
-// --profile (a last line with where the job dispatcher's time went).
+// --profile (a last line with where the job dispatcher's time went);
+// product only: --save DIR writes each line's balanced result (the
+// solution output through the product's `savesolution`) to DIR/<name>
+// and reads its station table back against the best solution.
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +79,7 @@ struct options {
   uint32_t maxage = 0; // 0: no age limit
   long seed = static_cast<long>(initialrandseed);
   bool profile = false;
+  std::string savedir; // product: where the balanced lines go; empty: nowhere
 };
 
 // When a run reached its result, and what it did in all.
@@ -151,7 +155,7 @@ void quietstatus(const char*) {}
 void usage()
 {
   std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV] | kvbench product FILE...\n"
-                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N] [--profile]\n");
+                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N] [--profile] [--save DIR]\n");
   std::exit(2);
 }
 
@@ -205,13 +209,15 @@ options parseoptions(int argc, char** argv)
       o.seedgiven = true;
     } else if (a == "--profile") {
       o.profile = true;
+    } else if (a == "--save") {
+      o.savedir = value();
     } else if (a.rfind("--", 0) == 0) {
       usage();
     } else {
       o.files.push_back(a);
     }
   }
-  if (o.files.empty() || (!o.line && !o.knownfile.empty()))
+  if (o.files.empty() || (!o.line && !o.knownfile.empty()) || (o.form != benchform::product && !o.savedir.empty()))
     usage();
   return o;
 }
@@ -318,11 +324,56 @@ double median(std::vector<double> values)
 }
 
 
+// The balanced line through the product's `savesolution` into
+// `dir`/`name` (written under a temporary name, then renamed), and its
+// OPERATION STATION TABLE read back: every row's station must be the
+// solution's. Empty when saved and read back alike, else what went wrong.
+std::string saveproduct(tavuindi& best, const std::string& dir, const std::string& name)
+{
+  const std::filesystem::path target = std::filesystem::path(dir) / name;
+  const std::filesystem::path partial = target.string() + ".part";
+  std::FILE* file = std::fopen(partial.c_str(), "w+b");
+  if (file == nullptr)
+    return "cannot write " + partial.string();
+  const bool saved = best.savesolution(file);
+  if (std::fclose(file) != 0 || !saved) {
+    std::filesystem::remove(partial);
+    return "savesolution failed";
+  }
+  std::error_code renamed;
+  std::filesystem::rename(partial, target, renamed);
+  if (renamed)
+    return "cannot rename to " + target.string();
+  std::ifstream in(target, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t open = text.find("<OPERATION STATION TABLE>\n");
+  const size_t close = text.find("</OPERATION STATION TABLE>");
+  if (open == std::string::npos || close == std::string::npos || close < open)
+    return "saved file without a station table";
+  const std::vector<int> expected = rowstations(best);
+  std::vector<int> read(expected.size(), -2);
+  size_t at = text.find('\n', open) + 1;
+  while (at < close) {
+    const size_t end = text.find('\n', at);
+    const std::string row = text.substr(at, end - at);
+    at = end + 1;
+    if (row.empty() || row[0] == '/')
+      continue;
+    int r = -1, station = -2;
+    if (std::sscanf(row.c_str(), "%d\t%d", &r, &station) != 2 || r < 0 || r >= static_cast<int>(read.size()))
+      return "saved station table row \"" + row + "\"";
+    read[static_cast<size_t>(r)] = station;
+  }
+  if (read != expected)
+    return "saved stations differ from the solution's";
+  return {};
+}
+
 // One line file: loaded as the host hands a line over (its text), the
 // members built, then generations until the time, the age limit or the
 // product's stop condition; the best solution checked against the line as
 // read by the benchmark's own reader.
-productoutcome runproduct(const productline& line, std::string text, const options& o)
+productoutcome runproduct(const productline& line, const std::string& name, std::string text, const options& o)
 {
   productoutcome result;
   population* pop = gapopulation;
@@ -352,6 +403,8 @@ productoutcome runproduct(const productline& line, std::string text, const optio
   if (!search(o, start, result, finished, better, record))
     return result;
   result.invalid = checkproduct(line, *best);
+  if (result.invalid.empty() && !o.savedir.empty())
+    result.invalid = saveproduct(*best, o.savedir, name);
   return result;
 }
 
@@ -376,6 +429,12 @@ int runproductform(const options& o)
     texts.push_back({std::filesystem::path(file).filename().string(), std::move(text)});
     lines.push_back(std::move(line));
   }
+  std::error_code made;
+  if (!o.savedir.empty() && !std::filesystem::is_directory(o.savedir) &&
+      !std::filesystem::create_directories(o.savedir, made)) {
+    std::fprintf(stderr, "kvbench: cannot make %s\n", o.savedir.c_str());
+    return 2;
+  }
   if (!productstartup(32)) {
     std::fprintf(stderr, "kvbench: the engine could not be started\n");
     return 2;
@@ -385,7 +444,7 @@ int runproductform(const options& o)
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (size_t i = 0; i < texts.size(); ++i) {
-    productoutcome r = runproduct(lines[i], texts[i].second, o);
+    productoutcome r = runproduct(lines[i], texts[i].first, texts[i].second, o);
     std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
                 r.cost, r.feasible ? 1 : 0, r.stations, r.generation, r.evaluations, r.ms, o.threads);
     if (!r.invalid.empty()) {

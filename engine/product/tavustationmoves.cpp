@@ -123,7 +123,8 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
         setbuffer.push_back(ops[i]);
     setbuffer.insert(setbuffer.end(), add.begin(), add.end());
     const bool changes = !add.empty() || !remove.empty();
-    out.cost = stationcostinput{0.0, info.idealtime(), info.cycletime(), 0.0, info.peaklimit(), 0.0};
+    const uint16_t s = info.station();
+    out.cost = stationcostinput{0.0, idealtimes[s], cycletimes[s], 0.0, peaklimits[s], 0.0};
     for (uint16_t o : setbuffer)
       if (optionalwork[o] == 1)
         out.cost.base += opoperators[o] * durations[o];
@@ -288,8 +289,11 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   double bestcost = paircost(abefore, bbefore, w);
   opset best;
   bool stopped = false;
+  // A PERT timing costs more than the rules, a plain one less: the
+  // cheaper test goes first.
+  const bool rulesfirst = pertengaged != 0;
   const auto consider = [&](const opset& out) {
-    if (stopped || !keepsrules(out))
+    if (stopped || (rulesfirst && !keepsrules(out)))
       return;
     side aafter;
     side bafter;
@@ -298,7 +302,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
       return;
     }
     const double cost = paircost(aafter, bafter, w);
-    if (!(cost < bestcost - improvement * bestcost))
+    if (!(cost < bestcost - improvement * bestcost) || (!rulesfirst && !keepsrules(out)))
       return;
     if (pertengaged != 0 && !pertmoveaccepted(abefore.move, bbefore.move, aafter.move, bafter.move, w))
       return;

@@ -309,27 +309,21 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     bestcost = cost;
     best = out;
   };
+  // Each of the first candidates with what it takes along, joined by
+  // later ones while the exchange sends at most three operations.
   const uint32_t first = std::min<uint32_t>(firsttried, static_cast<uint32_t>(candidates.size()));
-  for (uint32_t i = 0; i < first && !stopped; ++i) {
-    opset one;
-    if (!along(candidates[i], one))
-      continue;
-    consider(one);
-    for (uint32_t j = i + 1; j < first && !stopped; ++j) {
-      opset second;
-      opset two = one;
-      if (one.has(candidates[j]) || !along(candidates[j], second) || !two.join(second))
+  const auto combine = [&](auto& self, const opset& set, uint32_t from) -> void {
+    for (uint32_t j = from; j < first && !stopped; ++j) {
+      opset more;
+      opset next = set;
+      if (set.has(candidates[j]) || !along(candidates[j], more) || !next.join(more))
         continue;
-      consider(two);
-      for (uint32_t l = j + 1; l < first && !stopped; ++l) {
-        opset third;
-        opset three = two;
-        if (two.has(candidates[l]) || !along(candidates[l], third) || !three.join(third))
-          continue;
-        consider(three);
-      }
+      consider(next);
+      if (next.count < mostsent)
+        self(self, next, j + 1);
     }
-  }
+  };
+  combine(combine, opset{}, 0);
   if (stopped || best.count == 0)
     return nullptr;
 

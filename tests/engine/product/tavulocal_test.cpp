@@ -105,6 +105,8 @@ struct exchangecase {
   std::vector<int> stimes;  ///< then the operations of S, R the first
   std::vector<std::pair<int, int>> precedences; ///< (predecessor, operation)
   uint8_t operators = 1;    ///< per station; 2 is PERT mode
+  int fix = -1;             ///< an operation marked Fix
+  int placed = -1;          ///< an operation the line fixes to its station
 };
 
 // The assignment of every operation: A's on 0, S's on 1, R moved to A and
@@ -159,6 +161,10 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
       {"balanced", {4, 4}, {4, 4}, {}},
       // PERT: only time above the ideal time costs.
       {"PERT", {5, 6, 7, 9, 4}, {3, 2, 2}, {}, 2},
+      // Refused, where the same stations unmarked ("A heavier") exchange:
+      // A's first operation marked Fix, R fixed to S by the line.
+      {"A's first is Fix", {5, 6, 7, 8}, {3, 4}, {}, 1, 0},
+      {"R fixed to S", {5, 6, 7, 8}, {3, 4}, {}, 1, -1, 4},
   };
   for (const exchangecase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +179,10 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
       line.before(p, o);
     line.addstation(12, 40, c.operators);
     line.addstation(12, 40, c.operators);
+    if (c.fix >= 0)
+      line.ops[c.fix].fixed = 1;
+    if (c.placed >= 0)
+      line.placed = {{c.placed, 1}};
     tavufixture f(1, 2);
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     ASSERT_EQ(pertengaged, c.operators > 1 ? 1 : 0);
@@ -215,6 +225,10 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
     q.current = x.stationinfo(ga);
     q.source = x.stationinfo(gs);
     const uint16_t* answer = x.findreplacement(q);
+    if (c.fix >= 0 || c.placed >= 0) {
+      EXPECT_EQ(answer, nullptr) << "an exchange answered for a Fix or fixed operation";
+      continue;
+    }
     if (best >= now - 1e-9) {
       EXPECT_EQ(answer, nullptr) << "an exchange answered where none helps";
       continue;

@@ -436,7 +436,8 @@ TAVU_API void updateinstancenow(void);
 ** ga_optimize: the search alone, on the prepared population; asks
 ** "Maximum age attained. Continue anyway?" once per run when the age limit
 ** was reached before the search.
-** Returns: a stop reason above; TAVU_STOP_NONE when the line could not be
+** Returns: a stop reason above; TAVU_STOP_USERBREAK also when a stop asked
+**   for during the load ended it; TAVU_STOP_NONE when the line could not be
 **   loaded or prepared, or before start-up.
 ** Memory: the line data behind first stays the host's (freedata4ext).
 ** Thread: the host's run thread, one search at a time.

@@ -35,8 +35,10 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
     abortflag = 0;
     instanceready = 0;
     if (!loadandprepare(gapopulation, first)) {
+      // A stop asked for while the line loaded is what ended the load.
+      bool asked = abortflag.load() != 0 || fastabortflag.load() != 0;
       abortflag = 0;
-      return TAVU_STOP_NONE;
+      return asked ? TAVU_STOP_USERBREAK : TAVU_STOP_NONE;
     }
   }
   int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : ga_optimize();

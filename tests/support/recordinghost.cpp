@@ -153,10 +153,22 @@ void recordinghost::onmsg(const char* text, int32_t, int32_t)
   current->messages_.emplace_back(text);
 }
 
+void recordinghost::aftertext(std::function<void(const std::string&)> action)
+{
+  std::lock_guard lock(mutex_);
+  textaction_ = std::move(action);
+}
+
 void recordinghost::ontxt(uint32_t style, const char* text)
 {
-  std::lock_guard lock(current->mutex_);
-  current->log_.push_back({style, text});
+  std::function<void(const std::string&)> action;
+  {
+    std::lock_guard lock(current->mutex_);
+    current->log_.push_back({style, text});
+    action = current->textaction_;
+  }
+  if (action)
+    action(text);
 }
 
 void recordinghost::onwork(const char* text)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
   /// Answers for the next menus (the chosen item, -1 cancelled); a menu
   /// without a scripted answer fails the test.
   void answermenu(std::initializer_list<int32_t> answers);
+  /// Something to do after each log text is recorded (on the writing
+  /// thread, outside the lock); null does nothing.
+  void aftertext(std::function<void(const std::string&)> action);
 
   std::vector<logline> log() const;
   /// All log texts run together.
@@ -69,6 +73,7 @@ private:
   std::vector<std::pair<int32_t, int32_t>> popinit_;
   int closehelp_ = 0;
   int graphrequests_ = 0;
+  std::function<void(const std::string&)> textaction_;
 };
 
 #endif

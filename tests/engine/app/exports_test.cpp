@@ -204,6 +204,25 @@ TEST_F(LineRun, AStopBetweenTwoCallsEndsTheNextContinuation)
   EXPECT_GT(run.pop->generation, before);
 }
 
+TEST_F(LineRun, AStopDuringTheLoadEndsItAsAUserBreak)
+{
+  intptr_t handle = handover();
+  ASSERT_NE(handle, 0);
+  // The load has read the line's figures; it prepares the members next.
+  bool asked = false;
+  run.host.aftertext([&asked](const std::string& text) {
+    if (!asked && text.find("Number of operations") != std::string::npos) {
+      fastabortrequest();
+      asked = true;
+    }
+  });
+  EXPECT_EQ(Optimize(handle, 0), TAVU_STOP_USERBREAK) << everything(run.host);
+  run.host.aftertext(nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(instanceready.load(), 0);
+  EXPECT_EQ(run.result, nullptr);
+}
+
 TEST_F(LineRun, CloseQuestionOnlyWithABestSolution)
 {
   intptr_t handle = handover();

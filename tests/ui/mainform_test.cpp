@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,7 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
          EXPECT_EQ(window.windowTitle().toStdString().rfind("KesvaMEP ["), 0u);
          EXPECT_TRUE(window.windowTitle().endsWith("External Data]"));
          EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_TRUE(ThreadsHeld.load()) << "the workers are not held between runs";
          // The engine's no keeps the window open and is noted for End.
          EXPECT_FALSE(window.close());
          refusedseen = CloseRefused.load();
@@ -273,6 +275,10 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
   int32_t generation = -1, age = 0;
   when([&] { return OptimisedOnce.load() && getgenandage(&generation, &age) && generation > 0; },
        [&] {
+         // The first search stopped at its age limit: announced once, the
+         // limit doubled for the next.
+         EXPECT_TRUE(EndMessageShown.load());
+         EXPECT_GE(MaxAgeMultiplier.load(), 2);
          EXPECT_FALSE(window.close());
          EXPECT_TRUE(GARunning.load());
          EXPECT_EQ(window.wizardstate(), 7);
@@ -375,6 +381,57 @@ TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)
   EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
   EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
   EXPECT_NE(logtext().find("Orderly Quit Requested."), std::string::npos);
+}
+
+TEST_F(MainWindowRun, AForcedExitEndsTheLoopAndTheShutDownStillEndsTheRun)
+{
+  ScriptedPrompts& prompts = script("error | no | Force an immediate exit?\n"
+                                    "error | yes | Force an immediate exit?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return OptimisedOnce.load(); },
+       [&] {
+         // As after a failed search while the thread still runs.
+         ShuttingDown = true;
+         EXPECT_FALSE(window.close());
+         EXPECT_TRUE(window.runthreadbusy());
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  // The loop has ended without waiting; the shut-down ends the run.
+  ShutDownMainWindow(form);
+  form = nullptr;
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWithoutAsking)
+{
+  ScriptedPrompts& prompts = script("");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("quit.sol").toStdString();
+  TForm1& window = start(16, 0);
+  handover();
+  QuitAfterRun = true;
+  QuitFileName = path;
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_TRUE(QuitRequested.load());
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  QuitFileName.clear();
+  EXPECT_EQ(RunResult.load(), 1) << "the save failed";
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_EQ(result, nullptr);
+  QFile saved(QString::fromStdString(path));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  line = bundledline();
+  EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
 }
 
 } // namespace

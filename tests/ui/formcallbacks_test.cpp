@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui/qtapp.h"
+#include "tests/ui/scriptedtest.h"
 #include "ui/argtable.h"
 #include "ui/mainform.h"
 #include "ui/prompts.h"
@@ -21,27 +22,17 @@
 
 namespace {
 
-// Installs a script for one test and gives the service back afterwards.
-class ScriptedForm : public testing::Test {
+// The flags the tests raise are lowered again afterwards.
+class ScriptedForm : public ScriptedTest {
 protected:
-  ScriptedPrompts& script(const QString& text)
-  {
-    auto owned = std::make_unique<ScriptedPrompts>(text);
-    ScriptedPrompts& service = *owned;
-    previous_ = installprompts(std::move(owned));
-    return service;
-  }
   void TearDown() override
   {
-    installprompts(std::move(previous_));
+    ScriptedTest::TearDown();
     GARunning = false;
     QuitRequested = false;
     MsgBoxOpen = false;
     ApplicationCreated = false;
   }
-
-private:
-  std::unique_ptr<PromptService> previous_;
 };
 
 TEST(StoreArgs, KeepsAtMostTheTableAndNeverReadsPastTheCount)
@@ -110,8 +101,7 @@ TEST_F(ScriptedForm, TheUserMenuAnswersTheChosenItemAndAnAbortArmsNoQuit)
   QuitRequested = true;
   EXPECT_EQ(MMIMenu(menu), -1);
   EXPECT_EQ(MMIMenu(nullptr), -1);
-  EXPECT_TRUE(prompts.finished());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_EQ(prompts.transcript().front().toStdString(), "menu | =1 | Colours   pick one | red;green");
 }
 
@@ -172,8 +162,7 @@ TEST_F(ScriptedForm, CloseIsRefusedWhileABoxIsUpAndADropWhileARunGoesOn)
   GARunning = true;
   form.filesdropped("/tmp/line.tsv", false);
   EXPECT_FALSE(form.runthreadbusy());
-  EXPECT_TRUE(prompts.finished());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
 }
 
 TEST(WriteWorkText, KeepsTheNewestLinesBelowTheLimitWhileShown)

@@ -18,6 +18,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/scriptedtest.h"
 #include "ui/formcallbacks.h"
 #include "ui/hostcallbacks.h"
 #include "ui/runglobals.h"
@@ -108,7 +109,7 @@ void resetflags()
 
 // A main window on the engine, started as the start-up starts it, with the
 // prompts answered from a script and the log in a pane.
-class MainWindowRun : public testing::Test {
+class MainWindowRun : public ScriptedTest {
 protected:
   void SetUp() override
   {
@@ -122,16 +123,8 @@ protected:
     EXPECT_EQ(Form1.load(), nullptr);
     EXPECT_FALSE(GARunning.load());
     SetTxtLogPane(nullptr);
-    installprompts(std::move(previous_));
+    ScriptedTest::TearDown();
     resetflags();
-  }
-
-  ScriptedPrompts& script(const QString& text)
-  {
-    auto owned = std::make_unique<ScriptedPrompts>(text);
-    ScriptedPrompts& service = *owned;
-    previous_ = installprompts(std::move(owned));
-    return service;
   }
 
   // The window and the engine with `population` members and `workers`
@@ -194,9 +187,6 @@ protected:
   TForm1* form = nullptr;
   std::vector<char> line;
   char* result = nullptr;
-
-private:
-  std::unique_ptr<PromptService> previous_;
 };
 
 // The run thread's hook for the population build, reached from inside the
@@ -251,8 +241,7 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
   setpopinitcallback(nullptr);
 
   EXPECT_TRUE(refusedseen);
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   const std::string log = logtext();
   EXPECT_NE(log.find("worker line\n"), std::string::npos);
   EXPECT_NE(log.find("run line\n"), std::string::npos);
@@ -289,8 +278,7 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
        });
   ASSERT_TRUE(runloop());
 
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_FALSE(window.runthreadbusy());
   EXPECT_TRUE(ShuttingDown.load());
   ShutDownMainWindow(form);
@@ -321,7 +309,7 @@ TEST_F(MainWindowRun, AbortWhileThePopulationIsBuiltEndsTheBuild)
   popinithook = nullptr;
   setpopinitcallback(nullptr);
 
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_FALSE(window.runthreadbusy());
   EXPECT_EQ(total.load(), 4000);
   EXPECT_LT(built.load(), total.load() - 1) << "the population was built to its end";
@@ -358,7 +346,7 @@ TEST_F(MainWindowRun, ALineThatCannotBeReadClosesTheWindowWithoutAsking)
   StartOnLoad = true;
   ASSERT_TRUE(window.startrun(rcExternalData));
   ASSERT_TRUE(runloop());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_TRUE(CloseWithoutAsking.load());
   EXPECT_EQ(window.status(2).toStdString(), "No data");
   EXPECT_EQ(InstanceHandle.load(), 0);
@@ -378,8 +366,7 @@ TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)
   MMIOrderlyQuitRequest();
   when([&] { return !window.runthreadbusy(); }, [] { MMIOrderlyQuitRequest(); });
   ASSERT_TRUE(runloop());
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_NE(logtext().find("Orderly Quit Requested."), std::string::npos);
 }
 
@@ -399,8 +386,7 @@ TEST_F(MainWindowRun, AForcedExitEndsTheLoopAndTheShutDownStillEndsTheRun)
          EXPECT_TRUE(window.close());
        });
   ASSERT_TRUE(runloop());
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   // The loop has ended without waiting; the shut-down ends the run.
   ShutDownMainWindow(form);
   form = nullptr;
@@ -426,7 +412,7 @@ TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWit
   ASSERT_TRUE(runloop());
   QuitFileName.clear();
   EXPECT_EQ(RunResult.load(), 1) << "the save failed";
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_EQ(result, nullptr);
   QFile saved(QString::fromStdString(path));
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

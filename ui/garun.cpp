@@ -10,6 +10,7 @@
 #include "ui/mainform.h"
 #include "ui/prompts.h"
 #include "ui/runglobals.h"
+#include "ui/synccall.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -61,10 +62,7 @@ void GArun::waitend()
 
 bool GArun::synchronize(const std::function<void()>& step)
 {
-  return kvp::callqueue().call([&step] {
-    FlagRaised insync(InSyncCall);
-    step();
-  });
+  return RunOnWindowThread(step);
 }
 
 void GArun::Execute()

@@ -198,6 +198,14 @@ void popinit(int32_t total, int32_t current)
     popinithook(total, current);
 }
 
+// The generation the search has reached, told by the engine after every
+// generation on the run thread.
+std::atomic<int32_t> generation{0};
+void countgeneration(uint8_t, int32_t reached, int32_t)
+{
+  generation = reached;
+}
+
 TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
 {
   ScriptedPrompts& prompts = script("confirmation | no | return the results?\n"
@@ -260,9 +268,10 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
   TForm1& window = start(16, 0);
   handover();
   // The age limit is reached again and again: only the close ends the run.
+  generation = 0;
+  setcallbackfunc(countgeneration);
   ASSERT_TRUE(window.startrun(rcExternalData));
-  int32_t generation = -1, age = 0;
-  when([&] { return OptimisedOnce.load() && getgenandage(&generation, &age) && generation > 0; },
+  when([&] { return OptimisedOnce.load() && generation.load() > 0; },
        [&] {
          // The first search stopped at its age limit: announced once, the
          // limit doubled for the next.
@@ -272,11 +281,12 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
          EXPECT_TRUE(GARunning.load());
          EXPECT_EQ(window.wizardstate(), 7);
          EXPECT_FALSE(CloseRefused.load());
-         const int32_t before = generation;
-         when([&, before] { return getgenandage(&generation, &age) && generation > before; },
+         const int32_t before = generation.load();
+         when([before] { return generation.load() > before; },
               [&] { EXPECT_TRUE(window.close()); });
        });
   ASSERT_TRUE(runloop());
+  setcallbackfunc(nullptr);
 
   EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_FALSE(window.runthreadbusy());

@@ -430,4 +430,31 @@ TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWit
   EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
 }
 
+TEST_F(MainWindowRun, AFailedFirstSearchShowsItsBoxAndTheCloseAsksNothing)
+{
+  ScriptedPrompts& prompts = script("error | ok | Initialization failure\n");
+  TForm1& window = start(16, 0);
+  handover();
+  // A precedence cycle: the line is read, but no search can be prepared.
+  const std::string table = "PREDECESSOR ID[INT]\n";
+  std::string text(line.data());
+  text.insert(text.find(table) + table.size(), "0\t2\n");
+  line.assign(text.begin(), text.end());
+  line.push_back('\0');
+  InstanceText = line.data();
+
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_TRUE(ShuttingDown.load());
+         EXPECT_TRUE(CloseWithoutAsking.load());
+         EXPECT_EQ(window.wizardstate(), 1);
+         EXPECT_EQ(window.status(2).toStdString(), "No data");
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(result, nullptr);
+}
+
 } // namespace

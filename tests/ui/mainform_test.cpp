@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -455,6 +457,64 @@ TEST_F(MainWindowRun, AFailedFirstSearchShowsItsBoxAndTheCloseAsksNothing)
   ASSERT_TRUE(runloop());
   EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, TheLoopOptionSearchesTheLineAgainUntilItsCount)
+{
+  ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  StartOnLoad = false;
+  LoopOption = true;
+  LoopCount = 2;
+  setstep(3);
+  // Every search of the line builds its population anew.
+  std::atomic<int> builds{0};
+  popinithook = [&](int32_t total, int32_t current) {
+    if (total > 0 && current == total)
+      ++builds;
+  };
+  setpopinitcallback(popinit);
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); }, [&] { EXPECT_TRUE(window.close()); });
+  ASSERT_TRUE(runloop());
+  popinithook = nullptr;
+  setpopinitcallback(nullptr);
+  LoopCount = 0;
+  EXPECT_EQ(builds.load(), 3) << "the first search and two rounds";
+  EXPECT_EQ(RunResult.load(), TAVU_STOP_GENSTEP);
+  EXPECT_EQ(RunCommand.load(), rcNone);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_NE(result, nullptr);
+  std::free(result);
+}
+
+TEST_F(MainWindowRun, AFileNamedAtStartIsLoggedAndLoadedOnceTheLoopRuns)
+{
+  ScriptedPrompts& prompts = script("");
+  TForm1& window = start(16, 0);
+  const QString path = KV_SOURCE_DIR "/examples/mixedline.tsv";
+  window.poststartupfile(path);
+  when([&] { return RunCommand.load() == rcNone && InstanceHandle.load() != 0 && !window.runthreadbusy(); },
+       [&] {
+         EXPECT_EQ(window.status(2), path);
+         EXPECT_TRUE(window.windowTitle().startsWith("KesvaMEP ["));
+         EXPECT_TRUE(window.windowTitle().endsWith("[mixedline.tsv]") ||
+                     window.windowTitle().endsWith(" mixedline.tsv]"))
+             << window.windowTitle().toStdString();
+         EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  // The name's line, in magenta, comes before the engine reads the file.
+  QTextBlock named = log.document()->firstBlock();
+  while (named.isValid() && named.text() != path)
+    named = named.next();
+  ASSERT_TRUE(named.isValid()) << logtext();
+  QTextCursor inside(named);
+  inside.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(inside.charFormat().foreground().color(), QColor(255, 0, 255));
 }
 
 } // namespace

@@ -331,10 +331,9 @@ void GArun::ShowRunEnd()
   const int32_t result = RunResult.load();
   if (command == rcOptimize || command == rcLoadPopulation)
     SolutionAvailable = true;
-  if (loadsline(command))
-    form_.setwizardstate(result < 0 ? 6 : result > 0 ? 5 : 0);
-  else if (command == rcLoadPopulation)
-    form_.setwizardstate(result != 0 ? 5 : 0);
+  // A load's result is 1 with a line, 0 without.
+  if (loadsline(command) || command == rcLoadPopulation)
+    form_.setwizardstate(result > 0 ? 5 : 0);
   else
     form_.setwizardstate(5);
   form_.hideinitprogress();
@@ -358,8 +357,6 @@ void GArun::ShowFinalState()
       ShowLoaded();
       break;
     }
-    if (loadsfile(command) && result < 0)
-      ShowBox(BoxKind::warning, "The procedure failed.", ButtonOk);
     nodata();
     // Without its line the caller's run has nothing to give back. A close
     // already waiting for this thread ends the window itself.

@@ -164,8 +164,11 @@ bool TForm1::callgathread()
 {
   if (terminating_ || runthreadbusy())
     return false;
-  // A thread that has ended is joined before its successor starts.
+  // A thread that has ended is joined before its successor starts. The
+  // run counts from here, so that no close or command slips in before the
+  // thread has begun.
   runthread_.reset();
+  GARunning = true;
   runthread_ = std::make_unique<GArun>(*this, RunCommand.load());
   return true;
 }

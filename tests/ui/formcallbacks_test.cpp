@@ -1,6 +1,8 @@
 #include "ui/formcallbacks.h"
 
 #include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -188,6 +190,39 @@ TEST(WriteWorkText, KeepsTheNewestLinesBelowTheLimitWhileShown)
   EXPECT_EQ(document->lastBlock().previous().text().toStdString(), numbered(39));
   EXPECT_EQ(document->lastBlock().text(), "");
   SetWorkTextPane(nullptr);
+}
+
+TEST_F(ScriptedForm, TheWindowReadsTheWorkingFolderAndExternalModeUpToTheFirstAt)
+{
+  script("");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString before = QDir::currentPath();
+  const std::string there = "-w" + folder.path().toStdString();
+  const std::string host = folder.path().toStdString() + "/host";
+  struct {
+    const char* name;
+    std::vector<const char*> args;
+    bool external;
+    QString current;
+  } cases[] = {
+      {"-i", {"Java class", "-i", "-p32"}, true, before},
+      {"-i after @", {"Java class", "@", "-i"}, false, before},
+      {"-i with a value", {"Java class", "-ix"}, false, before},
+      {"-w with a folder", {"Java class", there.c_str()}, false, folder.path()},
+      {"-w alone: the host's folder", {host.c_str(), "-w"}, false, folder.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExternalMode = false;
+    StoreArgs(static_cast<int32_t>(c.args.size()), c.args.data());
+    TForm1 form;
+    EXPECT_EQ(ExternalMode.load(), c.external);
+    EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath(), QDir(c.current).canonicalPath());
+    QDir::setCurrent(before);
+  }
+  StoreArgs(0, nullptr);
+  ExternalMode = false;
 }
 
 } // namespace

@@ -409,10 +409,11 @@ void TForm1::registerhelp(const QString& caption)
   }
 }
 
-void ShutDownMainWindow(TForm1* form)
+void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
 {
-  if (!form)
-    return;
-  form->endrunthread();
+  if (form)
+    form->endrunthread();
+  for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made)
+    delete *made;
   delete form;
 }

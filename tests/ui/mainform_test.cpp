@@ -399,9 +399,18 @@ TEST_F(MainWindowRun, AForcedExitEndsTheLoopAndTheShutDownStillEndsTheRun)
        });
   ASSERT_TRUE(runloop());
   EXPECT_TRUE(AnsweredAsScripted(prompts));
-  // The loop has ended without waiting; the shut-down ends the run.
-  ShutDownMainWindow(form);
+  // The loop has ended without waiting; the shut-down ends the run before
+  // it deletes the other forms, and those before the main window.
+  auto* other = new QWidget;
+  bool threadgone = false, mainthere = false;
+  QObject::connect(other, &QObject::destroyed, [&] {
+    threadgone = !GARunning.load() && !window.runthreadbusy();
+    mainthere = Form1.load() == &window;
+  });
+  ShutDownMainWindow(form, {other});
   form = nullptr;
+  EXPECT_TRUE(threadgone);
+  EXPECT_TRUE(mainthere);
   EXPECT_EQ(result, nullptr);
 }
 

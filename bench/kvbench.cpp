@@ -63,6 +63,10 @@ namespace {
 
 using clocktype = std::chrono::steady_clock;
 
+// The processors --profile schedules each dispatch's jobs on: the cores of
+// the machine the benchmarks are measured on.
+constexpr uint32_t boundprocessors = 8;
+
 enum class benchform { bp, salbp, mplb, product };
 
 struct options {
@@ -126,6 +130,7 @@ bool search(const options& o, clocktype::time_point start, progress& p, Finished
   };
   mark();
   dispatchprofiling = o.profile;
+  dispatchtimes.boundprocessors = boundprocessors;
   while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
     auto stepstart = clocktype::now();
     int32_t step = pop->generationstep(true);
@@ -274,6 +279,47 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   return result;
 }
 
+// What the model allows: the serial part (the steps' wall time outside
+// the jobs in flight) and each dispatch's jobs as they ran, scheduled on
+// `boundprocessors` processors. One processor doing the same work takes
+// serial + work; the best such schedule takes serial + the sum over the
+// dispatches of max(longest job, work / processors) ("bound"); each job in
+// turn to the processor that frees first takes serial + "list" in list
+// order, serial + "lpt" longest job first. Printed as
+// the speed-ups over one processor, with the speed-up the run reached
+// (serial + work over its wall time), then per phase the jobs per dispatch,
+// the phase's share of the work and its longest job over its mean job.
+void printbound(double stepseconds)
+{
+  const dispatchprofile& d = dispatchtimes;
+  auto seconds = [](const std::atomic<uint64_t>& ns) { return static_cast<double>(ns.load()) / 1e9; };
+  double parallel = 0.0, work = 0.0, bound = 0.0, list = 0.0, lpt = 0.0;
+  for (const auto& p : d.phases) {
+    parallel += seconds(p.parallelns);
+    work += seconds(p.workns);
+    bound += seconds(p.boundns);
+    list += seconds(p.listns);
+    lpt += seconds(p.lptns);
+  }
+  double serial = stepseconds - parallel;
+  double one = serial + work;
+  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f list=%.2f lpt=%.2f bound=%.2f",
+              d.boundprocessors.load(), serial, work, stepseconds > 0 ? one / stepseconds : 0.0,
+              serial + list > 0 ? one / (serial + list) : 0.0,
+              serial + lpt > 0 ? one / (serial + lpt) : 0.0, serial + bound > 0 ? one / (serial + bound) : 0.0);
+  for (uint32_t phase = 0; phase < 8; ++phase) {
+    const auto& p = d.phases[phase];
+    double dispatches = static_cast<double>(p.dispatches.load());
+    double count = static_cast<double>(p.jobs.load());
+    if (dispatches == 0 || count == 0)
+      continue;
+    std::printf(" phase%u=%.1fjobs/%.0f%%/%.2f", phase, count / dispatches,
+                work > 0 ? 100.0 * seconds(p.workns) / work : 0.0,
+                seconds(p.workns) > 0 ? seconds(p.longestns) / dispatches / (seconds(p.workns) / count) : 0.0);
+  }
+  std::printf("\n");
+}
+
 // Where the dispatcher's time went in the generation steps: the share of
 // the steps' wall time spent outside the dispatches (the master alone), in
 // the master's waits, the wake-up of a worker after a hand-out and the
@@ -306,6 +352,7 @@ void printprofile(double stepseconds, uint32_t threads)
               jobs != 0 ? 100.0 * static_cast<double>(handovers) / static_cast<double>(jobs) : 0.0,
               d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
               jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
+  printbound(stepseconds);
 }
 
 double median(std::vector<double> values)

@@ -385,8 +385,7 @@ void dispatcher::runonmaster(jobrecord* job)
   threaddatascope scope(pop_->masterrecord);
   uint64_t ran = profilenow();
   int32_t ok = dothejob(pop_, job);
-  profileadd(dispatchtimes.threads[0].busyns, ran);
-  dispatchtimes.threads[0].jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  profilejob(0, static_cast<uint16_t>(job - pop_->jobs), ran);
   job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
   if (ok != 0)
     finished(job);
@@ -549,16 +548,20 @@ int32_t dispatcher::run()
 
   // 3. Run every job; nothing may still run on a worker when the step goes
   // on.
-  if (workers_ == 0 || initlist_) {
-    handeach(masterworks);
-    while (inflight_ > 0)
-      collect(waitdone());
-  } else {
+  bool viewed = workers_ > 0 && !initlist_;
+  if (viewed) {
     pending_ = 0;
     beginviews();
+  }
+  uint64_t inflightsince = profilenow();
+  if (viewed)
     letworkerstake(masterworks);
-    while (inflight_ > 0)
-      collect(waitdone());
+  else
+    handeach(masterworks);
+  while (inflight_ > 0)
+    collect(waitdone());
+  profiledispatch(phase_, pop_->nbrjobs, inflightsince);
+  if (viewed) {
     collectfinished();
     endviews();
   }

@@ -1,5 +1,9 @@
 #include "engine/framework/dispatchprofile.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 std::atomic<bool> dispatchprofiling{false};
 dispatchprofile dispatchtimes;
 
@@ -14,4 +18,39 @@ void resetdispatchprofile()
     t.busyns.store(0);
     t.handedat.store(0);
   }
+  for (auto& p : dispatchtimes.phases)
+    for (std::atomic<uint64_t>* sum : {&p.dispatches, &p.jobs, &p.parallelns, &p.workns, &p.longestns, &p.boundns,
+                                       &p.listns, &p.lptns})
+      sum->store(0);
+}
+
+void profiledispatch(uint8_t phase, uint32_t count, uint64_t since)
+{
+  if (since == 0 || count == 0)
+    return;
+  auto& sums = dispatchtimes.phases[phase & 7u];
+  profileadd(sums.parallelns, since);
+  std::vector<uint64_t> times(count);
+  uint64_t work = 0;
+  for (uint32_t j = 0; j < count; ++j) {
+    times[j] = dispatchtimes.jobns[j].exchange(0, std::memory_order_relaxed);
+    work += times[j];
+  }
+  // Each job in turn to the processor that frees first: in list order,
+  // then longest job first.
+  uint32_t processors = std::max(1u, dispatchtimes.boundprocessors.load(std::memory_order_relaxed));
+  auto makespan = [&times, processors] {
+    std::vector<uint64_t> ends(std::min<size_t>(processors, times.size()), 0);
+    for (uint64_t t : times)
+      *std::min_element(ends.begin(), ends.end()) += t;
+    return *std::max_element(ends.begin(), ends.end());
+  };
+  sums.listns.fetch_add(makespan(), std::memory_order_relaxed);
+  std::sort(times.begin(), times.end(), std::greater<>());
+  sums.dispatches.fetch_add(1, std::memory_order_relaxed);
+  sums.jobs.fetch_add(count, std::memory_order_relaxed);
+  sums.workns.fetch_add(work, std::memory_order_relaxed);
+  sums.longestns.fetch_add(times.front(), std::memory_order_relaxed);
+  sums.boundns.fetch_add(std::max(times.front(), (work + processors - 1) / processors), std::memory_order_relaxed);
+  sums.lptns.fetch_add(makespan(), std::memory_order_relaxed);
 }

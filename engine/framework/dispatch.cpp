@@ -1,6 +1,7 @@
 // The job dispatcher and the job runner.
 #include "engine/framework/dispatch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/api/callbacks.h"
@@ -23,6 +24,24 @@
 namespace {
 
 constexpr int mutationtries = 10;
+
+// Which jobs the threads take first: a dispatch lasts until its last job
+// ends, so the long ones start first and the short ones fill the gaps. A
+// strong mutation or a crossover rebuilds much of a member (a strong
+// mutation takes about four times a mutation on the line-balancing layer,
+// a crossover three to five times), an evaluation only scores one.
+int claimrank(uint16_t code)
+{
+  switch (code) {
+  case jobstrongmutate:
+  case jobcrossover:
+    return 0;
+  case jobmutate:
+    return 1;
+  default:
+    return 2;
+  }
+}
 
 bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
 
@@ -87,10 +106,11 @@ jobrecord* claimjob(population* pop)
 {
   if (pop->claimsopen.load(std::memory_order_acquire) == 0 || stopping() || abortpending.load() != 0)
     return nullptr;
-  for (uint32_t j = pop->claimcursor.fetch_add(1); j < pop->nbrjobs; j = pop->claimcursor.fetch_add(1)) {
+  for (uint32_t k = pop->claimcursor.fetch_add(1); k < pop->nbrjobs; k = pop->claimcursor.fetch_add(1)) {
+    jobrecord& job = pop->jobs[pop->claimorder[k]];
     uint8_t expected = jobpending;
-    if (pop->jobs[j].state.compare_exchange_strong(expected, jobhandedout, std::memory_order_acq_rel))
-      return &pop->jobs[j];
+    if (job.state.compare_exchange_strong(expected, jobhandedout, std::memory_order_acq_rel))
+      return &job;
   }
   return nullptr;
 }
@@ -477,13 +497,21 @@ void dispatcher::handeach(bool masterworks)
   }
 }
 
-// Every free worker is handed the first pending job; from then on each
-// thread takes the next pending job itself when it is done with one
+// The threads take the jobs longest expected first (in list order among
+// jobs of one rank). Every free worker is handed the first pending one;
+// from then on each thread takes the next pending job itself when it is
+// done with one
 // (`claimjob`), the master too when it works, and a worker posts on the
 // done queue only when it finds none left. The master sleeps meanwhile, or
 // runs jobs.
 void dispatcher::letworkerstake(bool masterworks)
 {
+  uint16_t* order = pop_->claimorder;
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j)
+    order[j] = j;
+  std::stable_sort(order, order + pop_->nbrjobs, [this](uint16_t a, uint16_t b) {
+    return claimrank(pop_->jobs[a].code) < claimrank(pop_->jobs[b].code);
+  });
   pop_->claimcursor.store(0, std::memory_order_relaxed);
   pop_->claimsopen.store(1, std::memory_order_release);
   while (freeworkers_ > 0) {

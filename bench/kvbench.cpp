@@ -58,6 +58,7 @@
 #include "engine/product/productstartup.h"
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuindi.h"
+#include "platform/threadclock.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ struct progress {
   double ms = 0.0;
   uint32_t totalevaluations = 0;
   double totalseconds = 0.0;
-  double stepseconds = 0.0; // inside the generation steps
+  double stepseconds = 0.0;    // inside the generation steps
+  double stepcpuseconds = 0.0; // the master's processor time in them
   std::string invalid;
 };
 
@@ -133,8 +135,10 @@ bool search(const options& o, clocktype::time_point start, progress& p, Finished
   dispatchtimes.boundprocessors = boundprocessors;
   while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
     auto stepstart = clocktype::now();
+    uint64_t cpustart = kvp::threadcpuns();
     int32_t step = pop->generationstep(true);
     p.stepseconds += std::chrono::duration<double>(clocktype::now() - stepstart).count();
+    p.stepcpuseconds += static_cast<double>(kvp::threadcpuns() - cpustart) / 1e9;
     if (step < 0)
       break;
     if (improved())
@@ -279,33 +283,35 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   return result;
 }
 
-// What the model allows: the serial part (the steps' wall time outside
-// the jobs in flight) and each dispatch's jobs as they ran, scheduled on
-// `boundprocessors` processors. One processor doing the same work takes
-// serial + work; the best such schedule takes serial + the sum over the
-// dispatches of max(longest job, work / processors) ("bound"); each job in
-// turn to the processor that frees first takes serial + "list" in list
-// order, serial + "lpt" longest job first. Printed as
-// the speed-ups over one processor, with the speed-up the run reached
-// (serial + work over its wall time), then per phase the jobs per dispatch,
-// the phase's share of the work and its longest job over its mean job.
-void printbound(double stepseconds)
+// What the model allows, in processor time (each thread's own clock, so
+// that the machine's load does not change it much): the serial part (the
+// master's time in the steps outside the jobs in flight) and each
+// dispatch's jobs as they ran, scheduled on `boundprocessors` processors.
+// One processor doing the same work takes serial + work; the best such
+// schedule takes serial + the sum over the dispatches of max(longest job,
+// work / processors) ("bound"); each job in turn to the processor that
+// frees first takes serial + "order" in the order the threads take them,
+// serial + "lpt" longest job first. Printed as the speed-ups over one
+// processor, with the speed-up the run reached (serial + work over the
+// steps' wall time), then per phase the jobs per dispatch, the phase's
+// share of the work and its longest job over its mean job.
+void printbound(double stepseconds, double stepcpuseconds)
 {
   const dispatchprofile& d = dispatchtimes;
   auto seconds = [](const std::atomic<uint64_t>& ns) { return static_cast<double>(ns.load()) / 1e9; };
-  double parallel = 0.0, work = 0.0, bound = 0.0, list = 0.0, lpt = 0.0;
+  double inflightcpu = 0.0, work = 0.0, bound = 0.0, order = 0.0, lpt = 0.0;
   for (const auto& p : d.phases) {
-    parallel += seconds(p.parallelns);
+    inflightcpu += seconds(p.mastercpuns);
     work += seconds(p.workns);
     bound += seconds(p.boundns);
-    list += seconds(p.listns);
+    order += seconds(p.orderns);
     lpt += seconds(p.lptns);
   }
-  double serial = stepseconds - parallel;
+  double serial = stepcpuseconds - inflightcpu;
   double one = serial + work;
-  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f list=%.2f lpt=%.2f bound=%.2f",
+  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f order=%.2f lpt=%.2f bound=%.2f",
               d.boundprocessors.load(), serial, work, stepseconds > 0 ? one / stepseconds : 0.0,
-              serial + list > 0 ? one / (serial + list) : 0.0,
+              serial + order > 0 ? one / (serial + order) : 0.0,
               serial + lpt > 0 ? one / (serial + lpt) : 0.0, serial + bound > 0 ? one / (serial + bound) : 0.0);
   for (uint32_t phase = 0; phase < 8; ++phase) {
     const auto& p = d.phases[phase];
@@ -327,7 +333,7 @@ void printbound(double stepseconds)
 // itself), the jobs per dispatch, how the jobs spread over the threads (0
 // the master, when it works), and what a job cost beyond its own work: the
 // processors' time in the dispatches that ran no job, per job.
-void printprofile(double stepseconds, uint32_t threads)
+void printprofile(double stepseconds, double stepcpuseconds, uint32_t threads)
 {
   const dispatchprofile& d = dispatchtimes;
   double dispatchs = static_cast<double>(d.dispatchns.load()) / 1e9;
@@ -352,7 +358,7 @@ void printprofile(double stepseconds, uint32_t threads)
               jobs != 0 ? 100.0 * static_cast<double>(handovers) / static_cast<double>(jobs) : 0.0,
               d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
               jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
-  printbound(stepseconds);
+  printbound(stepseconds, stepcpuseconds);
 }
 
 double median(std::vector<double> values)
@@ -428,7 +434,7 @@ int runproductform(const options& o)
     return 2;
   }
   uint32_t invalid = 0, feasible = 0;
-  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0;
+  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -447,6 +453,7 @@ int runproductform(const options& o)
     evaluations += r.totalevaluations;
     seconds += r.totalseconds;
     stepseconds += r.stepseconds;
+    stepcpuseconds += r.stepcpuseconds;
   }
   std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
               "invalid=%u\n",
@@ -454,7 +461,7 @@ int runproductform(const options& o)
               times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
   if (o.profile)
-    printprofile(stepseconds, o.threads);
+    printprofile(stepseconds, stepcpuseconds, o.threads);
   layercleanup();
   return invalid != 0 ? 1 : 0;
 }
@@ -517,7 +524,7 @@ int main(int argc, char** argv)
 
   // 3. The runs.
   uint32_t invalid = 0, atknown = 0, withknown = 0;
-  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0;
+  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (const benchinstance& problem : problems) {
@@ -539,6 +546,7 @@ int main(int argc, char** argv)
     evaluations += r.totalevaluations;
     seconds += r.totalseconds;
     stepseconds += r.stepseconds;
+    stepcpuseconds += r.stepcpuseconds;
   }
   std::printf("summary instances=%zu atknown=%u/%u meangap=%.3f%% medianms=%.0f worstms=%.0f evals/s=%.0f "
               "threads=%u invalid=%u\n",
@@ -547,7 +555,7 @@ int main(int argc, char** argv)
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
 
   if (o.profile)
-    printprofile(stepseconds, o.threads);
+    printprofile(stepseconds, stepcpuseconds, o.threads);
 
   layercleanup();
   delete orgfile;

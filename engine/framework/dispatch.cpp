@@ -403,7 +403,7 @@ void dispatcher::runonmaster(jobrecord* job)
   bindjobmembers(pop_, job, 0, pop_->masterrecord);
   job->worker = -1;
   threaddatascope scope(pop_->masterrecord);
-  uint64_t ran = profilenow();
+  profilemark ran = profilemarknow();
   int32_t ok = dothejob(pop_, job);
   profilejob(0, static_cast<uint16_t>(job - pop_->jobs), ran);
   job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
@@ -581,14 +581,14 @@ int32_t dispatcher::run()
     pending_ = 0;
     beginviews();
   }
-  uint64_t inflightsince = profilenow();
+  profilemark inflightsince = profilemarknow();
   if (viewed)
     letworkerstake(masterworks);
   else
     handeach(masterworks);
   while (inflight_ > 0)
     collect(waitdone());
-  profiledispatch(phase_, pop_->nbrjobs, inflightsince);
+  profiledispatch(phase_, pop_->nbrjobs, viewed ? pop_->claimorder : nullptr, inflightsince);
   if (viewed) {
     collectfinished();
     endviews();

@@ -19,25 +19,27 @@ void resetdispatchprofile()
     t.handedat.store(0);
   }
   for (auto& p : dispatchtimes.phases)
-    for (std::atomic<uint64_t>* sum : {&p.dispatches, &p.jobs, &p.parallelns, &p.workns, &p.longestns, &p.boundns,
-                                       &p.listns, &p.lptns})
+    for (std::atomic<uint64_t>* sum : {&p.dispatches, &p.jobs, &p.parallelns, &p.mastercpuns, &p.workns,
+                                       &p.longestns, &p.boundns, &p.orderns, &p.lptns})
       sum->store(0);
 }
 
-void profiledispatch(uint8_t phase, uint32_t count, uint64_t since)
+void profiledispatch(uint8_t phase, uint32_t count, const uint16_t* order, profilemark since)
 {
-  if (since == 0 || count == 0)
+  if (since.wall == 0 || count == 0)
     return;
   auto& sums = dispatchtimes.phases[phase & 7u];
-  profileadd(sums.parallelns, since);
+  profilemark now = profilemarknow();
+  sums.parallelns.fetch_add(now.wall - since.wall, std::memory_order_relaxed);
+  sums.mastercpuns.fetch_add(now.cpu - since.cpu, std::memory_order_relaxed);
   std::vector<uint64_t> times(count);
   uint64_t work = 0;
-  for (uint32_t j = 0; j < count; ++j) {
-    times[j] = dispatchtimes.jobns[j].exchange(0, std::memory_order_relaxed);
-    work += times[j];
+  for (uint32_t k = 0; k < count; ++k) {
+    times[k] = dispatchtimes.jobns[order != nullptr ? order[k] : k].exchange(0, std::memory_order_relaxed);
+    work += times[k];
   }
-  // Each job in turn to the processor that frees first: in list order,
-  // then longest job first.
+  // Each job in turn to the processor that frees first: in the order the
+  // threads take them, then longest job first.
   uint32_t processors = std::max(1u, dispatchtimes.boundprocessors.load(std::memory_order_relaxed));
   auto makespan = [&times, processors] {
     std::vector<uint64_t> ends(std::min<size_t>(processors, times.size()), 0);
@@ -45,7 +47,7 @@ void profiledispatch(uint8_t phase, uint32_t count, uint64_t since)
       *std::min_element(ends.begin(), ends.end()) += t;
     return *std::max_element(ends.begin(), ends.end());
   };
-  sums.listns.fetch_add(makespan(), std::memory_order_relaxed);
+  sums.orderns.fetch_add(makespan(), std::memory_order_relaxed);
   std::sort(times.begin(), times.end(), std::greater<>());
   sums.dispatches.fetch_add(1, std::memory_order_relaxed);
   sums.jobs.fetch_add(count, std::memory_order_relaxed);

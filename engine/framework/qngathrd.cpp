@@ -123,7 +123,7 @@ qngathread* startworker(uint32_t number, population* pop, threaddatatype* record
 
 void qngathread::runjob(jobrecord* job)
 {
-  uint64_t ran = profilenow();
+  profilemark ran = profilemarknow();
   job->worker = static_cast<int32_t>(threadnbr - 1);
   bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
   {

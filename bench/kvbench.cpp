@@ -291,10 +291,11 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
 // schedule takes serial + the sum over the dispatches of max(longest job,
 // work / processors) ("bound"); each job in turn to the processor that
 // frees first takes serial + "order" in the order the threads take them,
-// serial + "lpt" longest job first. Printed as the speed-ups over one
-// processor, with the speed-up the run reached (serial + work over the
-// steps' wall time), then per phase the jobs per dispatch, the phase's
-// share of the work and its longest job over its mean job.
+// serial + "lpt" longest job first; were all of a step's jobs one pool
+// shared evenly, serial + work / processors ("even"). Printed as the
+// speed-ups over one processor, with the speed-up the run reached (serial
+// + work over the steps' wall time), then per phase the jobs per dispatch,
+// the phase's share of the work and its longest job over its mean job.
 void printbound(double stepseconds, double stepcpuseconds)
 {
   const dispatchprofile& d = dispatchtimes;
@@ -309,10 +310,12 @@ void printbound(double stepseconds, double stepcpuseconds)
   }
   double serial = stepcpuseconds - inflightcpu;
   double one = serial + work;
-  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f order=%.2f lpt=%.2f bound=%.2f",
+  double even = serial + work / std::max(1u, d.boundprocessors.load());
+  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f order=%.2f lpt=%.2f bound=%.2f even=%.2f",
               d.boundprocessors.load(), serial, work, stepseconds > 0 ? one / stepseconds : 0.0,
               serial + order > 0 ? one / (serial + order) : 0.0,
-              serial + lpt > 0 ? one / (serial + lpt) : 0.0, serial + bound > 0 ? one / (serial + bound) : 0.0);
+              serial + lpt > 0 ? one / (serial + lpt) : 0.0, serial + bound > 0 ? one / (serial + bound) : 0.0,
+              even > 0 ? one / even : 0.0);
   for (uint32_t phase = 0; phase < 8; ++phase) {
     const auto& p = d.phases[phase];
     double dispatches = static_cast<double>(p.dispatches.load());

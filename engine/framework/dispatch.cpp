@@ -45,11 +45,18 @@ int claimrank(uint16_t code)
 
 bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
 
-// Prepares the work individual that stands in for member m on m's thread.
-individual* workcopyfor(individual* m, uint32_t k)
+// The work individual that stands in for member m on m's thread.
+individual* workindifor(individual* m, uint32_t k)
 {
   individual* work = m->getworkindi(k);
   work->sourceid = static_cast<int32_t>(m->id);
+  return work;
+}
+
+// The work individual for member m, emptied: a child to be built.
+individual* workcopyfor(individual* m, uint32_t k)
+{
+  individual* work = workindifor(m, k);
   work->clearindi();
   work->lastop = opbound;
   work->initialised = m->initialised.load();
@@ -210,7 +217,9 @@ int32_t dothejob(population* pop, jobrecord* job)
   case jobmutate:
   case jobstrongmutate:
     threadseeds[t] = job->seed;
-    mutatejob(pop, job->subject, oncopy ? workcopyfor(m, 0) : m, code == jobstrongmutate);
+    // The work individual becomes a copy of the member first: nothing to
+    // empty.
+    mutatejob(pop, job->subject, oncopy ? workindifor(m, 0) : m, code == jobstrongmutate);
     break;
   case jobevaluate:
     m->getfitness();

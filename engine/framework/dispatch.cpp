@@ -27,9 +27,9 @@ constexpr int mutationtries = 10;
 
 // Which jobs the threads take first: a dispatch lasts until its last job
 // ends, so the long ones start first and the short ones fill the gaps. A
-// strong mutation or a crossover rebuilds much of a member (a strong
-// mutation takes about four times a mutation on the line-balancing layer,
-// a crossover three to five times), an evaluation only scores one.
+// strong mutation or a crossover rebuilds much of a member (each takes two
+// to five times a mutation on the line-balancing and bin-packing layers),
+// an evaluation only scores one.
 int claimrank(uint16_t code)
 {
   switch (code) {
@@ -509,10 +509,9 @@ void dispatcher::handeach(bool masterworks)
 // The threads take the jobs longest expected first (in list order among
 // jobs of one rank). Every free worker is handed the first pending one;
 // from then on each thread takes the next pending job itself when it is
-// done with one
-// (`claimjob`), the master too when it works, and a worker posts on the
-// done queue only when it finds none left. The master sleeps meanwhile, or
-// runs jobs.
+// done with one (`claimjob`), the master too when it works, and a worker
+// posts on the done queue only when it finds none left. The master sleeps
+// meanwhile, or runs jobs.
 void dispatcher::letworkerstake(bool masterworks)
 {
   uint16_t* order = pop_->claimorder;

@@ -28,8 +28,10 @@ void profiledispatch(uint8_t phase, uint32_t count, const uint16_t* order, profi
 {
   if (since.wall == 0 || count == 0)
     return;
-  auto& sums = dispatchtimes.phases[phase & 7u];
   profilemark now = profilemarknow();
+  if (now.wall < since.wall || now.cpu < since.cpu)
+    return; // profiling was switched off meanwhile
+  auto& sums = dispatchtimes.phases[phase & 7u];
   sums.parallelns.fetch_add(now.wall - since.wall, std::memory_order_relaxed);
   sums.mastercpuns.fetch_add(now.cpu - since.cpu, std::memory_order_relaxed);
   std::vector<uint64_t> times(count);

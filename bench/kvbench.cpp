@@ -61,10 +61,15 @@
 #include "engine/product/productstartup.h"
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuindi.h"
+#include "platform/threadclock.h"
 
 namespace {
 
 using clocktype = std::chrono::steady_clock;
+
+// The processors --profile schedules each dispatch's jobs on: the cores of
+// the machine the benchmarks are measured on.
+constexpr uint32_t boundprocessors = 8;
 
 enum class benchform { bp, salbp, mplb, product };
 
@@ -89,7 +94,8 @@ struct progress {
   double ms = 0.0;
   uint32_t totalevaluations = 0;
   double totalseconds = 0.0;
-  double stepseconds = 0.0; // inside the generation steps
+  double stepseconds = 0.0;    // inside the generation steps
+  double stepcpuseconds = 0.0; // the master's processor time in them
   std::string invalid;
 };
 
@@ -130,10 +136,13 @@ bool search(const options& o, clocktype::time_point start, progress& p, Finished
   };
   mark();
   dispatchprofiling = o.profile;
+  dispatchtimes.boundprocessors = boundprocessors;
   while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
     auto stepstart = clocktype::now();
+    uint64_t cpustart = kvp::threadcpuns();
     int32_t step = pop->generationstep(true);
     p.stepseconds += std::chrono::duration<double>(clocktype::now() - stepstart).count();
+    p.stepcpuseconds += static_cast<double>(kvp::threadcpuns() - cpustart) / 1e9;
     if (step < 0)
       break;
     if (improved())
@@ -280,6 +289,52 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
   return result;
 }
 
+// What the model allows, in processor time (each thread's own clock, so
+// that the machine's load does not change it much): the serial part (the
+// master's time in the steps outside the jobs in flight) and each
+// dispatch's jobs as they ran, scheduled on `boundprocessors` processors.
+// One processor doing the same work takes serial + work; the best such
+// schedule takes serial + the sum over the dispatches of max(longest job,
+// work / processors) ("bound"); each job in turn to the processor that
+// frees first takes serial + "order" in the order the threads take them,
+// serial + "lpt" longest job first; were all of a step's jobs one pool
+// shared evenly, serial + work / processors ("even"). Printed as the
+// speed-ups over one processor, with the speed-up the run reached (serial
+// + work over the steps' wall time), then per phase the jobs per dispatch,
+// the phase's share of the work and its longest job over its mean job.
+void printbound(double stepseconds, double stepcpuseconds)
+{
+  const dispatchprofile& d = dispatchtimes;
+  auto seconds = [](const std::atomic<uint64_t>& ns) { return static_cast<double>(ns.load()) / 1e9; };
+  double inflightcpu = 0.0, work = 0.0, bound = 0.0, order = 0.0, lpt = 0.0;
+  for (const auto& p : d.phases) {
+    inflightcpu += seconds(p.mastercpuns);
+    work += seconds(p.workns);
+    bound += seconds(p.boundns);
+    order += seconds(p.orderns);
+    lpt += seconds(p.lptns);
+  }
+  double serial = stepcpuseconds - inflightcpu;
+  double one = serial + work;
+  double even = serial + work / std::max(1u, d.boundprocessors.load());
+  std::printf("bound processors=%u serial=%.2fs work=%.2fs reached=%.2f order=%.2f lpt=%.2f bound=%.2f even=%.2f",
+              d.boundprocessors.load(), serial, work, stepseconds > 0 ? one / stepseconds : 0.0,
+              serial + order > 0 ? one / (serial + order) : 0.0,
+              serial + lpt > 0 ? one / (serial + lpt) : 0.0, serial + bound > 0 ? one / (serial + bound) : 0.0,
+              even > 0 ? one / even : 0.0);
+  for (uint32_t phase = 0; phase < 8; ++phase) {
+    const auto& p = d.phases[phase];
+    double dispatches = static_cast<double>(p.dispatches.load());
+    double count = static_cast<double>(p.jobs.load());
+    if (dispatches == 0 || count == 0)
+      continue;
+    std::printf(" phase%u=%.1fjobs/%.0f%%/%.2f", phase, count / dispatches,
+                work > 0 ? 100.0 * seconds(p.workns) / work : 0.0,
+                seconds(p.workns) > 0 ? seconds(p.longestns) / dispatches / (seconds(p.workns) / count) : 0.0);
+  }
+  std::printf("\n");
+}
+
 // Where the dispatcher's time went in the generation steps: the share of
 // the steps' wall time spent outside the dispatches (the master alone), in
 // the master's waits, the wake-up of a worker after a hand-out and the
@@ -287,7 +342,7 @@ outcome runinstance(const benchinstance& problem, const options& o, const std::s
 // itself), the jobs per dispatch, how the jobs spread over the threads (0
 // the master, when it works), and what a job cost beyond its own work: the
 // processors' time in the dispatches that ran no job, per job.
-void printprofile(double stepseconds, uint32_t threads)
+void printprofile(double stepseconds, double stepcpuseconds, uint32_t threads)
 {
   const dispatchprofile& d = dispatchtimes;
   double dispatchs = static_cast<double>(d.dispatchns.load()) / 1e9;
@@ -312,6 +367,7 @@ void printprofile(double stepseconds, uint32_t threads)
               jobs != 0 ? 100.0 * static_cast<double>(handovers) / static_cast<double>(jobs) : 0.0,
               d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
               jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
+  printbound(stepseconds, stepcpuseconds);
 }
 
 double median(std::vector<double> values)
@@ -440,7 +496,7 @@ int runproductform(const options& o)
     return 2;
   }
   uint32_t invalid = 0, feasible = 0;
-  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0;
+  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -459,6 +515,7 @@ int runproductform(const options& o)
     evaluations += r.totalevaluations;
     seconds += r.totalseconds;
     stepseconds += r.stepseconds;
+    stepcpuseconds += r.stepcpuseconds;
   }
   std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
               "invalid=%u\n",
@@ -466,7 +523,7 @@ int runproductform(const options& o)
               times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
   if (o.profile)
-    printprofile(stepseconds, o.threads);
+    printprofile(stepseconds, stepcpuseconds, o.threads);
   layercleanup();
   return invalid != 0 ? 1 : 0;
 }
@@ -529,7 +586,7 @@ int main(int argc, char** argv)
 
   // 3. The runs.
   uint32_t invalid = 0, atknown = 0, withknown = 0;
-  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0;
+  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
   uint64_t evaluations = 0;
   std::vector<double> times;
   for (const benchinstance& problem : problems) {
@@ -551,6 +608,7 @@ int main(int argc, char** argv)
     evaluations += r.totalevaluations;
     seconds += r.totalseconds;
     stepseconds += r.stepseconds;
+    stepcpuseconds += r.stepcpuseconds;
   }
   std::printf("summary instances=%zu atknown=%u/%u meangap=%.3f%% medianms=%.0f worstms=%.0f evals/s=%.0f "
               "threads=%u invalid=%u\n",
@@ -559,7 +617,7 @@ int main(int argc, char** argv)
               seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
 
   if (o.profile)
-    printprofile(stepseconds, o.threads);
+    printprofile(stepseconds, stepcpuseconds, o.threads);
 
   layercleanup();
   delete orgfile;

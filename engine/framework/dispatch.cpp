@@ -1,6 +1,7 @@
 // The job dispatcher and the job runner.
 #include "engine/framework/dispatch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/api/callbacks.h"
@@ -24,13 +25,38 @@ namespace {
 
 constexpr int mutationtries = 10;
 
+// Which jobs the threads take first: a dispatch lasts until its last job
+// ends, so the long ones start first and the short ones fill the gaps. A
+// strong mutation or a crossover rebuilds much of a member (each takes two
+// to five times a mutation on the line-balancing and bin-packing layers),
+// an evaluation only scores one.
+int claimrank(uint16_t code)
+{
+  switch (code) {
+  case jobstrongmutate:
+  case jobcrossover:
+    return 0;
+  case jobmutate:
+    return 1;
+  default:
+    return 2;
+  }
+}
+
 bool stopping() { return abortflag.load() != 0 || fastabortflag.load() != 0; }
 
-// Prepares the work individual that stands in for member m on m's thread.
-individual* workcopyfor(individual* m, uint32_t k)
+// The work individual that stands in for member m on m's thread.
+individual* workindifor(individual* m, uint32_t k)
 {
   individual* work = m->getworkindi(k);
   work->sourceid = static_cast<int32_t>(m->id);
+  return work;
+}
+
+// The work individual for member m, emptied: a child to be built.
+individual* workcopyfor(individual* m, uint32_t k)
+{
+  individual* work = workindifor(m, k);
   work->clearindi();
   work->lastop = opbound;
   work->initialised = m->initialised.load();
@@ -87,10 +113,11 @@ jobrecord* claimjob(population* pop)
 {
   if (pop->claimsopen.load(std::memory_order_acquire) == 0 || stopping() || abortpending.load() != 0)
     return nullptr;
-  for (uint32_t j = pop->claimcursor.fetch_add(1); j < pop->nbrjobs; j = pop->claimcursor.fetch_add(1)) {
+  for (uint32_t k = pop->claimcursor.fetch_add(1); k < pop->nbrjobs; k = pop->claimcursor.fetch_add(1)) {
+    jobrecord& job = pop->jobs[pop->claimorder[k]];
     uint8_t expected = jobpending;
-    if (pop->jobs[j].state.compare_exchange_strong(expected, jobhandedout, std::memory_order_acq_rel))
-      return &pop->jobs[j];
+    if (job.state.compare_exchange_strong(expected, jobhandedout, std::memory_order_acq_rel))
+      return &job;
   }
   return nullptr;
 }
@@ -190,7 +217,9 @@ int32_t dothejob(population* pop, jobrecord* job)
   case jobmutate:
   case jobstrongmutate:
     threadseeds[t] = job->seed;
-    mutatejob(pop, job->subject, oncopy ? workcopyfor(m, 0) : m, code == jobstrongmutate);
+    // The work individual becomes a copy of the member first: nothing to
+    // empty.
+    mutatejob(pop, job->subject, oncopy ? workindifor(m, 0) : m, code == jobstrongmutate);
     break;
   case jobevaluate:
     m->getfitness();
@@ -383,10 +412,9 @@ void dispatcher::runonmaster(jobrecord* job)
   bindjobmembers(pop_, job, 0, pop_->masterrecord);
   job->worker = -1;
   threaddatascope scope(pop_->masterrecord);
-  uint64_t ran = profilenow();
+  profilemark ran = profilemarknow();
   int32_t ok = dothejob(pop_, job);
-  profileadd(dispatchtimes.threads[0].busyns, ran);
-  dispatchtimes.threads[0].jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  profilejob(0, static_cast<uint16_t>(job - pop_->jobs), ran);
   job->state.store(abortflag.load() != 0 ? jobcancelled : jobdone);
   if (ok != 0)
     finished(job);
@@ -478,13 +506,20 @@ void dispatcher::handeach(bool masterworks)
   }
 }
 
-// Every free worker is handed the first pending job; from then on each
-// thread takes the next pending job itself when it is done with one
-// (`claimjob`), the master too when it works, and a worker posts on the
-// done queue only when it finds none left. The master sleeps meanwhile, or
-// runs jobs.
+// The threads take the jobs longest expected first (in list order among
+// jobs of one rank). Every free worker is handed the first pending one;
+// from then on each thread takes the next pending job itself when it is
+// done with one (`claimjob`), the master too when it works, and a worker
+// posts on the done queue only when it finds none left. The master sleeps
+// meanwhile, or runs jobs.
 void dispatcher::letworkerstake(bool masterworks)
 {
+  uint16_t* order = pop_->claimorder;
+  for (uint16_t j = 0; j < pop_->nbrjobs; ++j)
+    order[j] = j;
+  std::stable_sort(order, order + pop_->nbrjobs, [this](uint16_t a, uint16_t b) {
+    return claimrank(pop_->jobs[a].code) < claimrank(pop_->jobs[b].code);
+  });
   pop_->claimcursor.store(0, std::memory_order_relaxed);
   pop_->claimsopen.store(1, std::memory_order_release);
   while (freeworkers_ > 0) {
@@ -549,16 +584,20 @@ int32_t dispatcher::run()
 
   // 3. Run every job; nothing may still run on a worker when the step goes
   // on.
-  if (workers_ == 0 || initlist_) {
-    handeach(masterworks);
-    while (inflight_ > 0)
-      collect(waitdone());
-  } else {
+  bool viewed = workers_ > 0 && !initlist_;
+  if (viewed) {
     pending_ = 0;
     beginviews();
+  }
+  profilemark inflightsince = profilemarknow();
+  if (viewed)
     letworkerstake(masterworks);
-    while (inflight_ > 0)
-      collect(waitdone());
+  else
+    handeach(masterworks);
+  while (inflight_ > 0)
+    collect(waitdone());
+  profiledispatch(phase_, pop_->nbrjobs, viewed ? pop_->claimorder : nullptr, inflightsince);
+  if (viewed) {
     collectfinished();
     endviews();
   }

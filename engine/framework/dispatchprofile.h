@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/framework/randomstate.h"
+#include "platform/threadclock.h"
 
 /// Where the job dispatcher's time goes, summed over every dispatch while
 /// `dispatchprofiling` is on (the benchmarks switch it on; while it is off
@@ -23,6 +24,32 @@ struct dispatchprofile {
     std::atomic<uint64_t> busyns{0};     ///< running jobs
     std::atomic<uint64_t> handedat{0};   ///< when the master last handed it a job
   } threads[maxworkerthreads + 1];
+  /// Per phase number of the dispatches (0 to 7): the jobs' processor time
+  /// (each thread's own clock, so that a job kept off its processor by
+  /// other programs counts only what it ran), and the least time
+  /// `boundprocessors` processors would need for them.
+  struct phasetimes {
+    std::atomic<uint64_t> dispatches{0};
+    std::atomic<uint64_t> jobs{0};
+    std::atomic<uint64_t> parallelns{0};  ///< the master from its first hand-out to its last collection
+    std::atomic<uint64_t> mastercpuns{0}; ///< the master's processor time in the same span
+    std::atomic<uint64_t> workns{0};      ///< the jobs, summed
+    std::atomic<uint64_t> longestns{0};   ///< each dispatch's longest job, summed
+    std::atomic<uint64_t> boundns{0};     ///< max(longest, work / processors), summed
+    std::atomic<uint64_t> orderns{0};     ///< the jobs in the order the threads take them, summed
+    std::atomic<uint64_t> lptns{0};       ///< longest job first, summed
+  } phases[8];
+  std::atomic<uint32_t> boundprocessors{8};
+  /// The processor time of each job of the running dispatch, by its place
+  /// in the list; written by the thread that ran the job.
+  std::atomic<uint64_t> jobns[1u << 16];
+};
+
+/// A reading of the steady clock and of the calling thread's processor
+/// time, both 0 while profiling is off.
+struct profilemark {
+  uint64_t wall = 0;
+  uint64_t cpu = 0;
 };
 
 extern std::atomic<bool> dispatchprofiling;
@@ -30,6 +57,12 @@ extern dispatchprofile dispatchtimes;
 
 /// Sets every sum to 0.
 void resetdispatchprofile();
+
+/// Adds the jobs 0 to `count` - 1 of the dispatch that just ended (phase
+/// `phase`, its jobs in flight from `since` on, taken in the order `order`
+/// or, when null, in list order) to the phase's sums, with the bounds of a
+/// schedule on `boundprocessors` processors.
+void profiledispatch(uint8_t phase, uint32_t count, const uint16_t* order, profilemark since);
 
 /// Steady-clock nanoseconds, or 0 while profiling is off.
 inline uint64_t profilenow()
@@ -41,12 +74,31 @@ inline uint64_t profilenow()
           .count());
 }
 
+inline profilemark profilemarknow()
+{
+  uint64_t wall = profilenow();
+  return {wall, wall != 0 ? kvp::threadcpuns() : 0};
+}
+
 /// Adds the time since `since` (a `profilenow` reading) to `sum`.
 inline void profileadd(std::atomic<uint64_t>& sum, uint64_t since)
 {
   uint64_t now = since != 0 ? profilenow() : 0;
   if (now > since)
     sum.fetch_add(now - since, std::memory_order_relaxed);
+}
+
+/// A job of the running dispatch (its place in the list `index`) ran on
+/// thread `thread` from `since` on.
+inline void profilejob(uint32_t thread, uint16_t index, profilemark since)
+{
+  if (since.wall == 0)
+    return;
+  profilemark now = profilemarknow();
+  auto& times = dispatchtimes.threads[thread];
+  times.busyns.fetch_add(now.wall > since.wall ? now.wall - since.wall : 0, std::memory_order_relaxed);
+  times.jobs.fetch_add(1, std::memory_order_relaxed);
+  dispatchtimes.jobns[index].store(now.cpu > since.cpu ? now.cpu - since.cpu : 0, std::memory_order_relaxed);
 }
 
 #endif

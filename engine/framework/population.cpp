@@ -108,6 +108,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
   jobs = allocate<jobrecord>(P, 3);
   jobmarks = allocate<uint8_t>(P, 3);
   membermarks = allocate<uint8_t>(P, 3);
+  claimorder = allocate<uint16_t>(P, 3);
 
   // 5. Members and work individuals; the master's own work individuals only
   // when the master works.
@@ -217,6 +218,7 @@ population::~population()
   delete[] jobs;
   delete[] jobmarks;
   delete[] membermarks;
+  delete[] claimorder;
   freeallclocks();
   runclock = nullptr;
   initclock = nullptr;

@@ -148,6 +148,7 @@ public:
   tracetouches* touches = nullptr;    ///< LRU moves asked for by jobs on workers
   std::atomic<uint8_t> claimsopen{0}; ///< threads may take the next pending job
   std::atomic<uint32_t> claimcursor{0}; ///< where the next search for a pending job starts
+  uint16_t* claimorder = nullptr;       ///< the jobs in the order threads take them, longest expected first
 
   // Run control.
   uint8_t instancestate = 0;   ///< 0 none, 1 loaded, 2 prepared, 3 a run ended

@@ -123,16 +123,14 @@ qngathread* startworker(uint32_t number, population* pop, threaddatatype* record
 
 void qngathread::runjob(jobrecord* job)
 {
-  auto& times = dispatchtimes.threads[threadnbr];
-  uint64_t ran = profilenow();
+  profilemark ran = profilemarknow();
   job->worker = static_cast<int32_t>(threadnbr - 1);
   bindjobmembers(pop, job, static_cast<int32_t>(threadnbr), record);
   {
     threaddatascope scope(record);
     dothejob(pop, job);
   }
-  profileadd(times.busyns, ran);
-  times.jobs.fetch_add(ran != 0 ? 1 : 0, std::memory_order_relaxed);
+  profilejob(threadnbr, static_cast<uint16_t>(job - pop->jobs), ran);
   job->state.store(abortflag.load() != 0 ? jobcancelled : jobfinished, std::memory_order_release);
 }
 

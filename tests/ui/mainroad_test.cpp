@@ -7,7 +7,6 @@
 // text back. The result is checked against the line as this test reads it.
 // Afterwards no thread of the library is left and the library unloads; then
 // it all runs again in the same process.
-#include <dirent.h>
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "tests/engine/app/resultcheck.h"
+#include "tests/support/threadcount.h"
 
 namespace {
 
@@ -34,19 +34,6 @@ using namespace std::chrono_literals;
 
 // Waits that end a test which would otherwise hang; no speed is measured.
 constexpr auto patience = 120s;
-
-int threadcount()
-{
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks)
-    return -1;
-  int n = 0;
-  while (dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.')
-      ++n;
-  closedir(tasks);
-  return n;
-}
 
 std::string readall(const std::string& path)
 {

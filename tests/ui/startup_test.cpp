@@ -1,7 +1,5 @@
 #include "ui/startup.h"
 
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/api/tavumgga.h"
+#include "tests/support/threadcount.h"
 #include "tests/ui/qtapp.h"
 #include "ui/argtable.h"
 #include "ui/mainform.h"
@@ -20,17 +19,6 @@
 #include "ui/uiglobals.h"
 
 namespace {
-
-int threadcount()
-{
-  DIR* tasks = opendir("/proc/self/task");
-  int n = 0;
-  while (dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.')
-      ++n;
-  closedir(tasks);
-  return n;
-}
 
 // One start-up as jlibmain makes it, on the test's window thread, for one
 // argument vector; every setting back at its value at load first.

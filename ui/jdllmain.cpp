@@ -53,12 +53,14 @@ uint8_t jlibsetup(int32_t count, const char* const* argv)
 
 namespace {
 
-// Every name query begins alike.
+// Every name query begins alike. While the main window closes for good no
+// application object is made: the engine is released then, and an object
+// made afterwards would never be freed.
 const char* namequery(const char* (*name)())
 {
-  CreateEngineApplication();
   if (ShuttingDown.load())
     return "";
+  CreateEngineApplication();
   return name();
 }
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
@@ -83,30 +83,30 @@ const char* MMIreleasename(void)
 
 namespace {
 
-// Ends the run thread and frees the main form, on every way out of the
-// message loop.
-class MainFormEnd {
+// Ends the run thread and frees the forms, on every way out of the message
+// loop: the other forms once the thread has ended, the main form last, which
+// takes the engine with it.
+class FormsEnd {
 public:
-  explicit MainFormEnd(TForm1* form) : form_(form) {}
-  ~MainFormEnd() { ShutDownMainWindow(form_); }
-  MainFormEnd(const MainFormEnd&) = delete;
-  MainFormEnd& operator=(const MainFormEnd&) = delete;
+  explicit FormsEnd(TForm1* main) : main_(main) {}
+  ~FormsEnd() { ShutDownMainWindow(main_, others_); }
+  FormsEnd(const FormsEnd&) = delete;
+  FormsEnd& operator=(const FormsEnd&) = delete;
+
+  void add(QWidget* form) { others_.push_back(form); }
 
 private:
-  TForm1* form_;
+  TForm1* main_;
+  std::vector<QWidget*> others_;
 };
 
 void runwindows()
 {
   UIApplication application;
-  // The forms, the main form first and the start-up last: the start-up
-  // uses every other form. The main form goes first at the end, once no
-  // thread of the run is left, and takes the engine with it.
-  std::unique_ptr<TTxtLogForm> txtlog;
-  std::unique_ptr<TStartupFormMustBeLast> startup;
-  MainFormEnd end(new TForm1);
-  txtlog = std::make_unique<TTxtLogForm>();
-  startup = std::make_unique<TStartupFormMustBeLast>();
+  // The main form first, the start-up last: it uses every other form.
+  FormsEnd forms(new TForm1);
+  forms.add(new TTxtLogForm);
+  forms.add(new TStartupFormMustBeLast);
   application.exec();
 }
 

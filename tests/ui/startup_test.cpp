@@ -33,8 +33,8 @@ protected:
     StoreArgs(static_cast<int32_t>(argv.size()), argv.data());
     pump_ = std::make_unique<SyncCallPump>();
     form_ = new TForm1;
-    txtlog_ = std::make_unique<TTxtLogForm>();
-    startup_ = std::make_unique<TStartupFormMustBeLast>();
+    txtlog_ = new TTxtLogForm;
+    startup_ = new TStartupFormMustBeLast;
   }
 
   void SetUp() override
@@ -55,9 +55,8 @@ protected:
   void TearDown() override
   {
     if (form_)
-      ShutDownMainWindow(form_);
-    startup_.reset();
-    txtlog_.reset();
+      ShutDownMainWindow(form_, {txtlog_, startup_});
+    form_ = nullptr;
     pump_.reset();
     installprompts(std::move(previous_));
   }
@@ -70,8 +69,8 @@ protected:
 private:
   std::unique_ptr<PromptService> previous_;
   std::unique_ptr<SyncCallPump> pump_;
-  std::unique_ptr<TTxtLogForm> txtlog_;
-  std::unique_ptr<TStartupFormMustBeLast> startup_;
+  TTxtLogForm* txtlog_ = nullptr;
+  TStartupFormMustBeLast* startup_ = nullptr;
 };
 
 TEST_F(StartUp, SettingsOfTheSecondPass)
@@ -109,7 +108,6 @@ TEST_F(StartUp, SettingsOfTheSecondPass)
     EXPECT_TRUE(StartupComplete.load());
     EXPECT_FALSE(prompts_->failed()) << prompts_->transcript().join("\n").toStdString();
     TearDown();
-    form_ = nullptr;
   }
 }
 

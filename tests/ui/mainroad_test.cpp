@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPixmap>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +143,7 @@ struct Libraries {
   const char* (*GAreleasename)() = nullptr;
   const char* (*MMIreleasename)() = nullptr;
   uint8_t (*abortrequest)() = nullptr;
+  void (*setcallbackfunc)(void (*)(uint8_t, int32_t, int32_t)) = nullptr;
 
   template <class F>
   static void find(void* library, const char* name, F& function)
@@ -166,7 +166,8 @@ struct Libraries {
     find(ui, "GAreleasename", GAreleasename);
     find(ui, "MMIreleasename", MMIreleasename);
     find(engine, "abortrequest", abortrequest);
-    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest;
+    find(engine, "setcallbackfunc", setcallbackfunc);
+    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest && setcallbackfunc;
   }
 
   void unload()
@@ -180,41 +181,40 @@ struct Libraries {
   }
 };
 
-// Runs `work` on the window thread of the library's application; false,
-// without running it, while there is none.
+// Runs `work` once on the window thread of the library's application;
+// false, without running it, while there is none. The toolkit's own lock
+// around its event list is not seen by the thread sanitizer, so the posting
+// is ordered before the work and its clean-up by a flag of our own.
 bool onwindowthread(const std::function<void()>& work)
 {
   QCoreApplication* app = QCoreApplication::instance();
-  return app && QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
+  if (!app)
+    return false;
+  auto posted = std::make_shared<std::atomic<bool>>(false);
+  const bool queued = QMetaObject::invokeMethod(
+      app,
+      [posted, work] {
+        while (!posted->load(std::memory_order_acquire))
+          std::this_thread::yield();
+        work();
+      },
+      Qt::QueuedConnection);
+  posted->store(true, std::memory_order_release);
+  return queued;
 }
 
-// The text of the library's text log, read on its window thread; empty
-// while there is none.
-std::string logtext()
-{
-  auto text = std::make_shared<std::promise<std::string>>();
-  const bool posted = onwindowthread([text] {
-    std::string found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->objectName() == "TxtLogForm")
-        if (auto* pane = widget->findChild<QTextEdit*>())
-          found = pane->toPlainText().toStdString();
-    text->set_value(found);
-  });
-  auto answer = text->get_future();
-  return posted && answer.wait_for(patience) == std::future_status::ready ? answer.get() : std::string();
-}
+// The engine's generation callback, on the run thread: asks the search to
+// stop once it has made `stopgeneration` generations, and notes how many
+// threads the process had then.
+std::atomic<int32_t> stopgeneration{0};
+std::atomic<int> threadsatstop{0}; // 0 until the stop was asked for
+uint8_t (*stopsearch)() = nullptr;
 
-// The generation of the search's last progress line in the log ("   123
-// age    45 ..."); -1 before the first.
-int loggedgeneration()
+void ongeneration(uint8_t, int32_t generation, int32_t)
 {
-  const std::string log = logtext();
-  const size_t age = log.rfind(" age ");
-  if (age == std::string::npos)
-    return -1;
-  const size_t start = log.find_last_not_of("0123456789", age - 1) + 1;
-  return start < age ? std::stoi(log.substr(start, age - start)) : -1;
+  int none = 0;
+  if (generation >= stopgeneration.load() && threadsatstop.compare_exchange_strong(none, threadcount()))
+    stopsearch();
 }
 
 class MainRoad : public testing::Test {
@@ -290,13 +290,16 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     SCOPED_TRACE("pass " + std::to_string(pass));
     Libraries lib;
     ASSERT_TRUE(lib.load());
+    // The callback slot is one the user interface leaves to the engine.
+    stopgeneration = 30;
+    threadsatstop = 0;
+    stopsearch = lib.abortrequest;
+    lib.setcallbackfunc(ongeneration);
     const std::string result = runbridge(lib, readall(KV_SOURCE_DIR "/examples/mixedline.tsv"), [&] {
-      // The run started on load: the search goes on without a command.
-      ASSERT_TRUE(waitfor([] { return loggedgeneration() >= 30; })) << logtext();
-      // End: stop the search, wait for the run thread, close the main window.
-      const int running = threadcount();
-      lib.abortrequest();
-      ASSERT_TRUE(waitfor([&] { return threadcount() < running; }));
+      // The run started on load and its search goes on by itself; End is a
+      // stop (asked for by the generation callback), the run thread's end,
+      // then the main window's close.
+      ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcount() < threadsatstop.load(); }));
       const bool picture = pass == 0;
       ASSERT_TRUE(onwindowthread([picture] {
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/api/tavumgga.h"
@@ -120,6 +121,9 @@ TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)
 
 TEST_F(StartUp, ALoadAndAPopulationLoadStartOneRunThread)
 {
+  // A first thread of our own lets a sanitizer start its helper threads
+  // before the count is taken.
+  std::thread([] {}).join();
   const int before = threadcount();
   // The first run thread waits for the window thread's loop, so it is still
   // there when "-P" asks for a second one.

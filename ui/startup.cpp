@@ -180,7 +180,9 @@ void TStartupFormMustBeLast::layout()
 {
   TForm1* form = Form1;
   form->resize(381, form->height());
-  form->setMinimumWidth(ExternalMode ? 316 : 372);
+  // In external-data mode the minimum width follows the wizard panel.
+  if (!ExternalMode)
+    form->setMinimumWidth(372);
 }
 
 void TStartupFormMustBeLast::FormCreate()

@@ -204,9 +204,11 @@ void GArun::optimize()
     if (!EndMessageShown.load())
       synchronize([this] { ShowEndMessage(); });
     if (result == TAVU_STOP_MAXAGE) {
-      const int64_t multiplier = std::min<int64_t>(int64_t{2} * MaxAgeMultiplier.load(), std::numeric_limits<int32_t>::max());
+      // Doubled without passing the range of the engine's numbers.
+      constexpr int64_t most = std::numeric_limits<int32_t>::max();
+      const int64_t multiplier = std::min<int64_t>(int64_t{2} * MaxAgeMultiplier.load(), most);
       MaxAgeMultiplier = static_cast<int32_t>(multiplier);
-      updatemaxage(static_cast<int32_t>(std::min<int64_t>(multiplier * InitialMaxAge.load(), std::numeric_limits<int32_t>::max())));
+      updatemaxage(static_cast<int32_t>(std::min<int64_t>(multiplier * InitialMaxAge.load(), most)));
       setstep(1000000);
     }
     result = Optimize(0, 0);

@@ -293,10 +293,11 @@ bool TForm1::FormClose()
     }
     SuspendAllThreads();
     runthread_->gate().suspend();
-    const bool agreed = InstanceHandle.load() != 0
-                            ? ShowBox(BoxKind::warning, "The algorithm is still running.\rAbort immediately and lose all data?",
-                                  ButtonYes | ButtonNo) == ButtonYes
-                            : ShowBox(BoxKind::confirmation, "Sure to abort and quit now?", ButtonYes | ButtonNo) == ButtonYes;
+    const bool agreed =
+        InstanceHandle.load() != 0
+            ? ShowBox(BoxKind::warning, "The algorithm is still running.\rAbort immediately and lose all data?",
+                      ButtonYes | ButtonNo) == ButtonYes
+            : ShowBox(BoxKind::confirmation, "Sure to abort and quit now?", ButtonYes | ButtonNo) == ButtonYes;
     if (!agreed) {
       runthread_->gate().resume();
       ResumeAllThreads();

@@ -1,5 +1,9 @@
 #include "ui/startup.h"
 
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QtTest/qtestspontaneevent.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,8 +29,23 @@ namespace {
 // argument vector; every setting back at its value at load first.
 class StartUp : public testing::Test {
 protected:
-  void start(std::vector<std::string> arguments)
+  // Shift held as `modifiers` say: the application takes the keyboard's
+  // state from the key events the platform delivers.
+  static void holdkeys(Qt::KeyboardModifiers modifiers)
   {
+    QWidget target;
+    // A keyboard of our own: the toolkit's default one outlives the
+    // application object and fails in its clean-up at exit.
+    const QInputDevice keyboard("test keyboard", 1, QInputDevice::DeviceType::Keyboard);
+    QKeyEvent key(modifiers ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift, modifiers, 0, 0, 0, QString(),
+                  false, 1, &keyboard);
+    QSpontaneKeyEvent::setSpontaneous(&key);
+    QApplication::instance()->notify(&target, &key);
+  }
+
+  void start(std::vector<std::string> arguments, Qt::KeyboardModifiers held = Qt::NoModifier)
+  {
+    holdkeys(held);
     arguments.insert(arguments.begin(), "host");
     std::vector<const char*> argv;
     for (const auto& a : arguments)
@@ -36,6 +55,7 @@ protected:
     form_ = new TForm1;
     txtlog_ = new TTxtLogForm;
     startup_ = new TStartupFormMustBeLast;
+    holdkeys(Qt::NoModifier);
   }
 
   void SetUp() override
@@ -63,14 +83,22 @@ protected:
   }
 
   std::string log() const { return txtlog_->pane()->toPlainText().toStdString(); }
+  // Answers the prompts from `text` instead of expecting none.
+  ScriptedPrompts& script(const QString& text)
+  {
+    auto owned = std::make_unique<ScriptedPrompts>(text);
+    prompts_ = owned.get();
+    installprompts(std::move(owned));
+    return *prompts_;
+  }
 
   TForm1* form_ = nullptr;
+  TTxtLogForm* txtlog_ = nullptr;
   ScriptedPrompts* prompts_ = nullptr;
 
 private:
   std::unique_ptr<PromptService> previous_;
   std::unique_ptr<SyncCallPump> pump_;
-  TTxtLogForm* txtlog_ = nullptr;
   TStartupFormMustBeLast* startup_ = nullptr;
 };
 
@@ -110,6 +138,18 @@ TEST_F(StartUp, SettingsOfTheSecondPass)
     EXPECT_FALSE(prompts_->failed()) << prompts_->transcript().join("\n").toStdString();
     TearDown();
   }
+}
+
+TEST_F(StartUp, ShiftHeldAndSafeModeChosenGiveTheFixedGeometry)
+{
+  ScriptedPrompts& answers = script("warning | yes | Pressed shift key(s) detected.\\rStart up in safe mode?\n");
+  start({}, Qt::ShiftModifier);
+  EXPECT_TRUE(answers.finished());
+  EXPECT_FALSE(answers.failed()) << answers.transcript().join("\n").toStdString();
+  // The layout that follows gives the main form its width.
+  EXPECT_EQ(form_->geometry(), QRect(8, 8, 381, 216));
+  EXPECT_TRUE(txtlog_->isVisible());
+  EXPECT_EQ(txtlog_->geometry(), QRect(10, 539, 689, 199));
 }
 
 TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)

@@ -47,6 +47,17 @@ void createengineapplication()
     ApplicationCreated = true;
 }
 
+// When the library is unloaded after a name query without a run, the engine's
+// application object that the query made goes with it (a run's main form
+// frees the one it used).
+struct EngineApplicationEnd {
+  ~EngineApplicationEnd()
+  {
+    if (ApplicationCreated.load())
+      deleteapplication();
+  }
+} engineapplicationend;
+
 // Every name query begins alike. While the main window closes for good no
 // application object is made: the engine is released then, and an object
 // made afterwards would never be freed.

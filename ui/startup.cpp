@@ -9,13 +9,13 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
 #include "ui/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
 #include "ui/txtlogform.h"
-#include "ui/uiglobals.h"
 
 std::atomic<int32_t> PopSaveStep{0};
 std::atomic<bool> RestoreGrWins{true};
@@ -45,9 +45,8 @@ bool TStartupFormMustBeLast::safemode()
 {
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
     return false;
-  FlagRaised boxopen(MsgBoxOpen);
-  return prompts().message(BoxKind::warning, "Pressed shift key(s) detected.\rStart up in safe mode?",
-                           ButtonYes | ButtonNo) == ButtonYes;
+  return ShowBox(BoxKind::warning, "Pressed shift key(s) detected.\rStart up in safe mode?", ButtonYes | ButtonNo) ==
+         ButtonYes;
 }
 
 void TStartupFormMustBeLast::gaparameters(const std::vector<std::string>& arguments, size_t end)
@@ -208,10 +207,9 @@ void TStartupFormMustBeLast::FormCreate()
     ThreadsHeld = true;
     EngineStarted = true;
     if (!MMIreset(1)) {
-      FlagRaised boxopen(MsgBoxOpen);
-      prompts().message(BoxKind::error, "Environment initialization failed.", ButtonOk);
-      // The loop ends at its first turn; the passes still run, but the main
-      // form starts no run thread any more.
+      ShowBox(BoxKind::error, "Environment initialization failed.", ButtonOk);
+      // The loop ends at its first turn; the second pass still runs, but the
+      // main form starts no run thread any more.
       form->terminateapplication();
     }
     pass2(arguments, end);

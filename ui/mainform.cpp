@@ -100,7 +100,9 @@ TForm1::~TForm1()
   // The workers are released so that the clean-up can end them.
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
-  InstanceHandle = 0;
+  // The line data behind the handle is the host's to free.
+  if (const intptr_t handle = InstanceHandle.exchange(0))
+    freedata4ext(handle);
   ga_cleanup();
   deleteapplication();
   ApplicationCreated = false;

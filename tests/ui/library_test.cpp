@@ -37,4 +37,19 @@ TEST(TavudlliLibrary, LoadsFindsTheEngineBesideItAndUnloads)
   EXPECT_EQ(dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
 }
 
+TEST(TavudlliLibrary, ExportsItsFiveEntryPointsAndNothingElse)
+{
+  void* handle = dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  for (const char* name : {"jlibsetup", "jlibmain", "GAsoftwarename", "GAreleasename", "MMIreleasename"})
+    EXPECT_NE(dlsym(handle, name), nullptr) << name;
+  // The library's own functions stay inside it: ArgCount(), StoreArgs(int, const char* const*).
+  for (const char* name : {"_Z8ArgCountv", "_Z9StoreArgsiPKPKc"})
+    EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+  auto* releasename = reinterpret_cast<const char* (*)()>(dlsym(handle, "MMIreleasename"));
+  ASSERT_NE(releasename, nullptr);
+  EXPECT_STREQ(releasename(), "13.5");
+  dlclose(handle);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include "tavumgga.h"
+#include "textfile.h"
 
 static int closing = 0; /* the next question is the close question */
 
@@ -37,37 +38,6 @@ static uint8_t question(const char* text, int32_t context, int32_t zero)
   (void)zero;
   fprintf(stderr, "%s %s\n", text, closing ? "yes" : "no");
   return (uint8_t)closing;
-}
-
-/* The whole file in a writable, zero-ended block; null when unreadable. */
-static char* readfile(const char* path)
-{
-  FILE* file = fopen(path, "rb");
-  if (file == NULL)
-    return NULL;
-  size_t size = 0, room = 4096;
-  char* text = malloc(room);
-  for (size_t got; text != NULL && (got = fread(text + size, 1, room - size - 1, file)) > 0;) {
-    size += got;
-    if (room - size - 1 == 0) {
-      char* larger = realloc(text, room * 2);
-      if (larger == NULL) {
-        free(text);
-        text = NULL;
-      } else {
-        text = larger;
-        room *= 2;
-      }
-    }
-  }
-  int failed = ferror(file);
-  fclose(file);
-  if (text == NULL || failed) {
-    free(text);
-    return NULL;
-  }
-  text[size] = '\0';
-  return text;
 }
 
 /* A writable copy of text; null when memory runs out. */
@@ -114,7 +84,7 @@ int main(int argc, char** argv)
   if ((path == NULL) == (given == NULL) || threads < 0 || threads > 64 || !(seconds > 0))
     return usage();
   /* The engine cuts the text in place: it gets a writable copy. */
-  char* text = path != NULL ? readfile(path) : copytext(given);
+  char* text = path != NULL ? readtextfile(path, "") : copytext(given);
   if (text == NULL) {
     fprintf(stderr, "balance: cannot read '%s'\n", path != NULL ? path : "the text");
     return 1;

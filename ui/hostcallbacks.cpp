@@ -125,20 +125,24 @@ uint8_t askpath(char* path, FileRequest request)
 
 } // namespace
 
+PromptButton ShowBox(BoxKind kind, const QString& text, unsigned buttons)
+{
+  FlagRaised boxopen(MsgBoxOpen);
+  return prompts().message(kind, text, buttons);
+}
+
 uint8_t AskYesNo(const char* text)
 {
   if (ShuttingDown.load())
     return 1;
-  FlagRaised boxopen(MsgBoxOpen);
-  return prompts().message(BoxKind::confirmation, latin1(text), ButtonYes | ButtonNo) == ButtonYes;
+  return ShowBox(BoxKind::confirmation, latin1(text), ButtonYes | ButtonNo) == ButtonYes;
 }
 
 void ShowMsgBox(const char* text)
 {
   if (ShuttingDown.load())
     return;
-  FlagRaised boxopen(MsgBoxOpen);
-  prompts().message(BoxKind::information, latin1(text), ButtonOk);
+  ShowBox(BoxKind::information, latin1(text), ButtonOk);
 }
 
 uint8_t AskText(const char* prompt, char* buffer)
@@ -225,8 +229,7 @@ uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
       if (!chosen)
         return 0;
       if (chosen->size() > most) {
-        FlagRaised boxopen(MsgBoxOpen);
-        prompts().message(BoxKind::information, QString::number(most) + " files at most, please.", ButtonOk);
+        ShowBox(BoxKind::information, QString::number(most) + " files at most, please.", ButtonOk);
         continue;
       }
       const int count = static_cast<int>(chosen->size());

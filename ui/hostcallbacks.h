@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ui/prompts.h"
+
 /// The host callbacks that do not draw: the text log, questions and
 /// messages, text input, file and colour dialogs, local files, the
 /// clipboard, the cursor and the message pump. Each is named after its slot
@@ -23,6 +25,9 @@ constexpr int PathBufferBytes = 260;
 /// Room of the text buffer of a text input, terminating zero included.
 constexpr int TextBufferBytes = 256;
 
+/// A box of `kind` with `buttons`, `MsgBoxOpen` raised meanwhile; answers
+/// the button pressed. Thread: window thread.
+PromptButton ShowBox(BoxKind kind, const QString& text, unsigned buttons);
 /// Confirmation box with Yes and No; 1 when Yes was pressed. Answers 1 at
 /// once while the main window closes. Thread: window thread.
 uint8_t AskYesNo(const char* text);

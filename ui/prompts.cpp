@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -49,6 +53,17 @@ PromptButton closedanswer(unsigned buttons)
     if (buttons & button)
       return button;
   return ButtonNone;
+}
+
+QString qtfilefilter(const char* filter)
+{
+  if (!filter)
+    return {};
+  const QStringList parts = QString::fromLatin1(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters.append(parts[i] + " (" + parts[i + 1] + ")");
+  return filters.join(";;");
 }
 
 PromptService& prompts()
@@ -120,4 +135,57 @@ std::optional<QColor> QtPrompts::colour(const QColor& initial)
   if (!chosen.isValid())
     return std::nullopt;
   return chosen;
+}
+
+namespace {
+
+// The user menu's list: Enter chooses, Escape takes the last item, Ctrl+Q
+// asks to abort.
+class MenuList : public QListWidget {
+public:
+  explicit MenuList(QDialog& dialog) : QListWidget(&dialog), dialog_(dialog) {}
+  int32_t answer = -1;
+
+  void choose(int32_t index)
+  {
+    answer = index;
+    dialog_.accept();
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override
+  {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      choose(currentRow());
+    } else if (event->key() == Qt::Key_Escape) {
+      choose(count() - 1);
+    } else if (event->key() == Qt::Key_Q && (event->modifiers() & Qt::ControlModifier)) {
+      if (prompts().message(BoxKind::warning, "Abort immediately and lose all data?", ButtonYes | ButtonNo) ==
+          ButtonYes)
+        choose(-1);
+    } else {
+      QListWidget::keyPressEvent(event);
+    }
+  }
+
+private:
+  QDialog& dialog_;
+};
+
+} // namespace
+
+int32_t QtPrompts::menu(const QString& caption, const QStringList& items)
+{
+  QDialog dialog;
+  dialog.setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new MenuList(dialog);
+  list->addItems(items);
+  list->setCurrentRow(0);
+  layout->addWidget(list);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list] { list->choose(list->currentRow()); });
+  // The window's close button counts as Escape.
+  if (dialog.exec() != QDialog::Accepted)
+    return static_cast<int32_t>(items.size()) - 1;
+  return list->answer;
 }

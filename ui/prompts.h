@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,11 @@ struct FileRequest {
   QString defaultextension;   // save: added to a name without one
 };
 
+/// A file filter of the engine ("desc|pattern|desc|pattern") in the form of
+/// the toolkit ("desc (pattern);;desc (pattern)"); empty for null. A
+/// description without its pattern is dropped.
+QString qtfilefilter(const char* filter);
+
 /// The one way the user interface asks the user anything: every message box,
 /// question, text input, file dialog and colour dialog goes through the
 /// installed service. The shipped service shows the toolkit's dialogs; a run
@@ -54,6 +60,9 @@ public:
   virtual std::optional<QStringList> file(const FileRequest& request) = 0;
   /// A colour dialog preset to `initial`; no value when cancelled.
   virtual std::optional<QColor> colour(const QColor& initial) = 0;
+  /// The user menu: `items` under `caption`, the first selected. Answers
+  /// the chosen item's index, or -1 when the user aborts.
+  virtual int32_t menu(const QString& caption, const QStringList& items) = 0;
 };
 
 /// The installed service. Unless one was installed, the first use picks it:
@@ -72,6 +81,10 @@ public:
                               int maxlength) override;
   std::optional<QStringList> file(const FileRequest& request) override;
   std::optional<QColor> colour(const QColor& initial) override;
+  /// A list of the items: Enter or a double click chooses the selected
+  /// one, Escape the last one; Ctrl+Q aborts once the user agrees to lose
+  /// the data.
+  int32_t menu(const QString& caption, const QStringList& items) override;
 };
 
 #endif

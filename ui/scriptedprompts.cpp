@@ -169,3 +169,20 @@ std::optional<QColor> ScriptedPrompts::colour(const QColor& initial)
     return std::nullopt;
   return chosen;
 }
+
+int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items)
+{
+  const Line* line = take("menu", caption);
+  if (!line)
+    return -1;
+  const QString itemlist = escaped(items.join(';'));
+  bool number = false;
+  const int index = line->answer.mid(1).toInt(&number);
+  if (line->answer.startsWith('=') && (!number || index < 0 || index >= items.size())) {
+    failed_ = true;
+    record("unexpected answer menu | " + escaped(line->answer) + " | " + escaped(caption) + " | " + itemlist);
+    return -1;
+  }
+  record("menu | " + escaped(line->answer) + " | " + escaped(caption) + " | " + itemlist);
+  return line->answer.startsWith('=') ? index : -1;
+}

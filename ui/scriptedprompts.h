@@ -16,11 +16,13 @@
 ///     kind | answer | text
 ///
 /// kind: `error`, `information`, `confirmation`, `warning` (message boxes),
-/// `text`, `open`, `openmany`, `save`, `colour`. answer: a button (`ok`,
-/// `yes`, `no`, `cancel`) for a box; for the others `cancel`, or `=` and the
-/// value (the paths of `openmany` separated by ";", a colour as #rrggbb).
-/// text, when given, must occur in the prompt's text (a box's message, the
-/// label of a text input, the title of a file dialog). Blank lines and lines
+/// `text`, `open`, `openmany`, `save`, `colour`, `menu`. answer: a button
+/// (`ok`, `yes`, `no`, `cancel`) for a box; for the others `cancel`, or `=`
+/// and the value (the paths of `openmany` separated by ";", a colour as
+/// #rrggbb, the index of a menu's item). text, when given, must occur in
+/// the prompt's text (a box's message, the label of a text input, the title
+/// of a file dialog, the caption of a menu). A menu's transcript line ends
+/// with its items after " | ", separated by ";". Blank lines and lines
 /// beginning with "#" are skipped. In texts, `\r`, `\n`, `\|` and `\\` stand
 /// for a carriage return, a line feed, a bar and a backslash.
 ///
@@ -49,6 +51,8 @@ public:
                               int maxlength) override;
   std::optional<QStringList> file(const FileRequest& request) override;
   std::optional<QColor> colour(const QColor& initial) override;
+  /// `cancel` aborts (-1); an index outside the items is unexpected.
+  int32_t menu(const QString& caption, const QStringList& items) override;
 
   const QStringList& transcript() const { return transcript_; }
   /// An unexpected prompt came.

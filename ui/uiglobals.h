@@ -24,8 +24,6 @@ extern std::atomic<bool> HostDialogOpen;
 /// A message box, question box, text input or the parameter editor is on
 /// screen; the main window refuses to close meanwhile.
 extern std::atomic<bool> MsgBoxOpen;
-/// The user cancelled a host menu; read by the main window's close.
-extern std::atomic<bool> MenuQuit;
 
 /// True on the window thread.
 bool OnUIThread();

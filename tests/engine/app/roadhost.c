@@ -21,6 +21,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "tests/engine/app/hostcheck.h"
+#include "tests/engine/app/resultcheck.h"
 
 /* The exports the road uses, found by name. */
 #define ROAD_EXPORTS(X)                                                                  \
@@ -114,19 +115,8 @@ static uint8_t onquestion(const char* text, int32_t context, int32_t zero)
   return 0;
 }
 
-/* A generated line: n operations of manual work with times 1 to 9, edges
-** from lower to higher numbers, v variants with whole percentages summing
-** to 100, w workstations with one cycle time and one peak time. */
-enum { maxops = 48, maxvariants = 3 };
-
-struct line {
-  int n, v, w, cycle, peak, seed;
-  int times[maxops];
-  int percents[maxvariants];
-  unsigned char in[maxops][maxvariants];
-  unsigned char pred[maxops][maxops]; /* pred[o][p]: p must come before o */
-};
-
+/* A generated line: manual work with times 1 to 9, edges from lower to
+** higher numbers, whole percentages summing to 100. */
 static uint32_t draw(uint32_t* state)
 {
   *state = *state * 1103515245u + 12345u;
@@ -222,66 +212,6 @@ static char* linetext(const struct line* l)
   return t.data;
 }
 
-/* Station numbers of the result text start here. */
-enum { firststation = 0 };
-
-/* Checks the result text against the line: the station table lists every
-** operation once on a station in range; every predecessor sits on the
-** same or an earlier station; on every station each variant's time stays
-** within the peak time and the time weighted by the variants' shares
-** within the cycle time; the line's own text follows the table. */
-static void checkresult(const struct line* l, const char* result)
-{
-  const char* head = "<OPERATION STATION TABLE>\n//OPERATION ID[INT]\tSTATION ID[INT]\tMOVABLE [I1]\n";
-  CHECK(strncmp(result, head, strlen(head)) == 0);
-  if (strncmp(result, head, strlen(head)) != 0)
-    return;
-  int station[maxops];
-  for (int o = 0; o < l->n; ++o)
-    station[o] = -1;
-  const char* at = result + strlen(head);
-  while (strncmp(at, "</OPERATION STATION TABLE>", 26) != 0) {
-    int o = -1, s = -1, movable = -1, used = 0;
-    if (sscanf(at, "%d\t%d\t%d\n%n", &o, &s, &movable, &used) != 3 || used == 0) {
-      CHECK(!"a row of three numbers");
-      return;
-    }
-    CHECK(o >= 0 && o < l->n);
-    if (o >= 0 && o < l->n) {
-      CHECK(station[o] == -1); /* once */
-      station[o] = s;
-    }
-    CHECK(s >= firststation && s < firststation + l->w);
-    at += used;
-  }
-  CHECK(strstr(at, "<OPERATION TABLE>") != NULL);
-  for (int o = 0; o < l->n; ++o) {
-    CHECK(station[o] != -1);
-    for (int p = 0; p < o; ++p)
-      if (l->pred[o][p] && station[p] > station[o]) {
-        fprintf(stderr, "operation %d on station %d before its predecessor %d on %d\n", o, station[o], p, station[p]);
-        ++failures;
-      }
-  }
-  for (int s = firststation; s < firststation + l->w; ++s) {
-    long weighted = 0; /* in hundredths */
-    for (int k = 0; k < l->v; ++k) {
-      int time = 0;
-      for (int o = 0; o < l->n; ++o)
-        if (station[o] == s && l->in[o][k])
-          time += l->times[o];
-      weighted += (long)time * l->percents[k];
-      if (time > l->peak) {
-        fprintf(stderr, "station %d: variant %d takes %d over the peak %d\n", s, k, time, l->peak);
-        ++failures;
-      }
-    }
-    if (weighted > (long)l->cycle * 100) {
-      fprintf(stderr, "station %d: weighted time %ld/100 over the cycle %d\n", s, weighted, l->cycle);
-      ++failures;
-    }
-  }
-}
 
 /* One run of the line: start-up, hand-over, Optimize for `rounds` rounds of
 ** `step` generations, the close with one scripted yes, clean-up. Answers a

@@ -1,0 +1,380 @@
+#include "ui/mainform.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "engine/api/tavumgga.h"
+#include "tests/ui/qtapp.h"
+#include "ui/formcallbacks.h"
+#include "ui/hostcallbacks.h"
+#include "ui/runglobals.h"
+#include "ui/scriptedprompts.h"
+#include "ui/synccall.h"
+#include "ui/txtlog.h"
+#include "ui/uiglobals.h"
+
+namespace {
+
+constexpr uint32_t boldred = 0x10000FF;
+
+// The bundled line as a writable, zero-ended block.
+std::vector<char> bundledline()
+{
+  QFile file(KV_SOURCE_DIR "/examples/mixedline.tsv");
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  std::vector<char> text(bytes.begin(), bytes.end());
+  text.push_back('\0');
+  return text;
+}
+
+// The rows of a section of a line or result text, split at tabs; comment
+// rows are skipped.
+std::vector<std::vector<std::string>> section(const std::string& text, const std::string& name)
+{
+  std::vector<std::vector<std::string>> rows;
+  const size_t start = text.find("<" + name + ">\n");
+  if (start == std::string::npos)
+    return rows;
+  std::istringstream lines(text.substr(start + name.size() + 3));
+  for (std::string line; std::getline(lines, line) && line != "</" + name + ">";) {
+    if (line.rfind("//", 0) == 0)
+      continue;
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');)
+      fields.push_back(cell);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// What is wrong with a result text, checked against the line text alone:
+// every operation of the line sits on exactly one station of the line's
+// workstation table, and no operation sits on a station before one of its
+// predecessors. Empty when it holds.
+std::string checkresult(const std::string& line, const std::string& result)
+{
+  std::set<std::string> operations;
+  for (const auto& row : section(line, "OPERATION TABLE"))
+    operations.insert(row.at(0));
+  const size_t stations = section(line, "WORKSTATION TABLE").size();
+  std::map<std::string, long> station;
+  for (const auto& row : section(result, "OPERATION STATION TABLE")) {
+    if (row.size() < 2)
+      return "a short row in the station table";
+    if (!operations.count(row[0]) || station.count(row[0]))
+      return "operation " + row[0] + " is unknown or listed twice";
+    const long s = std::strtol(row[1].c_str(), nullptr, 10);
+    if (s < 0 || static_cast<size_t>(s) >= stations)
+      return "operation " + row[0] + " on station " + row[1] + " outside the line";
+    station[row[0]] = s;
+  }
+  if (operations.empty() || station.size() != operations.size())
+    return "the station table does not list every operation";
+  for (const auto& row : section(line, "PRECEDENCE CONSTRAINTS"))
+    if (station.at(row.at(1)) > station.at(row.at(0)))
+      return "operation " + row[0] + " before its predecessor " + row[1];
+  return {};
+}
+
+// The flags a run of the library leaves behind, put back as at load.
+void resetflags()
+{
+  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen,
+                     &ApplicationCreated, &ExternalMode, &QuitRequested, &CloseWithoutAsking, &ThreadsHeld,
+                     &CloseRefused, &QuitAfterRun, &StartOnLoad, &LoopOption, &OptimisedOnce, &EndMessageShown,
+                     &SolutionAvailable})
+    *flag = false;
+  RunCommand = rcNone;
+  InstanceHandle = 0;
+  InstanceText = nullptr;
+  ResultOut = nullptr;
+  GAPriority = -2;
+}
+
+// A main window on the engine, started as the start-up starts it, with the
+// prompts answered from a script and the log in a pane.
+class MainWindowRun : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    resetflags();
+    SetTxtLogPane(&log);
+  }
+
+  void TearDown() override
+  {
+    ShutDownMainWindow(form);
+    EXPECT_EQ(Form1.load(), nullptr);
+    EXPECT_FALSE(GARunning.load());
+    SetTxtLogPane(nullptr);
+    installprompts(std::move(previous_));
+    resetflags();
+  }
+
+  ScriptedPrompts& script(const QString& text)
+  {
+    auto owned = std::make_unique<ScriptedPrompts>(text);
+    ScriptedPrompts& service = *owned;
+    previous_ = installprompts(std::move(owned));
+    return service;
+  }
+
+  // The window and the engine with `population` members and `workers`
+  // worker threads, held between runs.
+  TForm1& start(int32_t population, int32_t workers)
+  {
+    form = new TForm1;
+    setpopulationsize(population);
+    setthreadconfig(workers * 10);
+    ga_startup();
+    SuspendAllThreads();
+    ThreadsHeld = true;
+    InitialMaxAge = getmaxage();
+    return *form;
+  }
+
+  // The bundled line handed over as the caller's text, searched on load.
+  void handover()
+  {
+    line = bundledline();
+    InstanceText = line.data();
+    ResultOut = &result;
+    ExternalMode = true;
+    StartOnLoad = true;
+  }
+
+  // Runs `action` once `condition` holds, asked from the event loop.
+  void when(std::function<bool()> condition, std::function<void()> action)
+  {
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
+      if (!condition())
+        return;
+      poll->stop();
+      action();
+    });
+    poll->start(5);
+  }
+
+  // Runs the event loop until the main window ends it; false when that
+  // took more than a minute (the loop is then ended by force).
+  bool runloop()
+  {
+    bool ended = true;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      ended = false;
+      QCoreApplication::quit();
+    });
+    guard.start(60000);
+    QCoreApplication::exec();
+    return ended;
+  }
+
+  std::string logtext() const { return log.toPlainText().toStdString(); }
+
+  SyncCallPump pump;
+  TxtLogPane log;
+  TForm1* form = nullptr;
+  std::vector<char> line;
+  char* result = nullptr;
+
+private:
+  std::unique_ptr<PromptService> previous_;
+};
+
+// The run thread's hook for the population build, reached from inside the
+// engine's search on the run thread.
+std::function<void(int32_t, int32_t)> popinithook;
+void popinit(int32_t total, int32_t current)
+{
+  if (popinithook)
+    popinithook(total, current);
+}
+
+TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
+{
+  ScriptedPrompts& prompts = script("confirmation | no | return the results?\n"
+                                    "confirmation | yes | return the results?\n");
+  TForm1& window = start(24, 2);
+  handover();
+  // A few generations: the search stops at its generational step, so the
+  // run ends by itself.
+  setstep(5);
+  // While the engine works for the run thread, a worker and the run thread
+  // write to the log at once.
+  std::atomic<bool> written{false};
+  popinithook = [&](int32_t, int32_t) {
+    if (written.exchange(true))
+      return;
+    std::thread worker([] { MMITxtWrite(boldred, "worker line\n"); });
+    MMITxtWrite(0, "run line\n");
+    worker.join();
+  };
+  setpopinitcallback(popinit);
+
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  bool refusedseen = false;
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_EQ(RunResult.load(), TAVU_STOP_GENSTEP);
+         EXPECT_EQ(window.status(0).toStdString(), "Ready");
+         EXPECT_EQ(window.status(2).toStdString(), "External data");
+         EXPECT_EQ(window.windowTitle().toStdString().rfind("KesvaMEP ["), 0u);
+         EXPECT_TRUE(window.windowTitle().endsWith("External Data]"));
+         EXPECT_EQ(window.wizardstate(), 5);
+         // The engine's no keeps the window open and is noted for End.
+         EXPECT_FALSE(window.close());
+         refusedseen = CloseRefused.load();
+         EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  popinithook = nullptr;
+  setpopinitcallback(nullptr);
+
+  EXPECT_TRUE(refusedseen);
+  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  const std::string log = logtext();
+  EXPECT_NE(log.find("worker line\n"), std::string::npos);
+  EXPECT_NE(log.find("run line\n"), std::string::npos);
+  ShutDownMainWindow(form);
+  form = nullptr;
+  ASSERT_NE(result, nullptr);
+  line = bundledline(); // the engine may have cut the lent text
+  EXPECT_EQ(checkresult(line.data(), result), "");
+  std::free(result);
+}
+
+TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
+{
+  ScriptedPrompts& prompts = script("warning | no | Abort immediately and lose all data?\n"
+                                    "warning | yes | Abort immediately and lose all data?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  // The age limit is reached again and again: only the close ends the run.
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  int32_t generation = -1, age = 0;
+  when([&] { return OptimisedOnce.load() && getgenandage(&generation, &age) && generation > 0; },
+       [&] {
+         EXPECT_FALSE(window.close());
+         EXPECT_TRUE(GARunning.load());
+         EXPECT_EQ(window.wizardstate(), 7);
+         EXPECT_FALSE(CloseRefused.load());
+         const int32_t before = generation;
+         when([&, before] { return getgenandage(&generation, &age) && generation > before; },
+              [&] { EXPECT_TRUE(window.close()); });
+       });
+  ASSERT_TRUE(runloop());
+
+  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(window.runthreadbusy());
+  EXPECT_TRUE(ShuttingDown.load());
+  ShutDownMainWindow(form);
+  form = nullptr;
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, AbortWhileThePopulationIsBuiltEndsTheBuild)
+{
+  ScriptedPrompts& prompts = script("warning | yes | Abort immediately and lose all data?\n");
+  TForm1& window = start(4000, 0);
+  handover();
+  // The run thread waits at the first member until the close has been
+  // agreed to, so the stop comes while the population is being built.
+  std::atomic<int32_t> built{-1}, total{0};
+  popinithook = [&](int32_t all, int32_t current) {
+    total = all;
+    built = current;
+    if (current != 0)
+      return;
+    QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection);
+    while (!ShuttingDown.load())
+      std::this_thread::yield();
+  };
+  setpopinitcallback(popinit);
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  ASSERT_TRUE(runloop());
+  popinithook = nullptr;
+  setpopinitcallback(nullptr);
+
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(window.runthreadbusy());
+  EXPECT_EQ(total.load(), 4000);
+  EXPECT_LT(built.load(), total.load() - 1) << "the population was built to its end";
+  ShutDownMainWindow(form);
+  form = nullptr;
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, ASecondCommandStartsNoSecondThreadAndAFailedStartUpNone)
+{
+  script("");
+  TForm1& window = start(16, 0);
+  handover();
+  // As "-l" then "-P" before the loop runs: the first thread waits for
+  // its first step, the second command is refused and changes nothing.
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  EXPECT_FALSE(window.startrun(rcLoadPopulation));
+  EXPECT_EQ(RunCommand.load(), rcExternalData);
+  // The start-up fails: the loop ends at its first message and no further
+  // thread starts; the shut-down ends the waiting one.
+  window.terminateapplication();
+  EXPECT_FALSE(window.startrun(rcExternalData));
+  ASSERT_TRUE(runloop());
+}
+
+TEST_F(MainWindowRun, ALineThatCannotBeReadClosesTheWindowWithoutAsking)
+{
+  ScriptedPrompts& prompts = script("");
+  TForm1& window = start(16, 0);
+  char text[] = "no line at all\n";
+  InstanceText = text;
+  ResultOut = &result;
+  ExternalMode = true;
+  StartOnLoad = true;
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  ASSERT_TRUE(runloop());
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(CloseWithoutAsking.load());
+  EXPECT_EQ(window.status(2).toStdString(), "No data");
+  EXPECT_EQ(InstanceHandle.load(), 0);
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)
+{
+  ScriptedPrompts& prompts = script("error | ok | Please stop the algorithm first.\n");
+  TForm1& window = start(16, 0);
+  handover();
+  StartOnLoad = false;
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  // The thread is running and waits for its first step until the loop runs.
+  while (!GARunning.load())
+    std::this_thread::yield();
+  MMIOrderlyQuitRequest();
+  when([&] { return !window.runthreadbusy(); }, [] { MMIOrderlyQuitRequest(); });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_NE(logtext().find("Orderly Quit Requested."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "ui/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api/tavumgga.h"
+#include "tests/support/threadcount.h"
+#include "tests/ui/qtapp.h"
+#include "ui/argtable.h"
+#include "ui/mainform.h"
+#include "ui/runglobals.h"
+#include "ui/scriptedprompts.h"
+#include "ui/synccall.h"
+#include "ui/txtlog.h"
+#include "ui/txtlogform.h"
+#include "ui/uiglobals.h"
+
+namespace {
+
+// One start-up as jlibmain makes it, on the test's window thread, for one
+// argument vector; every setting back at its value at load first.
+class StartUp : public testing::Test {
+protected:
+  void start(std::vector<std::string> arguments)
+  {
+    arguments.insert(arguments.begin(), "host");
+    std::vector<const char*> argv;
+    for (const auto& a : arguments)
+      argv.push_back(a.c_str());
+    StoreArgs(static_cast<int32_t>(argv.size()), argv.data());
+    pump_ = std::make_unique<SyncCallPump>();
+    form_ = new TForm1;
+    txtlog_ = std::make_unique<TTxtLogForm>();
+    startup_ = std::make_unique<TStartupFormMustBeLast>();
+  }
+
+  void SetUp() override
+  {
+    testapp();
+    // No prompt is expected; one that comes is answered at once.
+    auto owned = std::make_unique<ScriptedPrompts>("");
+    prompts_ = owned.get();
+    previous_ = installprompts(std::move(owned));
+    ApplicationCreated = EngineStarted = StartupComplete = false;
+    StartOnLoad = LoopOption = QuitAfterRun = ShuttingDown = QuitRequested = CloseWithoutAsking = false;
+    ExternalMode = ThreadsHeld = false;
+    GAPriority = -2;
+    LoopCount = 0;
+    RunCommand = rcNone;
+  }
+
+  void TearDown() override
+  {
+    if (form_)
+      ShutDownMainWindow(form_);
+    startup_.reset();
+    txtlog_.reset();
+    pump_.reset();
+    installprompts(std::move(previous_));
+  }
+
+  std::string log() const { return txtlog_->pane()->toPlainText().toStdString(); }
+
+  TForm1* form_ = nullptr;
+  ScriptedPrompts* prompts_ = nullptr;
+
+private:
+  std::unique_ptr<PromptService> previous_;
+  std::unique_ptr<SyncCallPump> pump_;
+  std::unique_ptr<TTxtLogForm> txtlog_;
+  std::unique_ptr<TStartupFormMustBeLast> startup_;
+};
+
+TEST_F(StartUp, SettingsOfTheSecondPass)
+{
+  struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool startonload, loop;
+    int32_t priority;
+    std::string logged; // empty: no line of the start-up
+  } cases[] = {
+      {"start on load", {"-r"}, true, false, -2, ""},
+      {"toggled twice", {"-r", "-r"}, false, false, -2, ""},
+      {"priority in range", {"-y1"}, false, false, 1, ""},
+      {"priority -1", {"-y-1"}, false, false, -1, ""},
+      {"priority 2 refused", {"-y1", "-y2"}, false, false, 1, "GA priority (-y) must be between -2 and 1"},
+      {"loop", {"-L3"}, false, true, -2, ""},
+      {"after @ no option", {"@", "-r", "-y1", "-x"}, false, false, -2, ""},
+      {"unknown letter", {"-x"}, false, false, -2, "Bad param \"-x\"."},
+      {"no such file", {"/nonexistent/line.tsv"}, false, false, -2, "Bad param \"/nonexistent/line.tsv\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    start(c.arguments);
+    EXPECT_EQ(StartOnLoad.load(), c.startonload);
+    EXPECT_EQ(LoopOption.load(), c.loop);
+    EXPECT_EQ(GAPriority.load(), c.priority);
+    if (c.logged.empty()) {
+      EXPECT_EQ(log().find("Bad param"), std::string::npos) << log();
+      EXPECT_EQ(log().find("GA priority"), std::string::npos) << log();
+    } else {
+      EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+    }
+    EXPECT_TRUE(StartupComplete.load());
+    EXPECT_FALSE(prompts_->failed()) << prompts_->transcript().join("\n").toStdString();
+    TearDown();
+    form_ = nullptr;
+  }
+}
+
+TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)
+{
+  start({"-a250", "@", "-a7"});
+  EXPECT_EQ(getmaxage(), 250);
+  EXPECT_EQ(InitialMaxAge.load(), 250);
+}
+
+TEST_F(StartUp, ALoadAndAPopulationLoadStartOneRunThread)
+{
+  const int before = threadcount();
+  // The first run thread waits for the window thread's loop, so it is still
+  // there when "-P" asks for a second one.
+  start({"-lx", "-Py"});
+  EXPECT_EQ(threadcount(), before + 1);
+  EXPECT_EQ(RunCommand.load(), rcLoadFile);
+  EXPECT_EQ(RunFileName, "x");
+  EXPECT_TRUE(form_->runthreadbusy());
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "ui/formcallbacks.h"
+
+#include <QString>
+#include <QStringList>
+
+#include "engine/api/hostmenu.h"
+#include "engine/api/tavumgga.h"
+#include "ui/hostcallbacks.h"
+#include "ui/mainform.h"
+#include "ui/runglobals.h"
+#include "ui/synccall.h"
+#include "ui/txtlog.h"
+#include "ui/uiglobals.h"
+#include "ui/worktext.h"
+
+namespace {
+
+QString latin1(const char* text)
+{
+  return text ? QString::fromLatin1(text) : QString();
+}
+
+// Runs `work` with the main window on the window thread.
+void withform(const std::function<void(TForm1&)>& work)
+{
+  RunOnWindowThread([&] {
+    if (TForm1* form = Form1.load())
+      work(*form);
+  });
+}
+
+// A user menu is on screen (window thread).
+bool menuopen = false;
+
+} // namespace
+
+void MMIOrderlyQuitRequest()
+{
+  withform([](TForm1& form) {
+    if (GARunning.load()) {
+      ShowBox(BoxKind::error, "Please stop the algorithm first.", ButtonOk);
+      return;
+    }
+    WriteTxtLog(0, "Orderly Quit Requested.\n");
+    form.close();
+  });
+}
+
+void MMIWorkWrite(const char* text)
+{
+  RunOnWindowThread([&] { WriteWorkText(text); });
+}
+
+int32_t MMIMenu(char** menu)
+{
+  if (!menu)
+    return -1;
+  // The descriptor's texts, copied while the engine's call lasts.
+  QString caption = latin1(menu[0]);
+  if (menu[1] && menu[1][0] != '\0')
+    caption += "   " + latin1(menu[1]);
+  QStringList items;
+  for (int i = 2; i < 2 + menumaxitems && menu[i]; ++i)
+    items.append(latin1(menu[i]));
+  int32_t answer = -1;
+  RunOnWindowThread([&] {
+    if (menuopen || QuitRequested.load())
+      return;
+    menuopen = true;
+    answer = prompts().menu(caption, items);
+    menuopen = false;
+  });
+  return answer;
+}
+
+void MMIRegisterTool(const char* caption)
+{
+  withform([&](TForm1& form) { form.registertool(latin1(caption)); });
+}
+
+void MMIRegisterHelp(const char* caption)
+{
+  withform([&](TForm1& form) { form.registerhelp(latin1(caption)); });
+}
+
+void MMISetToolbarState(const uint8_t* states, const char* open, const char* run, const char* stop,
+                        const char* save, const char* info, const char* exit)
+{
+  std::optional<TForm1::ToolbarState> state;
+  if (states) {
+    state.emplace();
+    std::copy(states, states + state->buttons.size(), state->buttons.begin());
+    for (const char* text : {open, run, stop, save, info, exit})
+      state->texts.append(latin1(text));
+  }
+  withform([&](TForm1& form) { form.settoolbarstate(state); });
+}
+
+void MMIRunThreadCall(int32_t, intptr_t a, intptr_t b)
+{
+  withform([&](TForm1& form) {
+    if (GARunning.load() || form.runthreadbusy())
+      return;
+    TaskArgA = a;
+    TaskArgB = b;
+    form.startrun(rcThreadTask);
+  });
+}
+
+void RegisterFormCallbacks()
+{
+  setorderlyquitrequestfunc(MMIOrderlyQuitRequest);
+  setworkwritefunc(MMIWorkWrite);
+  setmenufunc(MMIMenu);
+  setregistertoolfunc(MMIRegisterTool);
+  setregisterhelpfunc(MMIRegisterHelp);
+  setsettoolbarstatefunc(MMISetToolbarState);
+}

@@ -1,0 +1,415 @@
+#include "ui/mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <utility>
+
+#include "engine/api/tavumgga.h"
+#include "platform/callqueue.h"
+#include "ui/argtable.h"
+#include "ui/formcallbacks.h"
+#include "ui/garun.h"
+#include "ui/hostcallbacks.h"
+#include "ui/prompts.h"
+#include "ui/runglobals.h"
+#include "ui/txtlog.h"
+#include "ui/uiglobals.h"
+
+std::atomic<TForm1*> Form1{nullptr};
+
+namespace {
+
+// Magenta, plain: the log's colour for the start-up file.
+constexpr uint32_t magenta = 0xFF00FF;
+
+QString withseparator(QString folder)
+{
+  if (!folder.endsWith('/'))
+    folder += '/';
+  return folder;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+  // 1 - The window thread.
+  UIThreadId = std::this_thread::get_id();
+  Form1 = this;
+  setMinimumWidth(334);
+  resize(421, 172);
+  createmenus();
+  createstatusbar();
+
+  // 2 - The wizard starts at its first state; 3 - the options of the window.
+  wizardstate_ = 0;
+  scanarguments();
+
+  // 4 - The host callbacks.
+  setrunthreadcallfunc(MMIRunThreadCall);
+  setmainwinhandle(reinterpret_cast<intptr_t>(this));
+  RegisterHostCallbacks();
+  RegisterFormCallbacks();
+
+  // 5 - The engine's application object, with the host program's path.
+  bool made = false;
+  if (!ApplicationCreated.load()) {
+    const QByteArray path = QCoreApplication::applicationFilePath().toLocal8Bit().left(1023);
+    made = createapplication(path.constData()) != 0;
+    if (!made)
+      ShowBox(BoxKind::error, "Failed to create the application.", ButtonOk);
+    ApplicationCreated = true;
+  }
+
+  // 6 - The run state.
+  GenStepSetting = 1000000;
+  MaxAgeSetting = 1000000;
+  RunCommand = rcNone;
+
+  // 7 - The product's title.
+  setapptitle(producttitle);
+  QGuiApplication::setApplicationDisplayName(producttitle);
+
+  // 8 - The folder of the layout file.
+  workingfolder_ = withseparator(made ? QCoreApplication::applicationDirPath() : QDir::currentPath());
+
+  // 11 - Dropped files.
+  setAcceptDrops(true);
+
+  splashtimer_.setInterval(3000);
+  connect(&splashtimer_, &QTimer::timeout, this, &TForm1::splashtick);
+}
+
+TForm1::~TForm1()
+{
+  endrunthread();
+  // The workers are released so that the clean-up can end them.
+  if (ThreadsHeld.exchange(false))
+    ResumeAllThreads();
+  InstanceHandle = 0;
+  ga_cleanup();
+  deleteapplication();
+  ApplicationCreated = false;
+  Form1 = nullptr;
+}
+
+void TForm1::scanarguments()
+{
+  for (int32_t i = 0; i < ArgCount(); ++i) {
+    const std::string arg = ArgStr(i);
+    if (arg.rfind('@', 0) == 0)
+      break;
+    if (arg.rfind("-w", 0) == 0) {
+      const QString folder = arg.size() > 2 ? QString::fromLatin1(arg.substr(2, 256).c_str())
+                                            : QFileInfo(QString::fromLatin1(ArgStr(0).c_str())).absolutePath();
+      QDir::setCurrent(folder);
+    } else if (arg == "-i") {
+      ExternalMode = true;
+    }
+  }
+}
+
+void TForm1::createmenus()
+{
+  toolsmenu_ = menuBar()->addMenu("&Tools");
+  toolsmenu_->menuAction()->setVisible(false);
+  for (size_t k = 0; k < tools_.size(); ++k) {
+    tools_[k] = toolsmenu_->addAction(QString());
+    tools_[k]->setObjectName(QString("Tool%1Opt").arg(k));
+    tools_[k]->setVisible(false);
+  }
+  helpmenu_ = menuBar()->addMenu("&Help");
+  helpseparator_ = helpmenu_->addSeparator();
+  helpseparator_->setVisible(false);
+  for (size_t k = 0; k < helps_.size(); ++k) {
+    helps_[k] = helpmenu_->addAction(QString());
+    helps_[k]->setObjectName(QString("HelpOpt%1").arg(k + 1));
+    helps_[k]->setVisible(false);
+  }
+}
+
+void TForm1::createstatusbar()
+{
+  const char* initial[] = {"Ready for data", "", "No data"};
+  for (size_t k = 0; k < panels_.size(); ++k) {
+    panels_[k] = new QLabel(initial[k], this);
+    statusBar()->addWidget(panels_[k], k == 2 ? 1 : 0);
+  }
+  progressbar_ = new QProgressBar(this);
+  progressbar_->setToolTip("Initialization Progress");
+  progressbar_->setVisible(false);
+  statusBar()->addPermanentWidget(progressbar_);
+}
+
+bool TForm1::runthreadbusy() const
+{
+  return runthread_ && !runthread_->ended();
+}
+
+bool TForm1::callgathread()
+{
+  if (terminating_ || runthreadbusy())
+    return false;
+  // A thread that has ended is joined before its successor starts.
+  runthread_.reset();
+  runthread_ = std::make_unique<GArun>(*this, RunCommand.load());
+  return true;
+}
+
+bool TForm1::startrun(uint8_t command)
+{
+  if (terminating_ || runthreadbusy())
+    return false;
+  RunCommand = command;
+  return callgathread();
+}
+
+void TForm1::terminateapplication()
+{
+  if (std::exchange(terminating_, true))
+    return;
+  // Posted, so that a request made before the loop runs ends it at once.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TForm1::releaseholds()
+{
+  if (GAOnHold.exchange(false))
+    ResumeAllThreads();
+  while (runthread_->gate().resume() > 1) {
+  }
+}
+
+void TForm1::endrunthread()
+{
+  if (!runthread_)
+    return;
+  if (!runthread_->ended()) {
+    QuitRequested = true;
+    fastabortrequest();
+    releaseholds();
+  }
+  // The thread's last steps must not start a close of their own meanwhile.
+  closewaiting_ = true;
+  runthread_->waitend();
+  closewaiting_ = false;
+  runthread_.reset();
+}
+
+void TForm1::setwizardstate(int state)
+{
+  wizardstate_ = state;
+}
+
+void TForm1::setstatus(int panel, const QString& text)
+{
+  if (panel >= 0 && panel < static_cast<int>(panels_.size()))
+    panels_[static_cast<size_t>(panel)]->setText(text);
+}
+
+QString TForm1::status(int panel) const
+{
+  if (panel < 0 || panel >= static_cast<int>(panels_.size()))
+    return {};
+  return panels_[static_cast<size_t>(panel)]->text();
+}
+
+void TForm1::setapptitle(const QString& title)
+{
+  setWindowTitle(title);
+}
+
+void TForm1::showinitprogress(int maximum, int position)
+{
+  progressbar_->setRange(0, maximum);
+  progressbar_->setValue(position);
+  progressbar_->setVisible(true);
+}
+
+void TForm1::hideinitprogress()
+{
+  progressbar_->setVisible(false);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+  if (!FormClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool TForm1::FormClose()
+{
+  // 1 - No drops meanwhile; 3 - the wizard shows the closing.
+  setAcceptDrops(false);
+  const int before = wizardstate_;
+  setwizardstate(12);
+  CloseRefused = false;
+  auto refuse = [this, before] {
+    setwizardstate(before);
+    setAcceptDrops(true);
+    return false;
+  };
+  auto goahead = [this] {
+    terminateapplication();
+    return true;
+  };
+
+  // 5 - Not while a box is up or the engine shows a dialog; not from inside
+  // a call the run thread waits for (the thread could not end meanwhile).
+  if (MsgBoxOpen.load() || dialogrunning() || (GARunning.load() && InSyncCall.load()))
+    return refuse();
+
+  // 6 - A run is going on.
+  if (GARunning.load() && runthread_) {
+    if (ShuttingDown.load()) {
+      // The loop ends at once; the entry point's shut-down still waits
+      // for the run thread.
+      if (ShowBox(BoxKind::error, "Shutdown already underway.\rForce an immediate exit?", ButtonYes | ButtonNo) ==
+          ButtonYes)
+        return goahead();
+      return refuse();
+    }
+    SuspendAllThreads();
+    runthread_->gate().suspend();
+    const bool agreed = InstanceHandle.load() != 0
+                            ? ShowBox(BoxKind::warning, "The algorithm is still running.\rAbort immediately and lose all data?",
+                                  ButtonYes | ButtonNo) == ButtonYes
+                            : ShowBox(BoxKind::confirmation, "Sure to abort and quit now?", ButtonYes | ButtonNo) == ButtonYes;
+    if (!agreed) {
+      runthread_->gate().resume();
+      ResumeAllThreads();
+      return refuse();
+    }
+    // The fast stop (with the holds of a run on hold released too), then
+    // the wait for the thread; neither a result nor the layout is kept.
+    ShuttingDown = true;
+    setstatus(0, "Shutdown1...");
+    ResumeAllThreads();
+    runthread_->gate().resume();
+    endrunthread();
+    return goahead();
+  }
+
+  // 7 - No run: the engine decides unless no question is to be asked.
+  if (QuitRequested.load() || CloseWithoutAsking.load() || ga_canclose(0, 0) != 0)
+    return shutdown();
+  CloseRefused = true;
+  return refuse();
+}
+
+bool TForm1::shutdown()
+{
+  if (ThreadsHeld.exchange(false))
+    ResumeAllThreads();
+  setstatus(0, "Shutdown2...");
+  ShuttingDown = true;
+  terminateapplication();
+  return true;
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !splashdone_)
+    splashtimer_.start();
+}
+
+void TForm1::splashtick()
+{
+  splashtimer_.stop();
+  if (splashdone_)
+    return;
+  splashdone_ = true;
+  if (aboutbox_)
+    aboutbox_->hide();
+  if (isVisible())
+    activateWindow();
+}
+
+void TForm1::poststartupfile(const QString& path)
+{
+  droppedfile_ = path;
+  QMetaObject::invokeMethod(this, [this] { filesdropped(QString(), true); }, Qt::QueuedConnection);
+}
+
+void TForm1::filesdropped(const QString& path, bool startupfile)
+{
+  if (GARunning.load()) {
+    ShowBox(BoxKind::error, "The algorithm is currently running.\rStop it before dropping new data.", ButtonOk);
+    return;
+  }
+  if (startupfile)
+    WriteTxtLogStr(magenta, droppedfile_.toStdString() + "\n");
+  else
+    droppedfile_ = path.left(1023);
+  if (droppedfile_.isEmpty())
+    return;
+  const QByteArray name = droppedfile_.toLatin1();
+  droppedfile_.clear();
+  if (ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) != 0) {
+    RunFileName = name.toStdString();
+    startrun(rcLoadFile);
+  }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile())
+    return;
+  filesdropped(urls.front().toLocalFile(), false);
+  event->acceptProposedAction();
+}
+
+void TForm1::registertool(const QString& caption)
+{
+  const int k = toolcount_++;
+  if (k == 0)
+    toolsmenu_->menuAction()->setVisible(true);
+  if (k < static_cast<int>(tools_.size())) {
+    tools_[static_cast<size_t>(k)]->setText(caption);
+    tools_[static_cast<size_t>(k)]->setVisible(true);
+  }
+}
+
+void TForm1::registerhelp(const QString& caption)
+{
+  const int k = helpcount_++;
+  if (k == 0)
+    helpseparator_->setVisible(true);
+  if (k < static_cast<int>(helps_.size())) {
+    helps_[static_cast<size_t>(k)]->setText(caption);
+    helps_[static_cast<size_t>(k)]->setVisible(true);
+  }
+}
+
+void ShutDownMainWindow(TForm1* form)
+{
+  if (!form)
+    return;
+  form->endrunthread();
+  delete form;
+}

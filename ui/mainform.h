@@ -1,0 +1,168 @@
+#ifndef KV_UI_MAINFORM_H
+#define KV_UI_MAINFORM_H
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+QT_END_NAMESPACE
+
+class GArun;
+
+/// The main window and the application's main form: its creation registers
+/// the host callbacks with the engine and makes the engine's application
+/// object; it starts the run thread for a run command; its close decides,
+/// with the engine's consent, whether the library may end its work; its
+/// destruction releases the engine.
+///
+/// Closing for good ends the event loop that the entry point runs. The form
+/// is not freed by its close: `ShutDownMainWindow` ends the run thread and
+/// then frees it, so that the engine is released only once no thread of
+/// the library is left.
+///
+/// Thread: window thread only.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+public:
+  /// The product's title, the window's caption.
+  static constexpr const char* producttitle = "Kestrava Multi-Product Equal Piles MGGA";
+
+  /// The creation: records the window thread, reads the options "-w" and
+  /// "-i", registers the host callbacks, makes the engine's application
+  /// object unless one exists ("Failed to create the application." when it
+  /// cannot be made; the window opens all the same).
+  explicit TForm1(QWidget* parent = nullptr);
+  /// The destruction: ends a run thread still there, then `ga_cleanup` and
+  /// `deleteapplication`.
+  ~TForm1() override;
+
+  /// Starts a run thread for `RunCommand`. Refused (false) while a run
+  /// thread is still there and has not ended, and once the application has
+  /// been told to terminate: a command never starts a second thread.
+  bool callgathread();
+  /// `RunCommand` := `command`, then `callgathread`; the command is left
+  /// as it was when the start is refused.
+  bool startrun(uint8_t command);
+  /// A run thread is there and has not ended.
+  bool runthreadbusy() const;
+
+  /// Ends the event loop once it runs (a request made before it runs is
+  /// kept); no run thread starts afterwards.
+  void terminateapplication();
+  bool terminating() const { return terminating_; }
+
+  /// Ends a run thread that is still there: the fast stop, every hold
+  /// released, then a wait that serves the thread's calls until it has
+  /// ended. Nothing when there is none.
+  void endrunthread();
+
+  /// The wizard state (0 to 16) the window is in.
+  void setwizardstate(int state);
+  int wizardstate() const { return wizardstate_; }
+  /// The texts of the status panels 0 to 2.
+  void setstatus(int panel, const QString& text);
+  QString status(int panel) const;
+  /// The caption of the window and the application.
+  void setapptitle(const QString& title);
+  /// The initialisation progress bar.
+  void showinitprogress(int maximum, int position);
+  void hideinitprogress();
+  /// A close is waiting for the run thread to end.
+  bool closewaiting() const { return closewaiting_; }
+  /// The folder of the layout file, with a final separator.
+  const QString& workingfolder() const { return workingfolder_; }
+
+  /// The about box the splash hides (null: none).
+  void setaboutbox(QWidget* box) { aboutbox_ = box; }
+  /// The splash timer's interval (3000 ms unless changed).
+  void setsplashinterval(int milliseconds) { splashtimer_.setInterval(milliseconds); }
+  bool splashdone() const { return splashdone_; }
+
+  /// The file named among the arguments, opened like a dropped file once
+  /// the event loop runs.
+  void poststartupfile(const QString& path);
+  /// A file dropped on the window, or with `startupfile` the one kept by
+  /// `poststartupfile`: offered to the engine (`ga_canclose(1, name)`) and
+  /// loaded when it agrees. Refused with a box during a run.
+  void filesdropped(const QString& path, bool startupfile);
+
+  /// The next Tools entry (16 at most; further ones show nothing) and the
+  /// next Help entry (5 at most).
+  void registertool(const QString& caption);
+  void registerhelp(const QString& caption);
+  QMenu* toolsmenu() const { return toolsmenu_; }
+  QMenu* helpmenu() const { return helpmenu_; }
+
+  /// The toolbar state the engine handed over last (null states: the
+  /// engine gave the wizard panel back).
+  struct ToolbarState {
+    std::array<uint8_t, 6> buttons{};
+    QStringList texts;
+  };
+  void settoolbarstate(std::optional<ToolbarState> state) { toolbarstate_ = std::move(state); }
+  bool hastoolbarstate() const { return toolbarstate_.has_value(); }
+  const std::optional<ToolbarState>& toolbarstate() const { return toolbarstate_; }
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void scanarguments();
+  void createmenus();
+  void createstatusbar();
+  // The close's decision: true lets it go ahead.
+  bool FormClose();
+  // The end of the close when the engine may close.
+  bool shutdown();
+  void releaseholds();
+  void splashtick();
+
+  std::unique_ptr<GArun> runthread_;
+  int wizardstate_ = 0;
+  bool terminating_ = false;
+  bool closewaiting_ = false;
+  bool splashdone_ = false;
+  QString workingfolder_;
+  QString droppedfile_;
+  QWidget* aboutbox_ = nullptr;
+  QTimer splashtimer_;
+  std::array<QLabel*, 3> panels_{};
+  QProgressBar* progressbar_ = nullptr;
+  QMenu* toolsmenu_ = nullptr;
+  QMenu* helpmenu_ = nullptr;
+  std::array<QAction*, 16> tools_{};
+  std::array<QAction*, 5> helps_{};
+  QAction* helpseparator_ = nullptr;
+  int toolcount_ = 0, helpcount_ = 0;
+  std::optional<ToolbarState> toolbarstate_;
+};
+
+/// The main window, while it exists (read by the host callbacks on the
+/// window thread).
+extern std::atomic<TForm1*> Form1;
+
+/// Ends what a run of the library leaves behind and frees the main window:
+/// a run thread still there gets the fast stop, every hold is released,
+/// and the window thread serves the thread's calls until it has ended;
+/// then the form is deleted, which releases the engine (`ga_cleanup`,
+/// `deleteapplication`). Returns once no thread of the library runs. Call
+/// it after the event loop has ended, on every path (a close, a forced
+/// exit, a failed start-up), before the call queue closes.
+void ShutDownMainWindow(TForm1* form);
+
+#endif

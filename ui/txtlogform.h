@@ -1,0 +1,26 @@
+#ifndef KV_UI_TXTLOGFORM_H
+#define KV_UI_TXTLOGFORM_H
+
+#include <QWidget>
+
+class TxtLogPane;
+
+/// The text-log window: holds the rich log pane that the engine's log text
+/// goes to. While the window exists the log writer writes into its pane.
+/// Thread: window thread.
+class TTxtLogForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TTxtLogForm(QWidget* parent = nullptr);
+  ~TTxtLogForm() override;
+
+  TxtLogPane* pane() const { return pane_; }
+
+private:
+  TxtLogPane* pane_;
+};
+
+/// The text-log window of the run; null while there is none.
+extern TTxtLogForm* TxtLogForm;
+
+#endif

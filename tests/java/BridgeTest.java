@@ -23,7 +23,7 @@ public final class BridgeTest {
                 case "MissingLibrary" -> missingLibrary();
                 case "NullArray" -> nullArray();
                 case "SecondRunIsRefused" -> secondRunIsRefused();
-                case "RunsLeaveNothingBehind" -> runsLeaveNothingBehind();
+                case "RunsLeaveNothingBehind" -> runsLeaveNothingBehind("echo".toCharArray(), 4);
                 case "UnloadThatFailsIsReported" -> unloadThatFailsIsReported();
                 default -> throw new IllegalArgumentException("no case " + name);
             }
@@ -111,10 +111,14 @@ public final class BridgeTest {
         }
     }
 
-    private static void runsLeaveNothingBehind() throws Exception {
+    /**
+     * Two runs of {@code line} one after the other, then two more each on a Java thread of its own
+     * one after the other, with {@code results} results in all: afterwards neither the
+     * user-interface nor the engine library is mapped and the thread count is back at its start.
+     */
+    static void runsLeaveNothingBehind(char[] line, int results) throws Exception {
         KesvaLauncher launcher = new KesvaLauncher();
         int start = Check.threads();
-        char[] line = "echo".toCharArray();
         Check.equal(0, launcher.RunKesvaGA(line, 100, 32), "first run");
         Check.equal(0, launcher.RunKesvaGA(line, 100, 32), "second run");
         for (int i = 0; i < 2; ++i) {
@@ -124,7 +128,7 @@ public final class BridgeTest {
             thread.join();
             Check.equal(0, result[0], "run on thread " + i);
         }
-        Check.equal(4, launcher.results.size(), "results");
+        Check.equal(results, launcher.results.size(), "results");
         Check.that(!Check.mapped(UI_LIBRARY), "the user-interface library is unloaded");
         Check.that(!Check.mapped(ENGINE_LIBRARY), "the engine library is unloaded");
         Check.threadsBackTo(start);

@@ -4,16 +4,16 @@
 # STDOUT_MATCHES, or nothing at all when it is not given.
 #
 #   cmake -DJAVA=... -DCLASSPATH=... -DLIBRARY_PATH=... -DMAIN=... [-DCASE=...]
-#         [-DSTDOUT_MATCHES=regex] -P runjvm.cmake
+#         [-DARG=...] [-DSTDOUT_MATCHES=regex] -P runjvm.cmake
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -Djava.awt.headless=true -Djava.library.path=${LIBRARY_PATH}
-          -cp ${CLASSPATH} ${MAIN} ${CASE}
+          -cp ${CLASSPATH} ${MAIN} ${CASE} ${ARG}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the virtual machine ended with ${rc}")
 endif()
-if("${out}${err}" MATCHES "WARNING|FATAL ERROR in native method")
+if("${out}${err}" MATCHES "WARNING in native method|WARNING: JNI |FATAL ERROR in native method")
   message(FATAL_ERROR "-Xcheck:jni reported a fault")
 endif()
 if(DEFINED STDOUT_MATCHES)

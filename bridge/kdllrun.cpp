@@ -77,8 +77,8 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
 
   // 2 - Its entry points; the first name query makes the engine create its
   // application object with the host program's path.
-  const auto setup = library.entry<JlibSetup>("jlibsetup");
-  const auto main = library.entry<JlibMain>("jlibmain");
+  const auto jlibsetup = library.entry<JlibSetup>("jlibsetup");
+  const auto jlibmain = library.entry<JlibMain>("jlibmain");
   const ReleaseName engine(library.entry<NameQuery>("GAreleasename"));
   const ReleaseName ui(library.entry<NameQuery>("MMIreleasename"));
 
@@ -109,13 +109,13 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
   std::snprintf(population, sizeof population, "-p%u", static_cast<unsigned>(popSize));
   std::snprintf(maximumage, sizeof maximumage, "-a%u", static_cast<unsigned>(maxAge));
   const char* const argv[7] = {"Java class", "-i", population, "-l", "-r", maximumage, nullptr};
-  if (setup)
-    setup(6, argv);
+  if (jlibsetup)
+    jlibsetup(6, argv);
 
   // 6 - The run; it returns when the user has closed the interface.
   char* balanced = nullptr;
-  if (main)
-    main(text.get(), &balanced);
+  if (jlibmain)
+    jlibmain(text.get(), &balanced);
   MallocBlock result(balanced, &std::free);
 
   // 7 - The line is no longer lent.

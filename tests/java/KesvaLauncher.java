@@ -5,7 +5,7 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * Stand-in of the front end's launcher class: the bridge's native methods and the three
  * one-string methods the bridge calls back, each of which records what it receives.
  */
-public class KesvaLauncher {
+public class KesvaLauncher extends FrontEnd {
     static {
         System.loadLibrary("KesvaDLLRun");
     }
@@ -14,19 +14,9 @@ public class KesvaLauncher {
 
     public native String GetWrVers();
 
-    final List<String> engineVersions = new CopyOnWriteArrayList<>();
     final List<String> uiVersions = new CopyOnWriteArrayList<>();
-    final List<String> results = new CopyOnWriteArrayList<>();
-
-    public void SetGGAVersion(String version) {
-        engineVersions.add(version);
-    }
 
     public void SetMMIVersion(String version) {
         uiVersions.add(version);
-    }
-
-    public void SendResultBack(String result) {
-        results.add(result);
     }
 }

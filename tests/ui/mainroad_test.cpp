@@ -27,13 +27,9 @@
 
 #include "tests/engine/app/resultcheck.h"
 #include "tests/support/threadcount.h"
+#include "tests/support/waitfor.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Waits that end a test which would otherwise hang; no speed is measured.
-constexpr auto patience = 120s;
 
 std::string readall(const std::string& path)
 {
@@ -237,18 +233,6 @@ protected:
 
   std::string script_, transcript_;
 };
-
-// Waits until `done` holds; false when the patience ran out.
-bool waitfor(const std::function<bool()>& done)
-{
-  const auto end = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
 {

@@ -8,66 +8,25 @@
 // The helper links Qt itself, as the test of the road through the user
 // interface does, to post the close to the window thread; the user interface
 // and the engine still come and go with every run.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <jni.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QWidget>
-#include <QApplication>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/java/road/roadline.h"
+#include "tests/support/threadcount.h"
+#include "tests/support/waitfor.h"
 
 #define HELPER_API extern "C" JNIEXPORT
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Waits that end a test which would otherwise hang; no speed is measured.
-constexpr auto patience = 120s;
-
-bool waitfor(const std::function<bool()>& done)
-{
-  const auto end = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// Threads of the process whose name is `name`. A thread takes the name of the
-// thread that starts it, so the user interface's run thread carries the name
-// of the Java thread that called the bridge.
-int threadsnamed(const std::string& name)
-{
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks)
-    return -1;
-  int n = 0;
-  for (dirent* entry = readdir(tasks); entry; entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.')
-      continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string found;
-    if (std::getline(comm, found) && found == name)
-      ++n;
-  }
-  closedir(tasks);
-  return n;
-}
 
 std::string javatext(JNIEnv* env, jstring text)
 {
@@ -110,11 +69,11 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
   int32_t generation = 0, age = 0;
   ok = getgenandage && abortrequest &&
        waitfor([&] { return getgenandage(&generation, &age) && generation >= generations; });
-  // 3 - End: the stop, then the wait until the run thread has gone (the
-  // window thread alone keeps the name).
+  // 3 - End: the stop, then the wait until the run thread has gone (it
+  // carries the name of the window thread, which alone keeps it then).
   if (ok && stopfirst) {
     abortrequest();
-    ok = waitfor([&] { return threadsnamed(threadname) == 1; });
+    ok = waitfor([&] { return threadcount(threadname) == 1; });
   }
   // The engine must be free to go with the user interface.
   dlclose(library);

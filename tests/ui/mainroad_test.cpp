@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -137,7 +139,6 @@ struct Libraries {
   void (*jlibmain)(char*, char**) = nullptr;
   const char* (*GAreleasename)() = nullptr;
   const char* (*MMIreleasename)() = nullptr;
-  uint8_t (*getgenandage)(int32_t*, int32_t*) = nullptr;
   uint8_t (*abortrequest)() = nullptr;
 
   template <class F>
@@ -160,9 +161,8 @@ struct Libraries {
     find(ui, "jlibmain", jlibmain);
     find(ui, "GAreleasename", GAreleasename);
     find(ui, "MMIreleasename", MMIreleasename);
-    find(engine, "getgenandage", getgenandage);
     find(engine, "abortrequest", abortrequest);
-    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && getgenandage && abortrequest;
+    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest;
   }
 
   void unload()
@@ -176,12 +176,41 @@ struct Libraries {
   }
 };
 
-// Runs `work` on the window thread of the library's application.
-void onwindowthread(const std::function<void()>& work)
+// Runs `work` on the window thread of the library's application; false,
+// without running it, while there is none.
+bool onwindowthread(const std::function<void()>& work)
 {
   QCoreApplication* app = QCoreApplication::instance();
-  ASSERT_NE(app, nullptr);
-  QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
+  return app && QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
+}
+
+// The text of the library's text log, read on its window thread; empty
+// while there is none.
+std::string logtext()
+{
+  auto text = std::make_shared<std::promise<std::string>>();
+  const bool posted = onwindowthread([text] {
+    std::string found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == "TxtLogForm")
+        if (auto* pane = widget->findChild<QTextEdit*>())
+          found = pane->toPlainText().toStdString();
+    text->set_value(found);
+  });
+  auto answer = text->get_future();
+  return posted && answer.wait_for(patience) == std::future_status::ready ? answer.get() : std::string();
+}
+
+// The generation of the search's last progress line in the log ("   123
+// age    45 ..."); -1 before the first.
+int loggedgeneration()
+{
+  const std::string log = logtext();
+  const size_t age = log.rfind(" age ");
+  if (age == std::string::npos)
+    return -1;
+  const size_t start = log.find_last_not_of("0123456789", age - 1) + 1;
+  return start < age ? std::stoi(log.substr(start, age - start)) : -1;
 }
 
 class MainRoad : public testing::Test {
@@ -247,21 +276,20 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     ASSERT_TRUE(lib.load());
     const std::string result = runbridge(lib, readall(KV_SOURCE_DIR "/examples/mixedline.tsv"), [&] {
       // The run started on load: the search goes on without a command.
-      int32_t generation = 0, age = 0;
-      ASSERT_TRUE(waitfor([&] { return lib.getgenandage(&generation, &age) && generation >= 30; }));
+      ASSERT_TRUE(waitfor([] { return loggedgeneration() >= 30; })) << logtext();
       // End: stop the search, wait for the run thread, close the main window.
       const int running = threadcount();
       lib.abortrequest();
       ASSERT_TRUE(waitfor([&] { return threadcount() < running; }));
       const bool picture = pass == 0;
-      onwindowthread([picture] {
+      ASSERT_TRUE(onwindowthread([picture] {
         for (QWidget* widget : QApplication::topLevelWidgets())
           if (auto* main = qobject_cast<QMainWindow*>(widget)) {
             if (picture)
               main->grab().save(KV_BINARY_DIR "/mainwindow.png");
             main->close();
           }
-      });
+      }));
     });
 
     ASSERT_FALSE(result.empty()) << transcript();

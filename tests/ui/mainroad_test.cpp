@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPixmap>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +29,7 @@
 #include "tests/engine/app/resultcheck.h"
 #include "tests/support/threadcount.h"
 #include "tests/support/waitfor.h"
+#include "tests/ui/windowprobe.h"
 
 namespace {
 
@@ -175,43 +175,6 @@ struct Libraries {
     EXPECT_EQ(dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the engine stayed loaded";
   }
 };
-
-// Runs `work` on the window thread of the library's application; false,
-// without running it, while there is none.
-bool onwindowthread(const std::function<void()>& work)
-{
-  QCoreApplication* app = QCoreApplication::instance();
-  return app && QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
-}
-
-// The text of the library's text log, read on its window thread; empty
-// while there is none.
-std::string logtext()
-{
-  auto text = std::make_shared<std::promise<std::string>>();
-  const bool posted = onwindowthread([text] {
-    std::string found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->objectName() == "TxtLogForm")
-        if (auto* pane = widget->findChild<QTextEdit*>())
-          found = pane->toPlainText().toStdString();
-    text->set_value(found);
-  });
-  auto answer = text->get_future();
-  return posted && answer.wait_for(patience) == std::future_status::ready ? answer.get() : std::string();
-}
-
-// The generation of the search's last progress line in the log ("   123
-// age    45 ..."); -1 before the first.
-int loggedgeneration()
-{
-  const std::string log = logtext();
-  const size_t age = log.rfind(" age ");
-  if (age == std::string::npos)
-    return -1;
-  const size_t start = log.find_last_not_of("0123456789", age - 1) + 1;
-  return start < age ? std::stoi(log.substr(start, age - start)) : -1;
-}
 
 class MainRoad : public testing::Test {
 protected:

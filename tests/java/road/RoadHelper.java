@@ -13,10 +13,11 @@ final class RoadHelper {
     static native int checkResult(int seed, String result);
 
     /**
-     * Waits until the engine at {@code engine} is loaded and its search has reached
-     * {@code generations}; with {@code stopFirst} stops the search as the control window's End does
-     * and waits until the run thread (named after the Java thread {@code windowThread}) has gone;
-     * then closes the main window. False when a wait ran out of patience.
+     * Waits until the user interface's text log shows the search at {@code generations}; with
+     * {@code stopFirst} stops the search through the engine at {@code engine} as the control
+     * window's End does and waits until the run thread (named after the Java thread
+     * {@code windowThread}) has gone; then closes the main window. False when a wait ran out of
+     * patience.
      */
     static native boolean closeMainWindow(String engine, String windowThread, int generations, boolean stopFirst);
 }

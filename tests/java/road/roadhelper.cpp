@@ -1,9 +1,9 @@
 // The native side of the Java road test (RoadHelper.java): the generated line
 // and the check of its result (roadline.c), and the planner's part, done from
 // a Java thread of the test while the front end's thread runs the user
-// interface inside the bridge: wait until the search is under way, stop it as
-// the control window's End does or leave it running, and close the main
-// window.
+// interface inside the bridge: wait until the text log shows the search under
+// way, stop it as the control window's End does or leave it running, and
+// close the main window.
 //
 // The helper links Qt itself, as the test of the road through the user
 // interface does, to post the close to the window thread; the user interface
@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMetaObject>
 #include <QWidget>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "tests/java/road/roadline.h"
 #include "tests/support/threadcount.h"
 #include "tests/support/waitfor.h"
+#include "tests/ui/windowprobe.h"
 
 #define HELPER_API extern "C" JNIEXPORT
 
@@ -58,38 +58,27 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
 {
   const std::string enginepath = javatext(env, engine);
   const std::string threadname = javatext(env, windowthread);
-  // 1 - The engine comes with the user interface.
-  void* library = nullptr;
-  if (!waitfor([&] { return (library = dlopen(enginepath.c_str(), RTLD_NOW | RTLD_NOLOAD)) != nullptr; }))
+  // 1 - The search started on load and has gone some way.
+  if (!waitfor([&] { return loggedgeneration() >= generations; }))
     return JNI_FALSE;
-  bool ok = true;
-  auto getgenandage = reinterpret_cast<uint8_t (*)(int32_t*, int32_t*)>(dlsym(library, "getgenandage"));
-  auto abortrequest = reinterpret_cast<uint8_t (*)()>(dlsym(library, "abortrequest"));
-  // 2 - The search started on load and has gone some way.
-  int32_t generation = 0, age = 0;
-  ok = getgenandage && abortrequest &&
-       waitfor([&] { return getgenandage(&generation, &age) && generation >= generations; });
-  // 3 - End: the stop, then the wait until the run thread has gone (it
+  // 2 - End: the stop, then the wait until the run thread has gone (it
   // carries the name of the window thread, which alone keeps it then).
-  if (ok && stopfirst) {
-    abortrequest();
-    ok = waitfor([&] { return threadcount(threadname) == 1; });
+  if (stopfirst) {
+    void* library = dlopen(enginepath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto abortrequest = library ? reinterpret_cast<uint8_t (*)()>(dlsym(library, "abortrequest")) : nullptr;
+    if (abortrequest)
+      abortrequest();
+    // The engine must be free to go with the user interface.
+    if (library)
+      dlclose(library);
+    if (!abortrequest || !waitfor([&] { return threadcount(threadname) == 1; }))
+      return JNI_FALSE;
   }
-  // The engine must be free to go with the user interface.
-  dlclose(library);
-  if (!ok)
-    return JNI_FALSE;
-  // 4 - The close, on the window thread.
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app)
-    return JNI_FALSE;
-  QMetaObject::invokeMethod(
-      app,
-      [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-          if (auto* main = qobject_cast<QMainWindow*>(widget))
-            main->close();
-      },
-      Qt::QueuedConnection);
-  return JNI_TRUE;
+  // 3 - The close, on the window thread.
+  const bool posted = onwindowthread([] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<QMainWindow*>(widget))
+        main->close();
+  });
+  return posted ? JNI_TRUE : JNI_FALSE;
 }

@@ -22,6 +22,7 @@ public final class BridgeTest {
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult();
                 case "MissingLibrary" -> missingLibrary();
                 case "NullArray" -> nullArray();
+                case "ExceptionInACallbackIsCleared" -> exceptionInACallbackIsCleared();
                 case "SecondRunIsRefused" -> secondRunIsRefused();
                 case "RunsLeaveNothingBehind" -> runsLeaveNothingBehind("echo".toCharArray(), 4);
                 case "UnloadThatFailsIsReported" -> unloadThatFailsIsReported();
@@ -83,6 +84,17 @@ public final class BridgeTest {
         Check.that(!Check.mapped(UI_LIBRARY), "the failed run unloaded the user-interface library");
         Check.equal(0, launcher.RunKesvaGA("echo".toCharArray(), 100, 32), "the next run");
         Check.equal(1, launcher.results.size(), "the next run's result");
+    }
+
+    // The exception is described on the standard error and cleared before the next JNI call
+    // (-Xcheck:jni would report the call otherwise), and the run goes on.
+    private static void exceptionInACallbackIsCleared() {
+        KesvaLauncher launcher = new KesvaLauncher();
+        launcher.failInVersion = true;
+        Check.equal(0, launcher.RunKesvaGA("echo".toCharArray(), 100, 32), "result");
+        Check.equal(List.of(ENGINE_RELEASE), launcher.engineVersions, "engine release name");
+        Check.equal(List.of("13.5"), launcher.uiVersions, "user-interface release name");
+        Check.equal(1, launcher.results.size(), "results");
     }
 
     // A second run from another thread while one is in progress; the main thread holds the first

@@ -9,9 +9,13 @@ import java.util.concurrent.CopyOnWriteArrayList;
 class FrontEnd {
     final List<String> engineVersions = new CopyOnWriteArrayList<>();
     final List<String> results = new CopyOnWriteArrayList<>();
+    /** SetGGAVersion throws after recording, as a faulty front end might. */
+    volatile boolean failInVersion = false;
 
     public void SetGGAVersion(String version) {
         engineVersions.add(version);
+        if (failInVersion)
+            throw new IllegalStateException("the front end failed on the release name");
     }
 
     public void SendResultBack(String result) {

@@ -8,13 +8,15 @@
 
 #include "bridge/jnitext.h"
 #include "bridge/uilibrary.h"
+// For the types of the entry points only: the bridge does not link the library.
+#include "ui/jdllmain.h"
 
 namespace {
 
 // The entry points of the user-interface library that the bridge calls.
-using JlibSetup = uint8_t (*)(int32_t count, const char* const* argv);
-using JlibMain = void (*)(char* instanceText, char** resultOut);
-using NameQuery = const char* (*)();
+using JlibSetup = decltype(&jlibsetup);
+using JlibMain = decltype(&jlibmain);
+using NameQuery = decltype(&GAreleasename);
 
 // A text from malloc: the copy of the line, or the engine's result text.
 using MallocBlock = std::unique_ptr<char, decltype(&std::free)>;
@@ -77,8 +79,8 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
 
   // 2 - Its entry points; the first name query makes the engine create its
   // application object with the host program's path.
-  const auto jlibsetup = library.entry<JlibSetup>("jlibsetup");
-  const auto jlibmain = library.entry<JlibMain>("jlibmain");
+  const auto setup = library.entry<JlibSetup>("jlibsetup");
+  const auto run = library.entry<JlibMain>("jlibmain");
   const ReleaseName engine(library.entry<NameQuery>("GAreleasename"));
   const ReleaseName ui(library.entry<NameQuery>("MMIreleasename"));
 
@@ -109,13 +111,13 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
   std::snprintf(population, sizeof population, "-p%u", static_cast<unsigned>(popSize));
   std::snprintf(maximumage, sizeof maximumage, "-a%u", static_cast<unsigned>(maxAge));
   const char* const argv[7] = {"Java class", "-i", population, "-l", "-r", maximumage, nullptr};
-  if (jlibsetup)
-    jlibsetup(6, argv);
+  if (setup)
+    setup(6, argv);
 
   // 6 - The run; it returns when the user has closed the interface.
   char* balanced = nullptr;
-  if (jlibmain)
-    jlibmain(text.get(), &balanced);
+  if (run)
+    run(text.get(), &balanced);
   MallocBlock result(balanced, &std::free);
 
   // 7 - The line is no longer lent.

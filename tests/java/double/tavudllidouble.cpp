@@ -13,7 +13,10 @@
 //                aborted run or a line that does not load.
 //
 // Like the real library, jlibmain does its work on a run thread of its own and
-// joins it before it returns.
+// joins it before it returns. The entry points are defined against the real
+// library's declarations, so their types cannot drift apart.
+
+#include "ui/jdllmain.h"
 
 #include <sys/stat.h>
 
@@ -25,8 +28,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#define DOUBLE_API extern "C" __attribute__((visibility("default")))
 
 extern "C" const char* releasename();
 
@@ -68,29 +69,29 @@ void run(char* text, char** resultOut)
 
 } // namespace
 
-DOUBLE_API uint8_t jlibsetup(int32_t count, const char* const* argv)
+uint8_t jlibsetup(int32_t count, const char* const* argv)
 {
   arguments.assign(argv, argv + count);
   return 1;
 }
 
-DOUBLE_API void jlibmain(char* instanceText, char** resultOut)
+void jlibmain(char* instanceText, char** resultOut)
 {
   std::thread runthread(run, instanceText, resultOut);
   runthread.join();
 }
 
-DOUBLE_API const char* GAsoftwarename()
+const char* GAsoftwarename()
 {
   return "Tavumgga double";
 }
 
-DOUBLE_API const char* GAreleasename()
+const char* GAreleasename()
 {
   return releasename();
 }
 
-DOUBLE_API const char* MMIreleasename()
+const char* MMIreleasename()
 {
   return "13.5";
 }

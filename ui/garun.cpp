@@ -10,6 +10,7 @@
 #include "ui/mainform.h"
 #include "ui/prompts.h"
 #include "ui/runglobals.h"
+#include "ui/synccall.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -61,10 +62,7 @@ void GArun::waitend()
 
 bool GArun::synchronize(const std::function<void()>& step)
 {
-  return kvp::callqueue().call([&step] {
-    FlagRaised insync(InSyncCall);
-    step();
-  });
+  return RunOnWindowThread(step);
 }
 
 void GArun::Execute()
@@ -333,10 +331,9 @@ void GArun::ShowRunEnd()
   const int32_t result = RunResult.load();
   if (command == rcOptimize || command == rcLoadPopulation)
     SolutionAvailable = true;
-  if (loadsline(command))
-    form_.setwizardstate(result < 0 ? 6 : result > 0 ? 5 : 0);
-  else if (command == rcLoadPopulation)
-    form_.setwizardstate(result != 0 ? 5 : 0);
+  // A load's result is 1 with a line, 0 without.
+  if (loadsline(command) || command == rcLoadPopulation)
+    form_.setwizardstate(result > 0 ? 5 : 0);
   else
     form_.setwizardstate(5);
   form_.hideinitprogress();
@@ -360,8 +357,6 @@ void GArun::ShowFinalState()
       ShowLoaded();
       break;
     }
-    if (loadsfile(command) && result < 0)
-      ShowBox(BoxKind::warning, "The procedure failed.", ButtonOk);
     nodata();
     // Without its line the caller's run has nothing to give back. A close
     // already waiting for this thread ends the window itself.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
@@ -24,45 +25,46 @@ std::atomic<bool> mainentered{false};
 // The engine's path buffer.
 constexpr size_t pathroom = 1024;
 
-} // namespace
-
-std::string HostProgramPath()
+// The full path of the host program (the process's executable); empty when
+// it cannot be read.
+std::string hostprogrampath()
 {
   std::array<char, 4096> path{};
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
   return n > 0 ? std::string(path.data(), static_cast<size_t>(n)) : std::string();
 }
 
-bool CreateEngineApplication()
+// The engine's application object with the host program's path, unless
+// this library has made it; when it cannot be made, the next query tries
+// again.
+void createengineapplication()
 {
   if (ApplicationCreated.load())
-    return false;
+    return;
   std::array<char, pathroom> path{};
-  HostProgramPath().copy(path.data(), path.size() - 1);
-  if (!createapplication(path.data()))
-    return false;
-  ApplicationCreated = true;
-  return true;
+  hostprogrampath().copy(path.data(), path.size() - 1);
+  if (createapplication(path.data()))
+    ApplicationCreated = true;
 }
+
+// Every name query begins alike. While the main window closes for good no
+// application object is made: the engine is released then, and an object
+// made afterwards would never be freed.
+const char* namequery(const char* (*name)())
+{
+  if (ShuttingDown.load())
+    return "";
+  createengineapplication();
+  return name();
+}
+
+} // namespace
 
 uint8_t jlibsetup(int32_t count, const char* const* argv)
 {
   StoreArgs(count, argv);
   return 1;
 }
-
-namespace {
-
-// Every name query begins alike.
-const char* namequery(const char* (*name)())
-{
-  CreateEngineApplication();
-  if (ShuttingDown.load())
-    return "";
-  return name();
-}
-
-} // namespace
 
 const char* GAsoftwarename(void)
 {

@@ -2,7 +2,6 @@
 #define KV_UI_JDLLMAIN_H
 
 #include <cstdint>
-#include <string>
 
 /*
 ** The exports of the user-interface library (libTavudlli.so).
@@ -55,14 +54,5 @@ TAVUDLLI_API void jlibmain(char* instanceText, char** resultOut);
 TAVUDLLI_API const char* GAsoftwarename(void);
 TAVUDLLI_API const char* GAreleasename(void);
 TAVUDLLI_API const char* MMIreleasename(void);
-
-/// The full path of the host program (the process's executable); empty when
-/// it cannot be read.
-std::string HostProgramPath();
-
-/// Makes the engine's application object with the host program's path unless
-/// this library has made it; sets `ApplicationCreated` when it succeeds.
-/// Returns: whether the object was made now.
-bool CreateEngineApplication();
 
 #endif

@@ -100,7 +100,9 @@ TForm1::~TForm1()
   // The workers are released so that the clean-up can end them.
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
-  InstanceHandle = 0;
+  // The line data behind the handle is the host's to free.
+  if (const intptr_t handle = InstanceHandle.exchange(0))
+    freedata4ext(handle);
   ga_cleanup();
   deleteapplication();
   ApplicationCreated = false;
@@ -164,8 +166,11 @@ bool TForm1::callgathread()
 {
   if (terminating_ || runthreadbusy())
     return false;
-  // A thread that has ended is joined before its successor starts.
+  // A thread that has ended is joined before its successor starts. The
+  // run counts from here, so that no close or command slips in before the
+  // thread has begun.
   runthread_.reset();
+  GARunning = true;
   runthread_ = std::make_unique<GArun>(*this, RunCommand.load());
   return true;
 }
@@ -406,10 +411,11 @@ void TForm1::registerhelp(const QString& caption)
   }
 }
 
-void ShutDownMainWindow(TForm1* form)
+void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
 {
-  if (!form)
-    return;
-  form->endrunthread();
+  if (form)
+    form->endrunthread();
+  for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made)
+    delete *made;
   delete form;
 }

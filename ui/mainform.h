@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -156,13 +157,15 @@ private:
 /// window thread).
 extern std::atomic<TForm1*> Form1;
 
-/// Ends what a run of the library leaves behind and frees the main window:
-/// a run thread still there gets the fast stop, every hold is released,
-/// and the window thread serves the thread's calls until it has ended;
-/// then the form is deleted, which releases the engine (`ga_cleanup`,
-/// `deleteapplication`). Returns once no thread of the library runs. Call
-/// it after the event loop has ended, on every path (a close, a forced
-/// exit, a failed start-up), before the call queue closes.
-void ShutDownMainWindow(TForm1* form);
+/// Ends what a run of the library leaves behind and frees its windows: a
+/// run thread still there gets the fast stop, every hold is released, and
+/// the window thread serves the thread's calls until it has ended; then the
+/// other forms are deleted, last made first, and the main window last,
+/// which releases the engine (`ga_cleanup`, `deleteapplication`). Returns
+/// once no thread of the library runs. Call it after the event loop has
+/// ended, on every path (a close, a forced exit, a failed start-up), before
+/// the call queue closes. The forms stay alive until the thread has ended,
+/// since its last steps may still show something in them.
+void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms = {});
 
 #endif

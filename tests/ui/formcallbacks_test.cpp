@@ -1,6 +1,8 @@
 #include "ui/formcallbacks.h"
 
 #include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/ui/qtapp.h"
+#include "tests/ui/scriptedtest.h"
 #include "ui/argtable.h"
 #include "ui/mainform.h"
 #include "ui/prompts.h"
@@ -21,27 +24,17 @@
 
 namespace {
 
-// Installs a script for one test and gives the service back afterwards.
-class ScriptedForm : public testing::Test {
+// The flags the tests raise are lowered again afterwards.
+class ScriptedForm : public ScriptedTest {
 protected:
-  ScriptedPrompts& script(const QString& text)
-  {
-    auto owned = std::make_unique<ScriptedPrompts>(text);
-    ScriptedPrompts& service = *owned;
-    previous_ = installprompts(std::move(owned));
-    return service;
-  }
   void TearDown() override
   {
-    installprompts(std::move(previous_));
+    ScriptedTest::TearDown();
     GARunning = false;
     QuitRequested = false;
     MsgBoxOpen = false;
     ApplicationCreated = false;
   }
-
-private:
-  std::unique_ptr<PromptService> previous_;
 };
 
 TEST(StoreArgs, KeepsAtMostTheTableAndNeverReadsPastTheCount)
@@ -110,8 +103,7 @@ TEST_F(ScriptedForm, TheUserMenuAnswersTheChosenItemAndAnAbortArmsNoQuit)
   QuitRequested = true;
   EXPECT_EQ(MMIMenu(menu), -1);
   EXPECT_EQ(MMIMenu(nullptr), -1);
-  EXPECT_TRUE(prompts.finished());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_EQ(prompts.transcript().front().toStdString(), "menu | =1 | Colours   pick one | red;green");
 }
 
@@ -172,8 +164,7 @@ TEST_F(ScriptedForm, CloseIsRefusedWhileABoxIsUpAndADropWhileARunGoesOn)
   GARunning = true;
   form.filesdropped("/tmp/line.tsv", false);
   EXPECT_FALSE(form.runthreadbusy());
-  EXPECT_TRUE(prompts.finished());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
 }
 
 TEST(WriteWorkText, KeepsTheNewestLinesBelowTheLimitWhileShown)
@@ -199,6 +190,39 @@ TEST(WriteWorkText, KeepsTheNewestLinesBelowTheLimitWhileShown)
   EXPECT_EQ(document->lastBlock().previous().text().toStdString(), numbered(39));
   EXPECT_EQ(document->lastBlock().text(), "");
   SetWorkTextPane(nullptr);
+}
+
+TEST_F(ScriptedForm, TheWindowReadsTheWorkingFolderAndExternalModeUpToTheFirstAt)
+{
+  script("");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString before = QDir::currentPath();
+  const std::string there = "-w" + folder.path().toStdString();
+  const std::string host = folder.path().toStdString() + "/host";
+  struct {
+    const char* name;
+    std::vector<const char*> args;
+    bool external;
+    QString current;
+  } cases[] = {
+      {"-i", {"Java class", "-i", "-p32"}, true, before},
+      {"-i after @", {"Java class", "@", "-i"}, false, before},
+      {"-i with a value", {"Java class", "-ix"}, false, before},
+      {"-w with a folder", {"Java class", there.c_str()}, false, folder.path()},
+      {"-w alone: the host's folder", {host.c_str(), "-w"}, false, folder.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExternalMode = false;
+    StoreArgs(static_cast<int32_t>(c.args.size()), c.args.data());
+    TForm1 form;
+    EXPECT_EQ(ExternalMode.load(), c.external);
+    EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath(), QDir(c.current).canonicalPath());
+    QDir::setCurrent(before);
+  }
+  StoreArgs(0, nullptr);
+  ExternalMode = false;
 }
 
 } // namespace

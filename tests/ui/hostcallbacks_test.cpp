@@ -11,26 +11,13 @@
 
 #include "tests/ui/qtapp.h"
 #include "tests/ui/recordingprompts.h"
+#include "tests/ui/scriptedtest.h"
 #include "ui/scriptedprompts.h"
 #include "ui/uiglobals.h"
 
 namespace {
 
-// Installs a script for one test and gives the service back afterwards.
-class ScriptedCallbacks : public testing::Test {
-protected:
-  ScriptedPrompts& script(const QString& text)
-  {
-    auto owned = std::make_unique<ScriptedPrompts>(text);
-    ScriptedPrompts& service = *owned;
-    previous_ = installprompts(std::move(owned));
-    return service;
-  }
-  void TearDown() override { installprompts(std::move(previous_)); }
-
-private:
-  std::unique_ptr<PromptService> previous_;
-};
+using ScriptedCallbacks = ScriptedTest;
 
 TEST(MMIGgaState, AnswersByTheRunAndHoldFlags)
 {

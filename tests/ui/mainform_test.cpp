@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/scriptedtest.h"
 #include "ui/formcallbacks.h"
 #include "ui/hostcallbacks.h"
 #include "ui/runglobals.h"
@@ -107,7 +111,7 @@ void resetflags()
 
 // A main window on the engine, started as the start-up starts it, with the
 // prompts answered from a script and the log in a pane.
-class MainWindowRun : public testing::Test {
+class MainWindowRun : public ScriptedTest {
 protected:
   void SetUp() override
   {
@@ -121,16 +125,8 @@ protected:
     EXPECT_EQ(Form1.load(), nullptr);
     EXPECT_FALSE(GARunning.load());
     SetTxtLogPane(nullptr);
-    installprompts(std::move(previous_));
+    ScriptedTest::TearDown();
     resetflags();
-  }
-
-  ScriptedPrompts& script(const QString& text)
-  {
-    auto owned = std::make_unique<ScriptedPrompts>(text);
-    ScriptedPrompts& service = *owned;
-    previous_ = installprompts(std::move(owned));
-    return service;
   }
 
   // The window and the engine with `population` members and `workers`
@@ -193,9 +189,6 @@ protected:
   TForm1* form = nullptr;
   std::vector<char> line;
   char* result = nullptr;
-
-private:
-  std::unique_ptr<PromptService> previous_;
 };
 
 // The run thread's hook for the population build, reached from inside the
@@ -205,6 +198,14 @@ void popinit(int32_t total, int32_t current)
 {
   if (popinithook)
     popinithook(total, current);
+}
+
+// The generation the search has reached, told by the engine after every
+// generation on the run thread.
+std::atomic<int32_t> generation{0};
+void countgeneration(uint8_t, int32_t reached, int32_t)
+{
+  generation = reached;
 }
 
 TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
@@ -238,6 +239,7 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
          EXPECT_EQ(window.windowTitle().toStdString().rfind("KesvaMEP ["), 0u);
          EXPECT_TRUE(window.windowTitle().endsWith("External Data]"));
          EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_TRUE(ThreadsHeld.load()) << "the workers are not held between runs";
          // The engine's no keeps the window open and is noted for End.
          EXPECT_FALSE(window.close());
          refusedseen = CloseRefused.load();
@@ -249,8 +251,7 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
   setpopinitcallback(nullptr);
 
   EXPECT_TRUE(refusedseen);
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   const std::string log = logtext();
   EXPECT_NE(log.find("worker line\n"), std::string::npos);
   EXPECT_NE(log.find("run line\n"), std::string::npos);
@@ -269,22 +270,27 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
   TForm1& window = start(16, 0);
   handover();
   // The age limit is reached again and again: only the close ends the run.
+  generation = 0;
+  setcallbackfunc(countgeneration);
   ASSERT_TRUE(window.startrun(rcExternalData));
-  int32_t generation = -1, age = 0;
-  when([&] { return OptimisedOnce.load() && getgenandage(&generation, &age) && generation > 0; },
+  when([&] { return OptimisedOnce.load() && generation.load() > 0; },
        [&] {
+         // The first search stopped at its age limit: announced once, the
+         // limit doubled for the next.
+         EXPECT_TRUE(EndMessageShown.load());
+         EXPECT_GE(MaxAgeMultiplier.load(), 2);
          EXPECT_FALSE(window.close());
          EXPECT_TRUE(GARunning.load());
          EXPECT_EQ(window.wizardstate(), 7);
          EXPECT_FALSE(CloseRefused.load());
-         const int32_t before = generation;
-         when([&, before] { return getgenandage(&generation, &age) && generation > before; },
+         const int32_t before = generation.load();
+         when([before] { return generation.load() > before; },
               [&] { EXPECT_TRUE(window.close()); });
        });
   ASSERT_TRUE(runloop());
+  setcallbackfunc(nullptr);
 
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_FALSE(window.runthreadbusy());
   EXPECT_TRUE(ShuttingDown.load());
   ShutDownMainWindow(form);
@@ -315,7 +321,7 @@ TEST_F(MainWindowRun, AbortWhileThePopulationIsBuiltEndsTheBuild)
   popinithook = nullptr;
   setpopinitcallback(nullptr);
 
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_FALSE(window.runthreadbusy());
   EXPECT_EQ(total.load(), 4000);
   EXPECT_LT(built.load(), total.load() - 1) << "the population was built to its end";
@@ -352,7 +358,7 @@ TEST_F(MainWindowRun, ALineThatCannotBeReadClosesTheWindowWithoutAsking)
   StartOnLoad = true;
   ASSERT_TRUE(window.startrun(rcExternalData));
   ASSERT_TRUE(runloop());
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_TRUE(CloseWithoutAsking.load());
   EXPECT_EQ(window.status(2).toStdString(), "No data");
   EXPECT_EQ(InstanceHandle.load(), 0);
@@ -372,9 +378,152 @@ TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)
   MMIOrderlyQuitRequest();
   when([&] { return !window.runthreadbusy(); }, [] { MMIOrderlyQuitRequest(); });
   ASSERT_TRUE(runloop());
-  EXPECT_TRUE(prompts.finished()) << prompts.transcript().join('\n').toStdString();
-  EXPECT_FALSE(prompts.failed()) << prompts.transcript().join('\n').toStdString();
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
   EXPECT_NE(logtext().find("Orderly Quit Requested."), std::string::npos);
+}
+
+TEST_F(MainWindowRun, AForcedExitEndsTheLoopAndTheShutDownStillEndsTheRun)
+{
+  ScriptedPrompts& prompts = script("error | no | Force an immediate exit?\n"
+                                    "error | yes | Force an immediate exit?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return OptimisedOnce.load(); },
+       [&] {
+         // As after a failed search while the thread still runs.
+         ShuttingDown = true;
+         EXPECT_FALSE(window.close());
+         EXPECT_TRUE(window.runthreadbusy());
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  // The loop has ended without waiting; the shut-down ends the run before
+  // it deletes the other forms, and those before the main window.
+  auto* other = new QWidget;
+  bool threadgone = false, mainthere = false;
+  QObject::connect(other, &QObject::destroyed, [&] {
+    threadgone = !GARunning.load() && !window.runthreadbusy();
+    mainthere = Form1.load() == &window;
+  });
+  ShutDownMainWindow(form, {other});
+  form = nullptr;
+  EXPECT_TRUE(threadgone);
+  EXPECT_TRUE(mainthere);
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWithoutAsking)
+{
+  ScriptedPrompts& prompts = script("");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("quit.sol").toStdString();
+  TForm1& window = start(16, 0);
+  handover();
+  QuitAfterRun = true;
+  QuitFileName = path;
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_TRUE(QuitRequested.load());
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  QuitFileName.clear();
+  EXPECT_EQ(RunResult.load(), 1) << "the save failed";
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(result, nullptr);
+  QFile saved(QString::fromStdString(path));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  line = bundledline();
+  EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
+}
+
+TEST_F(MainWindowRun, AFailedFirstSearchShowsItsBoxAndTheCloseAsksNothing)
+{
+  ScriptedPrompts& prompts = script("error | ok | Initialization failure\n");
+  TForm1& window = start(16, 0);
+  handover();
+  // A precedence cycle: the line is read, but no search can be prepared.
+  const std::string table = "PREDECESSOR ID[INT]\n";
+  std::string text(line.data());
+  text.insert(text.find(table) + table.size(), "0\t2\n");
+  line.assign(text.begin(), text.end());
+  line.push_back('\0');
+  InstanceText = line.data();
+
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_TRUE(ShuttingDown.load());
+         EXPECT_TRUE(CloseWithoutAsking.load());
+         EXPECT_EQ(window.wizardstate(), 1);
+         EXPECT_EQ(window.status(2).toStdString(), "No data");
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(MainWindowRun, TheLoopOptionSearchesTheLineAgainUntilItsCount)
+{
+  ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  StartOnLoad = false;
+  LoopOption = true;
+  LoopCount = 2;
+  setstep(3);
+  // Every search of the line builds its population anew.
+  std::atomic<int> builds{0};
+  popinithook = [&](int32_t total, int32_t current) {
+    if (total > 0 && current == total)
+      ++builds;
+  };
+  setpopinitcallback(popinit);
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); }, [&] { EXPECT_TRUE(window.close()); });
+  ASSERT_TRUE(runloop());
+  popinithook = nullptr;
+  setpopinitcallback(nullptr);
+  LoopCount = 0;
+  EXPECT_EQ(builds.load(), 3) << "the first search and two rounds";
+  EXPECT_EQ(RunResult.load(), TAVU_STOP_GENSTEP);
+  EXPECT_EQ(RunCommand.load(), rcNone);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_NE(result, nullptr);
+  std::free(result);
+}
+
+TEST_F(MainWindowRun, AFileNamedAtStartIsLoggedAndLoadedOnceTheLoopRuns)
+{
+  ScriptedPrompts& prompts = script("");
+  TForm1& window = start(16, 0);
+  const QString path = KV_SOURCE_DIR "/examples/mixedline.tsv";
+  window.poststartupfile(path);
+  when([&] { return RunCommand.load() == rcNone && InstanceHandle.load() != 0 && !window.runthreadbusy(); },
+       [&] {
+         EXPECT_EQ(window.status(2), path);
+         EXPECT_TRUE(window.windowTitle().startsWith("KesvaMEP ["));
+         EXPECT_TRUE(window.windowTitle().endsWith("[mixedline.tsv]") ||
+                     window.windowTitle().endsWith(" mixedline.tsv]"))
+             << window.windowTitle().toStdString();
+         EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  // The name's line, in magenta, comes before the engine reads the file.
+  QTextBlock named = log.document()->firstBlock();
+  while (named.isValid() && named.text() != path)
+    named = named.next();
+  ASSERT_TRUE(named.isValid()) << logtext();
+  QTextCursor inside(named);
+  inside.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(inside.charFormat().foreground().color(), QColor(255, 0, 255));
 }
 
 } // namespace

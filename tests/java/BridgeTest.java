@@ -46,8 +46,10 @@ public final class BridgeTest {
         List<Case> cases = List.of(
             new Case("the front end's usual numbers", 100, 32, "echo", "-p32|-l|-r|-a100", "echo"),
             new Case("negative numbers as unsigned", -1, -1, "echo", "-p4294967295|-l|-r|-a4294967295", "echo"),
-            new Case("Latin-1 names character for character", 7, 0, "echo Schraube \u00d86, L\u00e4nge",
-                "-p0|-l|-r|-a7", "echo Schraube \u00d86, L\u00e4nge"),
+            // "Ø½" is also a valid UTF-8 sequence.
+            new Case("Latin-1 names character for character", 7, 0,
+                "echo Schraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd", "-p0|-l|-r|-a7",
+                "echo Schraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd"),
             new Case("characters above 255 keep their low byte", 1, 2, "echo \u0141\u20ac", "-p2|-l|-r|-a1",
                 "echo A\u00ac"));
         for (Case c : cases) {

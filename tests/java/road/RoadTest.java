@@ -38,15 +38,21 @@ public final class RoadTest {
         return result[0];
     }
 
+    // The first operation gets a name with Latin-1 characters, which the result repeats. "Ø½" is
+    // also a valid UTF-8 sequence, so a bridge that read the bytes as UTF-8 would change it.
     private static void endSendsTheBalancedLine(String engine, Path transcript) throws Exception {
+        String name = "\tSchraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd\t";
+        String line = RoadHelper.lineText(SEED).replace("\tOp0\t", name);
+        Check.that(line.contains(name), "the line holds the name");
         KesvaLauncher launcher = new KesvaLauncher();
-        int result = runwhile(launcher, RoadHelper.lineText(SEED).toCharArray(),
+        int result = runwhile(launcher, line.toCharArray(),
             () -> Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 30, true), "the search was ended"));
         Check.equal(0, result, "result");
         Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
         Check.equal(List.of("13.5"), launcher.uiVersions, "user-interface release name");
         Check.equal(1, launcher.results.size(), "results");
         Check.equal(0, RoadHelper.checkResult(SEED, launcher.results.get(0)), "failed checks of the result");
+        Check.that(launcher.results.get(0).contains(name), "the name came back character for character");
         expectprompts(transcript, "confirmation | yes | End the optimization and");
         Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
         Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");

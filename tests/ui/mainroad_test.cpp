@@ -28,13 +28,10 @@
 
 #include "tests/engine/app/resultcheck.h"
 #include "tests/support/threadcount.h"
+#include "tests/support/waitfor.h"
+#include "tests/ui/windowprobe.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Waits that end a test which would otherwise hang; no speed is measured.
-constexpr auto patience = 120s;
 
 std::string readall(const std::string& path)
 {
@@ -181,28 +178,6 @@ struct Libraries {
   }
 };
 
-// Runs `work` once on the window thread of the library's application;
-// false, without running it, while there is none. The toolkit's own lock
-// around its event list is not seen by the thread sanitizer, so the posting
-// is ordered before the work and its clean-up by a flag of our own.
-bool onwindowthread(const std::function<void()>& work)
-{
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app)
-    return false;
-  auto posted = std::make_shared<std::atomic<bool>>(false);
-  const bool queued = QMetaObject::invokeMethod(
-      app,
-      [posted, work] {
-        while (!posted->load(std::memory_order_acquire))
-          std::this_thread::yield();
-        work();
-      },
-      Qt::QueuedConnection);
-  posted->store(true, std::memory_order_release);
-  return queued;
-}
-
 // The engine's generation callback, on the run thread: asks the search to
 // stop once it has made `stopgeneration` generations, and notes how many
 // threads the process had then.
@@ -266,18 +241,6 @@ protected:
 
   std::string script_, transcript_;
 };
-
-// Waits until `done` holds; false when the patience ran out.
-bool waitfor(const std::function<bool()>& done)
-{
-  const auto end = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
 {

@@ -1,0 +1,40 @@
+#ifndef KV_BRIDGE_JNITEXT_H
+#define KV_BRIDGE_JNITEXT_H
+
+#include <jni.h>
+
+/// Texts between the engine and the Java virtual machine, and the one-string
+/// methods of the front end that the bridge calls back.
+///
+/// The engine's texts are single bytes (Latin-1) and the front end's are
+/// UTF-16 characters: a byte b is the character b and a character keeps only
+/// its low byte, so Latin-1 names cross unchanged both ways (the modified
+/// UTF-8 of NewStringUTF would corrupt every byte above 127). Every JNI call
+/// that may raise a Java exception is followed by a check that clears it, so
+/// no exception is left pending for the next call.
+
+/// A new local reference to a Java string with one character per byte of
+/// `text`. Null, with no exception pending, when the string cannot be made.
+jstring javastring(JNIEnv* env, const char* text);
+
+/// How `linetext` ended.
+enum class LineText {
+  copied,   ///< the block holds the text
+  noarray,  ///< the array is null or its elements cannot be had
+  nomemory, ///< the block cannot be allocated
+};
+
+/// Copies the character array `chars` of n characters into a new block of
+/// n + 2 bytes: byte i is the low byte of character i, then a carriage return
+/// and a terminating zero. The block is allocated with malloc and stored in
+/// `*block`; the caller frees it. On failure `*block` is null.
+LineText linetext(JNIEnv* env, jcharArray chars, char** block);
+
+/// Calls the method `name` with signature "(Ljava/lang/String;)V" on
+/// `object`, with a Java string made from `text`.
+/// Returns: false when the method is missing or the string cannot be made
+///   (nothing was called); true once called. An exception thrown by the
+///   method is described on the standard error and cleared.
+bool callstringmethod(JNIEnv* env, jobject object, const char* name, const char* text);
+
+#endif

@@ -1,0 +1,86 @@
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+
+/**
+ * The whole road in the real virtual machine: the bridge beside the shipped user-interface
+ * library, which runs its windows on Qt's offscreen platform and answers its prompts from the
+ * script that KV_PROMPT_SCRIPT names. Each case runs in a virtual machine of its own, named by the
+ * first argument; the second is the engine library's path.
+ */
+public final class RoadTest {
+    private static final String WINDOW_THREAD = "kvroad-window";
+    private static final int SEED = 4242;
+
+    public static void main(String[] args) {
+        String name = args[0];
+        Check.run(name, () -> {
+            Path transcript = Path.of(System.getenv("KV_PROMPT_TRANSCRIPT"));
+            Files.deleteIfExists(transcript);
+            switch (name) {
+                case "EndSendsTheBalancedLine" -> endSendsTheBalancedLine(args[1], transcript);
+                case "AbortEndsWithoutResult" -> abortEndsWithoutResult(args[1], transcript);
+                case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult(transcript);
+                case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
+                default -> throw new IllegalArgumentException("no case " + name);
+            }
+        });
+    }
+
+    // RunKesvaGA on a Java thread of its own, which becomes the window thread, while this thread
+    // plays the planner's part.
+    private static int runwhile(KesvaLauncher launcher, char[] line, Check.ThrowingRunnable planner) throws Exception {
+        int[] result = {Integer.MIN_VALUE};
+        Thread window = new Thread(() -> result[0] = launcher.RunKesvaGA(line, 100, 32), WINDOW_THREAD);
+        window.start();
+        planner.run();
+        window.join();
+        return result[0];
+    }
+
+    // The first operation gets a name with Latin-1 characters, which the result repeats. "Ø½" is
+    // also a valid UTF-8 sequence, so a bridge that read the bytes as UTF-8 would change it.
+    private static void endSendsTheBalancedLine(String engine, Path transcript) throws Exception {
+        String name = "\tSchraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd\t";
+        String line = RoadHelper.lineText(SEED).replace("\tOp0\t", name);
+        Check.that(line.contains(name), "the line holds the name");
+        KesvaLauncher launcher = new KesvaLauncher();
+        int result = runwhile(launcher, line.toCharArray(),
+            () -> Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 30, true), "the search was ended"));
+        Check.equal(0, result, "result");
+        Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
+        Check.equal(List.of("13.5"), launcher.uiVersions, "user-interface release name");
+        Check.equal(1, launcher.results.size(), "results");
+        Check.equal(0, RoadHelper.checkResult(SEED, launcher.results.get(0)), "failed checks of the result");
+        Check.that(launcher.results.get(0).contains(name), "the name came back character for character");
+        expectprompts(transcript, "confirmation | yes | End the optimization and");
+        Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
+        Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+    }
+
+    // The main window closes while the search runs: "Abort".
+    private static void abortEndsWithoutResult(String engine, Path transcript) throws Exception {
+        KesvaLauncher launcher = new KesvaLauncher();
+        int result = runwhile(launcher, RoadHelper.lineText(SEED).toCharArray(),
+            () -> Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 5, false), "the search was under way"));
+        Check.equal(0, result, "result");
+        Check.equal(List.of(), launcher.results, "results");
+        expectprompts(transcript, "warning | yes | The algorithm is still running.");
+    }
+
+    private static void emptyLineEndsWithoutResult(Path transcript) throws Exception {
+        KesvaLauncher launcher = new KesvaLauncher();
+        Check.equal(0, launcher.RunKesvaGA(new char[0], 100, 32), "result");
+        Check.equal(List.of(), launcher.results, "results");
+        Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
+        expectprompts(transcript, null);
+    }
+
+    // The prompts came as the script has them: `expected` among them (when given), none unexpected.
+    private static void expectprompts(Path transcript, String expected) throws Exception {
+        String said = Files.exists(transcript) ? Files.readString(transcript) : "";
+        if (expected != null)
+            Check.that(said.contains(expected), "the prompt <" + expected + "> in <" + said + ">");
+        Check.that(!said.contains("unexpected"), "no unexpected prompt in <" + said + ">");
+    }
+}

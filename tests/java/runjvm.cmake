@@ -1,0 +1,25 @@
+# Runs one Java test case in its own virtual machine and checks what the case
+# cannot see of itself: its exit code, that -Xcheck:jni warned of nothing, and
+# what the native code printed on the standard output: a text matching
+# STDOUT_MATCHES, or nothing at all when it is not given.
+#
+#   cmake -DJAVA=... -DCLASSPATH=... -DLIBRARY_PATH=... -DMAIN=... [-DCASE=...]
+#         [-DARG=...] [-DSTDOUT_MATCHES=regex] -P runjvm.cmake
+execute_process(
+  COMMAND ${JAVA} -Xcheck:jni -Djava.awt.headless=true -Djava.library.path=${LIBRARY_PATH}
+          -cp ${CLASSPATH} ${MAIN} ${CASE} ${ARG}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+message("${out}${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the virtual machine ended with ${rc}")
+endif()
+if("${out}${err}" MATCHES "WARNING in native method|WARNING: JNI |FATAL ERROR in native method")
+  message(FATAL_ERROR "-Xcheck:jni reported a fault")
+endif()
+if(DEFINED STDOUT_MATCHES)
+  if(NOT out MATCHES "${STDOUT_MATCHES}")
+    message(FATAL_ERROR "the standard output does not match '${STDOUT_MATCHES}'")
+  endif()
+elseif(NOT out STREQUAL "")
+  message(FATAL_ERROR "the standard output is not empty")
+endif()

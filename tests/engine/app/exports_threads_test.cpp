@@ -2,7 +2,9 @@
 // thread, with and without worker threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,24 @@ namespace {
 
 class StopFromAnotherThread : public testing::TestWithParam<uint32_t /*threadconfig*/> {};
 
+// A thread that makes `request` once the search runs: the search's first
+// progress line is written after the members are built, so the stop lands
+// in the generations, however slowly the load went.
+std::thread stopwhensearching(recordinghost& host, uint8_t (*request)())
+{
+  auto searching = std::make_shared<std::atomic<bool>>(false);
+  host.aftertext([searching](const std::string& text) {
+    if (text.find(" age ") != std::string::npos)
+      searching->store(true);
+  });
+  return std::thread([searching, request] {
+    while (!searching->load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    request();
+  });
+}
+
 TEST_P(StopFromAnotherThread, FastAbortEndsTheSearchAndLeavesNothingToReturn)
 {
   mplbfixture run(GetParam(), 16);
@@ -27,10 +47,7 @@ TEST_P(StopFromAnotherThread, FastAbortEndsTheSearchAndLeavesNothingToReturn)
   // No limit the search would reach by itself.
   setstep(0);
   setmaxage(1000000);
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    fastabortrequest();
-  });
+  std::thread stopper = stopwhensearching(run.host, &fastabortrequest);
   int32_t reason = Optimize(handle, 0);
   stopper.join();
   EXPECT_EQ(reason, TAVU_STOP_USERBREAK);
@@ -53,10 +70,7 @@ TEST_P(StopFromAnotherThread, AbortEndsTheSearchAsAUserBreak)
   ASSERT_NE(handle, 0);
   setstep(0);
   setmaxage(1000000);
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    abortrequest();
-  });
+  std::thread stopper = stopwhensearching(run.host, &abortrequest);
   EXPECT_EQ(Optimize(handle, 0), TAVU_STOP_USERBREAK);
   stopper.join();
   EXPECT_EQ(abortflag.load(), 0);

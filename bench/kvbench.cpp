@@ -379,6 +379,27 @@ double median(std::vector<double> values)
   return values.size() % 2 != 0 ? values[m] : (values[m - 1] + values[m]) / 2.0;
 }
 
+// What the runs of one call did in all: their times to the result and the
+// clocks behind the summary's rate and the profile.
+struct runtotals {
+  std::vector<double> times;
+  uint64_t evaluations = 0;
+  double seconds = 0.0;
+  double stepseconds = 0.0;
+  double stepcpuseconds = 0.0;
+
+  void add(const progress& r)
+  {
+    times.push_back(r.ms);
+    evaluations += r.totalevaluations;
+    seconds += r.totalseconds;
+    stepseconds += r.stepseconds;
+    stepcpuseconds += r.stepcpuseconds;
+  }
+  double worstms() const { return times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()); }
+  double evalspersecond() const { return seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0; }
+};
+
 
 // The balanced line through the product's `savesolution` into
 // `dir`/`name` (written under a temporary name, then renamed), and its
@@ -496,9 +517,8 @@ int runproductform(const options& o)
     return 2;
   }
   uint32_t invalid = 0, feasible = 0;
-  double costsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
-  uint64_t evaluations = 0;
-  std::vector<double> times;
+  double costsum = 0.0;
+  runtotals totals;
   for (size_t i = 0; i < texts.size(); ++i) {
     productoutcome r = runproduct(lines[i], texts[i].first, texts[i].second, o);
     std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
@@ -511,19 +531,14 @@ int runproductform(const options& o)
     std::fflush(stdout);
     feasible += r.invalid.empty() && r.feasible ? 1 : 0;
     costsum += r.cost;
-    times.push_back(r.ms);
-    evaluations += r.totalevaluations;
-    seconds += r.totalseconds;
-    stepseconds += r.stepseconds;
-    stepcpuseconds += r.stepcpuseconds;
+    totals.add(r);
   }
   std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
               "invalid=%u\n",
-              texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(), median(times),
-              times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
-              seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+              texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(),
+              median(totals.times), totals.worstms(), totals.evalspersecond(), o.threads, invalid);
   if (o.profile)
-    printprofile(stepseconds, stepcpuseconds, o.threads);
+    printprofile(totals.stepseconds, totals.stepcpuseconds, o.threads);
   layercleanup();
   return invalid != 0 ? 1 : 0;
 }
@@ -586,9 +601,8 @@ int main(int argc, char** argv)
 
   // 3. The runs.
   uint32_t invalid = 0, atknown = 0, withknown = 0;
-  double gapsum = 0.0, seconds = 0.0, stepseconds = 0.0, stepcpuseconds = 0.0;
-  uint64_t evaluations = 0;
-  std::vector<double> times;
+  double gapsum = 0.0;
+  runtotals totals;
   for (const benchinstance& problem : problems) {
     outcome r = runinstance(problem, o, folder);
     std::printf("%s known=%u found=%u gen=%u evals=%u ms=%.0f threads=%u", problem.name.c_str(), r.known, r.found,
@@ -604,20 +618,15 @@ int main(int argc, char** argv)
       atknown += r.found <= r.known ? 1 : 0;
       gapsum += 100.0 * (static_cast<double>(r.found) - r.known) / r.known;
     }
-    times.push_back(r.ms);
-    evaluations += r.totalevaluations;
-    seconds += r.totalseconds;
-    stepseconds += r.stepseconds;
-    stepcpuseconds += r.stepcpuseconds;
+    totals.add(r);
   }
   std::printf("summary instances=%zu atknown=%u/%u meangap=%.3f%% medianms=%.0f worstms=%.0f evals/s=%.0f "
               "threads=%u invalid=%u\n",
-              problems.size(), atknown, withknown, withknown != 0 ? gapsum / withknown : 0.0, median(times),
-              times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
-              seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0, o.threads, invalid);
+              problems.size(), atknown, withknown, withknown != 0 ? gapsum / withknown : 0.0, median(totals.times),
+              totals.worstms(), totals.evalspersecond(), o.threads, invalid);
 
   if (o.profile)
-    printprofile(stepseconds, stepcpuseconds, o.threads);
+    printprofile(totals.stepseconds, totals.stepcpuseconds, o.threads);
 
   layercleanup();
   delete orgfile;

@@ -46,6 +46,18 @@ bool sharevariant(uint16_t a, uint16_t b)
   return sharedvariant.size() <= std::max(a, b) || sharedvariant.at(a, b) != 0;
 }
 
+// `op` is placed: each of its successors among the first n operations
+// counts one predecessor less, and those left with none become ready.
+void releasesuccessors(uint16_t op, uint16_t n, uint16_t* predcounts, uint16_t* ready, uint32_t& readycount)
+{
+  const precedence& succs = succlist[op];
+  for (uint16_t e = 0; e < succs.count; ++e) {
+    const uint16_t s = succs.numbers[e];
+    if (s < n && predcounts[s] > 0 && --predcounts[s] == 0)
+      ready[readycount++] = s;
+  }
+}
+
 } // namespace
 
 // Roles of the attribute search's work arrays (earliestheurarrays):
@@ -102,12 +114,7 @@ bool tavuindi::makeoporder()
     const uint16_t op = ready[at];
     oporder[ordered++] = op;
     ready[at] = ready[--readycount];
-    const precedence& succs = succlist[op];
-    for (uint16_t e = 0; e < succs.count; ++e) {
-      const uint16_t s = succs.numbers[e];
-      if (s < n && predcounts[s] > 0 && --predcounts[s] == 0)
-        ready[readycount++] = s;
-    }
+    releasesuccessors(op, n, predcounts, ready, readycount);
   }
   // 3.
   return true;
@@ -400,14 +407,8 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       readycount = kept;
       for (uint32_t c = 0; c < count; ++c) {
         const uint16_t op = candidates[c];
-        if (earliest[op] != i)
-          continue;
-        const precedence& succs = succlist[op];
-        for (uint16_t e = 0; e < succs.count; ++e) {
-          const uint16_t s = succs.numbers[e];
-          if (s < n && predcounts[s] > 0 && --predcounts[s] == 0)
-            ready[readycount++] = s;
-        }
+        if (earliest[op] == i)
+          releasesuccessors(op, n, predcounts, ready, readycount);
       }
     }
   }

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
   int32_t reason = optimizeloop(pop, 200, 0, true);
   auto* best = static_cast<lbindi*>(pop->bestcopy);
   std::printf("; %u stations (theoretical minimum %u) after %d generations: %s\n", best->k, minbins,
-              pop->generation, reasontext(reason));
+              pop->generation.load(), reasontext(reason));
   bool saved = best->savesolution(stdout);
   layercleanup();
   return saved ? 0 : 1;

@@ -37,9 +37,9 @@ extern "C" void setpopsavestep(int32_t n)
     popsavestep = static_cast<uint32_t>(n);
 }
 
-extern "C" int32_t getmaxage(void) { return gapopulation != nullptr ? gapopulation->maxage : defaultmaxage; }
+extern "C" int32_t getmaxage(void) { return gapopulation != nullptr ? gapopulation->maxage.load() : defaultmaxage; }
 
-extern "C" int32_t getgenstep(void) { return gapopulation != nullptr ? gapopulation->genstep : defaultgenstep; }
+extern "C" int32_t getgenstep(void) { return gapopulation != nullptr ? gapopulation->genstep.load() : defaultgenstep; }
 
 extern "C" uint8_t getgenandage(int32_t* generation, int32_t* age)
 {

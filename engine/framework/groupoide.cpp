@@ -410,13 +410,13 @@ void groupoide::showstatus(int32_t status)
 {
   if (fastabortflag != 0 || abortflag != 0)
     return;
-  long generation = pop != nullptr ? pop->generation : 0;
+  long generation = pop != nullptr ? pop->generation.load() : 0;
   char text[160];
   if (status != 0) {
     std::snprintf(text, sizeof text, "Gen %ld. Individual %u. %u groups.", generation, static_cast<uint32_t>(status),
                   k);
   } else {
-    uint32_t age = pop != nullptr ? pop->age : 0;
+    uint32_t age = pop != nullptr ? pop->age.load() : 0;
     unsigned long evaluations = pop != nullptr ? pop->evaluations.load() : 0;
     std::snprintf(text, sizeof text, "Gen %ld. Age %u. %7lu evals. %u groups.", generation, age, evaluations, k);
   }

@@ -322,12 +322,12 @@ void individual::showstatus(int32_t status)
 {
   if (fastabortflag != 0 || abortflag != 0)
     return;
-  long generation = pop != nullptr ? pop->generation : 0;
+  long generation = pop != nullptr ? pop->generation.load() : 0;
   char text[256];
   if (status != 0) {
     std::snprintf(text, sizeof text, "Gen %ld. Individual %u", generation, static_cast<uint32_t>(status));
   } else {
-    uint32_t age = pop != nullptr ? pop->age : 0;
+    uint32_t age = pop != nullptr ? pop->age.load() : 0;
     const char* runtime = pop != nullptr && pop->runclock != nullptr ? pop->runclock->clocktext() : elapsedtext(0);
     char best[48];
     formatelapsed(best, sizeof best, pop != nullptr ? pop->bestfoundtime / 100 : 0);

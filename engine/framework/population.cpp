@@ -785,14 +785,14 @@ int32_t population::generationstep(bool quiet)
     inst->generationend(this);
     if (samegenotypebest != 0) {
       ++age;
-      txtwrite(0, "\r%7lu age %5u %7luev ", static_cast<unsigned long>(generation), age,
+      txtwrite(0, "\r%7lu age %5u %7luev ", static_cast<unsigned long>(generation), age.load(),
                static_cast<unsigned long>(evaluations.load()));
       bestcopy->printsummary(1);
       txtwrite(0, "\n");
       hostcall(graphrequestfunc)(bestcopy, 0, 0);
     } else {
       if (!quiet) {
-        txtwrite(stylebold, "\r%7lu --> %5u %7luev ", static_cast<unsigned long>(generation), age == 0 ? 1 : age,
+        txtwrite(stylebold, "\r%7lu --> %5u %7luev ", static_cast<unsigned long>(generation), age == 0 ? 1 : age.load(),
                  static_cast<unsigned long>(evaluations.load()));
         bestcopy->printsummary(1);
         txtwrite(0, "\n");
@@ -807,7 +807,7 @@ int32_t population::generationstep(bool quiet)
     ++stalecount;
     uint32_t before = age++;
     if (!quiet && (before % statusstep == 0 || statuseverygen != 0)) {
-      txtwrite(0, "\r%7lu age %5u %7luev ", static_cast<unsigned long>(generation), age,
+      txtwrite(0, "\r%7lu age %5u %7luev ", static_cast<unsigned long>(generation), age.load(),
                static_cast<unsigned long>(evaluations.load()));
       individual* shown = atrank(genbest);
       bindtomaster(shown);

@@ -73,7 +73,7 @@ public:
   individual* mastercopy1 = nullptr;  ///< made only when the master works
   individual* mastercopy2 = nullptr;
   individual* solution2output = nullptr; ///< what the save operations write
-  uint32_t age = 0;                   ///< generations since the best changed genotype
+  std::atomic<uint32_t> age{0};       ///< generations since the best changed genotype
   int32_t stalecount = 0;             ///< generations since the last new best
   std::atomic<uint32_t> evaluations{0};
   uint32_t bestfoundtime = 0;         ///< run clock (ms) when the best was found
@@ -107,13 +107,13 @@ public:
   uint32_t* qualityorder = nullptr;   ///< best first
   uint32_t* ranking = nullptr;        ///< by tournament rank
   uint32_t P = 0;
-  int32_t generation = 0;
+  std::atomic<int32_t> generation{0};
   int32_t genthisrun = 0;
   timerclock* runclock = nullptr;
   timerclock* initclock = nullptr;
-  int32_t maxage = 100;
-  int32_t curmaxage = 100;
-  int32_t genstep = 1000000;
+  std::atomic<int32_t> maxage{100};
+  std::atomic<int32_t> curmaxage{100};
+  std::atomic<int32_t> genstep{1000000};
   uint8_t stoponbench = 0;
   const char* popfilename = "qngapop.pop";
   const char* popbackupname = "qngapopb.pop";

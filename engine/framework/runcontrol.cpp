@@ -159,7 +159,7 @@ int32_t initpopulation(population* pop, bool reload)
     pop->stopreported = 0;
     pop->agelimitwaived = 0;
     pop->age = 0;
-    pop->curmaxage = pop->maxage;
+    pop->curmaxage = pop->maxage.load();
     pop->interruptedphase = 0;
   }
 
@@ -436,7 +436,7 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
     requestgraph(pop);
   }
   txtwrite(pop->age <= 1 ? stylebold : 0, "\r%7lu age %5u %7luev ", static_cast<unsigned long>(pop->generation),
-           pop->age, static_cast<unsigned long>(pop->evaluations.load()));
+           pop->age.load(), static_cast<unsigned long>(pop->evaluations.load()));
   pop->bestcopy->printsummary(pop->age < 2 ? 1 : 0);
   txtwrite(0, "\n");
 

@@ -258,12 +258,12 @@ int32_t bpindi::graphdisp(int32_t, int32_t)
 void bpindi::showstatus(int32_t status)
 {
   char text[160];
-  int generation = pop != nullptr ? pop->generation : 0;
+  int generation = pop != nullptr ? pop->generation.load() : 0;
   unsigned long evaluations = pop != nullptr ? pop->evaluations.load() : 0;
   double value = dvalue(fitness);
   if (status <= 0)
     std::snprintf(text, sizeof text, "Gen %d, age %u, %lu evals: %u groups, fit %.5f.               ", generation,
-                  pop != nullptr ? pop->age : 0u, evaluations, k, value);
+                  pop != nullptr ? pop->age.load() : 0u, evaluations, k, value);
   else
     std::snprintf(text, sizeof text, "Gen %d, %lu evals. Individual n.%d: %u groups, fit %.5f.      ", generation,
                   evaluations, static_cast<int>(status), k, value);

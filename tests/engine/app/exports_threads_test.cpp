@@ -1,5 +1,5 @@
-// Stop requests from a second thread while Optimize searches on the run
-// thread, with and without worker threads.
+// Calls from a second thread while Optimize searches on the run thread,
+// with and without worker threads: stop requests and the counter queries.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,6 +101,41 @@ TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
   abortrequest();
   search.join();
   EXPECT_EQ(activeruns.load(), 0u);
+}
+
+// The window thread reads the run's counters while the search runs: the
+// generation count only grows, the age stays within it, and the limits read
+// back as set.
+TEST_P(StopFromAnotherThread, CountersReadWhileASearchRuns)
+{
+  mplbfixture run(GetParam(), 16);
+  ASSERT_TRUE(run.started);
+  std::string text = randomline::make(30, 14).text();
+  intptr_t handle = setinstancememio(text.data(), &run.result);
+  ASSERT_NE(handle, 0);
+  setstep(0);
+  setmaxage(1000000);
+  std::thread search([handle] { Optimize(handle, 0); });
+  int32_t seen = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (seen < 20 && std::chrono::steady_clock::now() < deadline) {
+    int32_t generation = 0;
+    int32_t age = 0;
+    ASSERT_EQ(getgenandage(&generation, &age), 1);
+    EXPECT_EQ(getmaxage(), 1000000);
+    EXPECT_EQ(getgenstep(), 0);
+    // The load sets the count to -1; the search counts from there.
+    if (generation <= 0)
+      continue;
+    EXPECT_GE(generation, seen);
+    EXPECT_GE(age, 0);
+    EXPECT_LE(age, generation + 1);
+    seen = generation;
+  }
+  abortrequest();
+  search.join();
+  EXPECT_GE(seen, 20);
+  EXPECT_GE(static_cast<int32_t>(run.pop->generation), seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, StopFromAnotherThread, testing::Values(1u, 40u),

@@ -15,6 +15,14 @@ extern std::atomic<uint8_t> instanceready; ///< a loaded instance is in place (g
 /// then true when `abortflag` or `fastabortflag` is set.
 bool abortpoll();
 
+/// A stop request: raises `abortflag` and `abortpending` as one step, so that
+/// a search ending at that moment sees both or neither.
+void raisestoprequest();
+
+/// The end of a search, or a new line: the stop request it answered is
+/// cleared whole, so that none of it carries into the next search.
+void clearstoprequest();
+
 /// Clears all four flags (start of a process or a test).
 void clearrunflags();
 

@@ -32,17 +32,17 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
   // A continuation keeps a stop asked for since the last return, so that
   // the search below honours it; a new line starts without one.
   if (first != 0) {
-    abortflag = 0;
+    clearstoprequest();
     instanceready = 0;
     if (!loadandprepare(gapopulation, first)) {
       // A stop asked for while the line loaded is what ended the load.
       bool asked = abortflag.load() != 0 || fastabortflag.load() != 0;
-      abortflag = 0;
+      clearstoprequest();
       return asked ? TAVU_STOP_USERBREAK : TAVU_STOP_NONE;
     }
   }
   int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : ga_optimize();
-  abortflag = 0;
+  clearstoprequest();
   return reason;
 }
 
@@ -102,8 +102,7 @@ extern "C" int32_t calluserfunc(void)
 
 extern "C" uint8_t abortrequest(void)
 {
-  abortflag = 1;
-  abortpending = 1;
+  raisestoprequest();
   return 1;
 }
 

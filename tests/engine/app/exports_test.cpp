@@ -223,6 +223,27 @@ TEST_F(LineRun, AStopDuringTheLoadEndsItAsAUserBreak)
   EXPECT_EQ(run.result, nullptr);
 }
 
+// A stop asked for during a load ends that load; the next load of the line
+// and its search go on as if none had been asked.
+TEST_F(LineRun, AStopAnsweredByItsLoadIsNotCarriedIntoTheNext)
+{
+  intptr_t handle = handover();
+  ASSERT_NE(handle, 0);
+  bool asked = false;
+  run.host.aftertext([&asked](const std::string& text) {
+    if (!asked && text.find("Number of operations") != std::string::npos) {
+      abortrequest();
+      asked = true;
+    }
+  });
+  EXPECT_EQ(Optimize(handle, 0), TAVU_STOP_USERBREAK) << everything(run.host);
+  run.host.aftertext(nullptr);
+  ASSERT_TRUE(asked);
+  setstep(1);
+  EXPECT_EQ(Optimize(handle, 0), TAVU_STOP_GENSTEP) << everything(run.host);
+  EXPECT_EQ(instanceready.load(), 1);
+}
+
 TEST_F(LineRun, CloseQuestionOnlyWithABestSolution)
 {
   intptr_t handle = handover();

@@ -78,7 +78,12 @@ groupinfo* mplbinfo::create() { return new mplbinfo; }
 
 void mplbinfo::destroy() { delete this; }
 
-mplbindi* mplbinfo::owner() const { return entry != nullptr ? dynamic_cast<mplbindi*>(entry->owner) : nullptr; }
+mplbindi* mplbinfo::owner() const
+{
+  if (entry == nullptr)
+    return nullptr;
+  return entry->owner == ownerkey ? ownercast : dynamic_cast<mplbindi*>(entry->owner);
+}
 
 const uint16_t* mplbinfo::operations(uint16_t& count) const
 {
@@ -200,6 +205,10 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
 void mplbinfo::clearinfo()
 {
   lbinfo::clearinfo();
+  if (entry != nullptr && entry->owner != ownerkey) {
+    ownerkey = entry->owner;
+    ownercast = dynamic_cast<mplbindi*>(ownerkey);
+  }
   workload = 0.0;
   kind = kindundecided;
   fill = 0;

@@ -6,6 +6,7 @@
 #include "engine/layers/linebalancing/lbinfo.h"
 #include "engine/layers/multiproduct/workkinds.h"
 
+class groupoide;
 class mplbindi;
 
 /// The information of one workstation of a multi-product line: which
@@ -48,6 +49,11 @@ public:
   uint8_t changed = 0;            ///< an operation joined or left
   float optionalload = 0.0f;      ///< operators x duration over the optional operations
   uint8_t previouschanged = 0;    ///< `changed` of the previous pass of the sliding search
+  /// The individual `owner` found for `ownerkey`, cast once by
+  /// `clearinfo` (every information is emptied once it has its entry) so
+  /// that the timings need no cast per call.
+  groupoide* ownerkey = nullptr;
+  mplbindi* ownercast = nullptr;
 
   mplbinfo();
 
@@ -59,7 +65,8 @@ public:
   /// first operation decides its kind; workloads and fills of both
   /// stations follow the move (a station left empty keeps nothing).
   void putobject(uint16_t object, groupcontents* from) override;
-  /// Workload 0, kind undecided, fill 0, the time cache invalid.
+  /// Workload 0, kind undecided, fill 0, the time cache invalid; the
+  /// owning individual cast for `owner` when the entry's owner is new.
   void clearinfo() override;
   /// The kind pre-check (a station holding one fixed operation takes
   /// nothing more; manual and machine work apart), the precedence test of

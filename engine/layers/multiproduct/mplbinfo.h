@@ -2,6 +2,7 @@
 #define KV_ENGINE_LAYERS_MULTIPRODUCT_MPLBINFO_H
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/layers/linebalancing/lbinfo.h"
 #include "engine/layers/multiproduct/workkinds.h"
@@ -131,6 +132,10 @@ public:
   /// The summed time in variant v of the `count` operations of `list` on
   /// this station, by the rule of `Time_variante`.
   float variantsum(const uint16_t* list, uint16_t count, int32_t v);
+  /// The summed times of variants `first` to `last` - 1 of the same
+  /// operations, by the same rule, into `sums` (one per variant, before
+  /// the conversion to a station time).
+  void variantsums(const uint16_t* list, uint16_t count, int32_t first, int32_t last, std::vector<double>& sums);
   /// The time of the `count` operations of `list` on this station by the
   /// rule of `stationtime`, nothing cached; with variants also their
   /// smallest and largest variant times (left alone without variants).

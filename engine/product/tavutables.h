@@ -136,8 +136,9 @@ public:
   /// `indexrows` found them.
   std::span<const uint16_t> nonzero(uint32_t i) const
   {
-    return i + 1 < rowstarts_.size() ? std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i])
-                                     : std::span<const uint16_t>();
+    if (i + 1 >= rowstarts_.size())
+      return {};
+    return std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i]);
   }
 
 private:

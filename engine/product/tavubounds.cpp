@@ -278,10 +278,10 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
       return false;
     const uint16_t b = toporder.size() == n ? toporder[at] : at;
     const uint8_t* row = forwarddistance.row(b);
-    for (uint16_t a = 0; a < n; ++a) {
+    for (uint16_t a : forwarddistance.nonzero(b)) {
+      if (a >= n)
+        break;
       int32_t d = row[a];
-      if (d == 0)
-        continue;
       // A Fix operation shares its station with nothing.
       if ((opfixed[a] != 0 || opfixed[b] != 0) && d < 2)
         d = 2;

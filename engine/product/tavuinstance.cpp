@@ -826,13 +826,15 @@ bool tavuinstance::setupdistances()
 {
   const uint32_t n = mplbdata.nops;
   const bool implicit = orgfile->implicitvariants != 0;
-  if (!forwarddistance.make(n) || !backwarddistance.make(n) || (!implicit && !sharedvariant.make(n))) {
+  const auto outofmemory = [] {
     forwarddistance.clear();
     backwarddistance.clear();
     sharedvariant.clear();
     showmsg(-1, "Can't allocate the precedence distances.");
     return false;
-  }
+  };
+  if (!forwarddistance.make(n) || !backwarddistance.make(n) || (!implicit && !sharedvariant.make(n)))
+    return outofmemory();
   if (implicit)
     sharedvariant.clear();
 
@@ -878,6 +880,9 @@ bool tavuinstance::setupdistances()
     forward(static_cast<uint16_t>(i), forwarddistance.row(i));
   for (uint32_t i = 0; i < n; ++i)
     backward(static_cast<uint16_t>(i), backwarddistance.row(i));
+  // The searches walk the distances of one operation at a time.
+  if (!forwarddistance.indexrows() || !backwarddistance.indexrows())
+    return outofmemory();
   return true;
 }
 

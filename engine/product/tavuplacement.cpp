@@ -85,9 +85,8 @@ bool tavuindi::precedesfixedon(uint16_t op, uint16_t station) const
 {
   if (forwarddistance.size() < n)
     return false;
-  const uint8_t* row = forwarddistance.row(op);
-  for (uint16_t f = 0; f < n; ++f)
-    if (fixedstation[f] == station && row[f] != 0)
+  for (uint16_t f : forwarddistance.nonzero(op))
+    if (f < n && fixedstation[f] == station)
       return true;
   return false;
 }

@@ -62,10 +62,36 @@ bool bytematrix::make(uint32_t n)
   return true;
 }
 
+bool bytematrix::indexrows()
+{
+  rowstarts_.clear();
+  columns_.clear();
+  try {
+    rowstarts_.reserve(static_cast<size_t>(n_) + 1);
+    rowstarts_.push_back(0);
+    for (uint32_t i = 0; i < n_; ++i) {
+      const uint8_t* cells = row(i);
+      for (uint32_t j = 0; j < n_; ++j)
+        if (cells[j] != 0)
+          columns_.push_back(static_cast<uint16_t>(j));
+      rowstarts_.push_back(static_cast<uint32_t>(columns_.size()));
+    }
+  } catch (const std::bad_alloc&) {
+    rowstarts_.clear();
+    columns_.clear();
+    return false;
+  }
+  return true;
+}
+
 void bytematrix::clear()
 {
   cells_.clear();
   cells_.shrink_to_fit();
+  rowstarts_.clear();
+  rowstarts_.shrink_to_fit();
+  columns_.clear();
+  columns_.shrink_to_fit();
   n_ = 0;
 }
 

@@ -117,19 +117,34 @@ extern uint8_t wsholdsfixed[MAXNBWS];  ///< per station: it holds a fixed operat
 extern std::vector<uint16_t> linkrows[MAXNBLINKS];
 
 /// A square table of bytes over the solver operations, one row per
-/// operation.
+/// operation, and once the cells are set (`indexrows`) every row's
+/// non-zero columns, so that a sparse row is walked without a scan.
 class bytematrix {
 public:
-  /// n x n zeros; false when memory runs out (the table is then empty).
+  /// n x n zeros, no row lists; false when memory runs out (the table is
+  /// then empty).
   bool make(uint32_t n);
   void clear();
   uint32_t size() const { return n_; }
   uint8_t* row(uint32_t i) { return cells_.data() + static_cast<size_t>(i) * n_; }
   const uint8_t* row(uint32_t i) const { return cells_.data() + static_cast<size_t>(i) * n_; }
   uint8_t at(uint32_t i, uint32_t j) const { return row(i)[j]; }
+  /// Lists the non-zero columns of every row, ascending; called once the
+  /// cells are final. False when memory runs out (the lists are then empty).
+  bool indexrows();
+  /// The columns of row i whose cells are not zero, ascending, as
+  /// `indexrows` found them.
+  std::span<const uint16_t> nonzero(uint32_t i) const
+  {
+    if (i + 1 >= rowstarts_.size())
+      return {};
+    return std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i]);
+  }
 
 private:
   std::vector<uint8_t> cells_;
+  std::vector<uint32_t> rowstarts_; ///< n + 1 offsets into `columns_` once indexed
+  std::vector<uint16_t> columns_;
   uint32_t n_ = 0;
 };
 

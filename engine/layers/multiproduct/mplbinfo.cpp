@@ -78,7 +78,12 @@ groupinfo* mplbinfo::create() { return new mplbinfo; }
 
 void mplbinfo::destroy() { delete this; }
 
-mplbindi* mplbinfo::owner() const { return entry != nullptr ? dynamic_cast<mplbindi*>(entry->owner) : nullptr; }
+mplbindi* mplbinfo::owner() const
+{
+  if (entry == nullptr)
+    return nullptr;
+  return entry->owner == ownerkey ? ownercast : dynamic_cast<mplbindi*>(entry->owner);
+}
 
 const uint16_t* mplbinfo::operations(uint16_t& count) const
 {
@@ -200,6 +205,10 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
 void mplbinfo::clearinfo()
 {
   lbinfo::clearinfo();
+  if (entry != nullptr && entry->owner != ownerkey) {
+    ownerkey = entry->owner;
+    ownercast = dynamic_cast<mplbindi*>(ownerkey);
+  }
   workload = 0.0;
   kind = kindundecided;
   fill = 0;
@@ -419,16 +428,38 @@ float mplbinfo::Time_variante(int32_t v)
 
 float mplbinfo::variantsum(const uint16_t* list, uint16_t count, int32_t v)
 {
+  thread_local std::vector<double> sum;
+  variantsums(list, count, v, v + 1, sum);
+  return static_cast<float>(sum[0]);
+}
+
+void mplbinfo::variantsums(const uint16_t* list, uint16_t count, int32_t first, int32_t last, std::vector<double>& sums)
+{
+  sums.assign(static_cast<size_t>(std::max(last - first, 0)), 0.0);
   if (count == 0)
-    return 0.0f;
+    return;
   if (kind > 2) {
     txtwrite(stylebold, "kind of work station not defined..%d............\n", kind);
     kind = resolvekind(kind);
   }
-  double sum = 0.0;
-  for (uint16_t i = 0; i < count; ++i)
-    sum += stationoptime(list[i], v, kind);
-  return static_cast<float>(sum);
+  // Operation after operation; each variant's sum still takes the
+  // operations in list order. A term of 0 leaves a sum as it is.
+  for (uint16_t i = 0; i < count; ++i) {
+    const operation& op = mplbdata.operations[list[i]];
+    if (op.link != nolink) {
+      for (int32_t v = first; v < last; ++v)
+        sums[static_cast<size_t>(v - first)] += stationoptime(list[i], v, kind);
+      continue;
+    }
+    const uint8_t column = opcolumn(op.kind, kind);
+    if (column >= op.times.size())
+      continue;
+    const int32_t time = op.times[column];
+    const bool bykind = op.timemode == timesbykind;
+    for (int32_t v = first; v < last; ++v)
+      if (!bykind || op.invariant(v))
+        sums[static_cast<size_t>(v - first)] += time;
+  }
 }
 
 float mplbinfo::stationtime()
@@ -457,10 +488,10 @@ float mplbinfo::stationtime()
 
 float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, float& largest)
 {
-  mplbindi* individual = owner();
   double time = 0.0;
   if (nvariants() == 0) {
     // 3.
+    mplbindi* individual = owner();
     for (uint16_t i = 0; i < count; ++i)
       time += individual != nullptr ? individual->durations[list[i]] : 0.0;
     return static_cast<float>(time);
@@ -471,8 +502,10 @@ float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, 
   double plain = 0.0;
   double shares = 0.0;
   int32_t timed = 0;
+  thread_local std::vector<double> sums;
+  variantsums(list, count, first, nvariants(), sums);
   for (int32_t v = first; v < nvariants(); ++v) {
-    const float e = variantsum(list, count, v);
+    const float e = static_cast<float>(sums[static_cast<size_t>(v - first)]);
     if (timed == 0) {
       smallest = e;
       largest = e;

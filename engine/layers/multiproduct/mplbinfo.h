@@ -2,10 +2,12 @@
 #define KV_ENGINE_LAYERS_MULTIPRODUCT_MPLBINFO_H
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/layers/linebalancing/lbinfo.h"
 #include "engine/layers/multiproduct/workkinds.h"
 
+class groupoide;
 class mplbindi;
 
 /// The information of one workstation of a multi-product line: which
@@ -48,6 +50,11 @@ public:
   uint8_t changed = 0;            ///< an operation joined or left
   float optionalload = 0.0f;      ///< operators x duration over the optional operations
   uint8_t previouschanged = 0;    ///< `changed` of the previous pass of the sliding search
+  /// The individual `owner` found for `ownerkey`, cast once by
+  /// `clearinfo` (every information is emptied once it has its entry) so
+  /// that the timings need no cast per call.
+  groupoide* ownerkey = nullptr;
+  mplbindi* ownercast = nullptr;
 
   mplbinfo();
 
@@ -59,7 +66,8 @@ public:
   /// first operation decides its kind; workloads and fills of both
   /// stations follow the move (a station left empty keeps nothing).
   void putobject(uint16_t object, groupcontents* from) override;
-  /// Workload 0, kind undecided, fill 0, the time cache invalid.
+  /// Workload 0, kind undecided, fill 0, the time cache invalid; the
+  /// owning individual cast for `owner` when the entry's owner is new.
   void clearinfo() override;
   /// The kind pre-check (a station holding one fixed operation takes
   /// nothing more; manual and machine work apart), the precedence test of
@@ -124,6 +132,10 @@ public:
   /// The summed time in variant v of the `count` operations of `list` on
   /// this station, by the rule of `Time_variante`.
   float variantsum(const uint16_t* list, uint16_t count, int32_t v);
+  /// The summed times of variants `first` to `last` - 1 of the same
+  /// operations, by the same rule, into `sums` (one per variant, before
+  /// the conversion to a station time).
+  void variantsums(const uint16_t* list, uint16_t count, int32_t first, int32_t last, std::vector<double>& sums);
   /// The time of the `count` operations of `list` on this station by the
   /// rule of `stationtime`, nothing cached; with variants also their
   /// smallest and largest variant times (left alone without variants).

@@ -107,7 +107,14 @@ struct exchangecase {
   uint8_t operators = 1;    ///< per station; 2 is PERT mode
   int fix = -1;             ///< an operation marked Fix
   int placed = -1;          ///< an operation the line fixes to its station
+  const char* variants = ""; ///< the line's variant tables, none: one variant
 };
+
+// Two variants of 60 and 40 %; of the six operations the fourth is built
+// in the first variant only, the last in the second only.
+const char* twovariants = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
+                          "<OPERATION VARIANTS TABLE>\n0\t1\t1\n1\t1\t1\n2\t1\t1\n3\t1\t0\n4\t1\t1\n5\t0\t1\n"
+                          "</OPERATION VARIANTS TABLE>\n";
 
 // The assignment of every operation: A's on 0, S's on 1, R moved to A and
 // `sent` to S.
@@ -165,6 +172,9 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
       // A's first operation marked Fix, R fixed to S by the line.
       {"A's first is Fix", {5, 6, 7, 8}, {3, 4}, {}, 1, 0},
       {"R fixed to S", {5, 6, 7, 8}, {3, 4}, {}, 1, -1, 4},
+      // Station times are the variants' weighted mean.
+      {"two variants", {5, 6, 7, 8}, {3, 4}, {}, 1, -1, -1, twovariants},
+      {"two variants, A lighter", {1, 2, 2}, {6, 4, 5}, {}, 1, -1, -1, twovariants},
   };
   for (const exchangecase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +187,7 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
       line.addop("S" + std::to_string(line.ops.size()), t);
     for (auto [p, o] : c.precedences)
       line.before(p, o);
+    line.extra = c.variants;
     line.addstation(12, 40, c.operators);
     line.addstation(12, 40, c.operators);
     if (c.fix >= 0)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -577,6 +578,22 @@ TEST(TavuSetup, PrecedenceDistances)
       EXPECT_EQ(forwarddistance.at(a, b), forward[a][b]);
       EXPECT_EQ(backwarddistance.at(b, a), forward[a][b]);
     }
+  // The row lists hold the non-zero columns of the table above, ascending.
+  for (uint32_t a = 0; a < 5; ++a) {
+    SCOPED_TRACE(a);
+    std::vector<uint16_t> after;
+    std::vector<uint16_t> before;
+    for (uint16_t b = 0; b < 5; ++b) {
+      if (forward[a][b] != 0)
+        after.push_back(b);
+      if (forward[b][a] != 0)
+        before.push_back(b);
+    }
+    const std::span<const uint16_t> forwardlist = forwarddistance.nonzero(a);
+    const std::span<const uint16_t> backwardlist = backwarddistance.nonzero(a);
+    EXPECT_EQ(std::vector<uint16_t>(forwardlist.begin(), forwardlist.end()), after);
+    EXPECT_EQ(std::vector<uint16_t>(backwardlist.begin(), backwardlist.end()), before);
+  }
   // One variant, every operation in it.
   EXPECT_EQ(sharedvariant.at(1, 3), 1);
 }

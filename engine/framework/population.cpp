@@ -347,6 +347,20 @@ individual* population::phaseview(uint32_t index)
   return before;
 }
 
+void population::takejobresult(uint32_t index, individual* work)
+{
+  individual* m = indis[index];
+  syncscope scope(m->lock);
+  if (m->jobcopy.load(std::memory_order_relaxed) == nullptr) {
+    individual* before = phasecopies[index];
+    if (!before->exchangeindi(m))
+      before->copyindi(m);
+    m->jobcopy.store(before, std::memory_order_release);
+  }
+  if (!m->exchangeindi(work))
+    m->copyindi(work);
+}
+
 uint32_t population::tracehashof(individual* x)
 {
   if (x->hashdirty != 0) {

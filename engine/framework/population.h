@@ -50,7 +50,8 @@ inline constexpr uint32_t largestpopulation = 0xFFFE;
 /// workers. While workers run a dispatch, the jobs' duplicate tests compare
 /// with the members as the dispatch found them (`phaseview`): a member no
 /// job of the dispatch rewrites is only read, a rewritten one is seen
-/// through its phase copy, made once under the member's lock. The trace is
+/// through its phase copy, made once under the member's lock (by the first
+/// comparison that needs it, else when its job puts the result in). The trace is
 /// only read then; the LRU moves the jobs ask for are made after the
 /// dispatch, in job order (`touches`). So the outcome of a dispatch does not
 /// depend on which job ran first or on which thread. Everything else is
@@ -185,6 +186,12 @@ public:
   /// when no job of the dispatch rewrites it, else its phase copy (made now
   /// under the member's lock when its job has not made it yet).
   individual* phaseview(uint32_t index);
+  /// With workers: member `index` takes its job's result from the work
+  /// individual `work`, under the member's lock. When no comparison has
+  /// needed the member as the dispatch found it yet, that goes into its
+  /// phase copy first. Each move is an exchange where the class can trade
+  /// (`exchangeindi`), else a copy; `work` is left with scrap.
+  void takejobresult(uint32_t index, individual* work);
   void tracestore(individual* x);
   void inittrace();
   /// Moves trace entry `entry` to the front of the LRU list (trace lock held

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/api/channels.h"
+#include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/multiproduct/mplbindi.h"
@@ -78,7 +79,7 @@ groupinfo* mplbinfo::create() { return new mplbinfo; }
 
 void mplbinfo::destroy() { delete this; }
 
-mplbindi* mplbinfo::owner() const { return entry != nullptr ? dynamic_cast<mplbindi*>(entry->owner) : nullptr; }
+mplbindi* mplbinfo::owner() const { return entry != nullptr ? exactcast<mplbindi>(entry->owner) : nullptr; }
 
 const uint16_t* mplbinfo::operations(uint16_t& count) const
 {

@@ -53,11 +53,12 @@ individual* workindifor(individual* m, uint32_t k)
   return work;
 }
 
-// The work individual for member m, emptied: a child to be built.
-individual* workcopyfor(individual* m, uint32_t k)
+// The work individual for member m as a child to be built. It is not
+// emptied first: a crossover builds each child from a parent (on the
+// master the children are the members themselves, as they were).
+individual* workchildfor(individual* m, uint32_t k)
 {
   individual* work = workindifor(m, k);
-  work->clearindi();
   work->lastop = opbound;
   work->initialised = m->initialised.load();
   return work;
@@ -191,8 +192,8 @@ int32_t dothejob(population* pop, jobrecord* job)
     if (oncopy) {
       // The members stay as the dispatch found them until the children
       // are put in.
-      child1 = workcopyfor(m, 0);
-      child2 = workcopyfor(m, 1);
+      child1 = workchildfor(m, 0);
+      child2 = workchildfor(m, 1);
       child2->sourceid = static_cast<int32_t>(c2->id);
     } else {
       keepjobcopy(c2, pop->mastercopy2);

@@ -335,7 +335,7 @@ individual* population::phaseview(uint32_t index)
   individual* before = m->jobcopy.load(std::memory_order_acquire);
   if (before != nullptr)
     return before;
-  // Its job has not begun to rewrite it: the member is still as the
+  // Its job has not put its result in: the member is still as the
   // dispatch found it. The copy is made once, under its lock.
   syncscope scope(m->lock);
   before = m->jobcopy.load(std::memory_order_relaxed);

@@ -143,7 +143,8 @@ public:
   bool stoppingthreads = false; ///< guarded by `threadcontrol`
 
   /// With workers: one copy per member, each the member as the running
-  /// dispatch found it once its job begins to rewrite it.
+  /// dispatch found it once a comparison needs that or its job puts its
+  /// result in.
   individual** phasecopies = nullptr;
   std::atomic<uint8_t> phaseviews{0}; ///< a dispatch with workers runs
   tracetouches* touches = nullptr;    ///< LRU moves asked for by jobs on workers
@@ -184,7 +185,7 @@ public:
   int32_t isuniqueindi(individual* x, uint32_t n);
   /// Member `index` as the running dispatch found it: the member itself
   /// when no job of the dispatch rewrites it, else its phase copy (made now
-  /// under the member's lock when its job has not made it yet).
+  /// under the member's lock when its job has not put its result in yet).
   individual* phaseview(uint32_t index);
   /// With workers: member `index` takes its job's result from the work
   /// individual `work`, under the member's lock. When no comparison has

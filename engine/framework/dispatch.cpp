@@ -53,11 +53,12 @@ individual* workindifor(individual* m, uint32_t k)
   return work;
 }
 
-// The work individual for member m, emptied: a child to be built.
-individual* workcopyfor(individual* m, uint32_t k)
+// The work individual for member m as a child to be built. It is not
+// emptied first: a crossover builds each child from a parent (on the
+// master the children are the members themselves, as they were).
+individual* workchildfor(individual* m, uint32_t k)
 {
   individual* work = workindifor(m, k);
-  work->clearindi();
   work->lastop = opbound;
   work->initialised = m->initialised.load();
   return work;
@@ -76,15 +77,15 @@ void keepjobcopy(individual* m, individual* copy)
 }
 
 // Mutation (24) or strong mutation (25) of member `index`, on `work`; true
-// when the job ran to its end. With workers the work individual starts from
-// the member as the dispatch found it and the member takes the result under
-// its lock.
+// when the job ran to its end. With workers the work individual starts as a
+// copy of the member (which only this job rewrites) and the member takes the
+// result.
 bool mutatejob(population* pop, uint32_t index, individual* work, bool strong)
 {
   individual* m = pop->indis[index];
   bool copied = work != m;
   if (copied)
-    work->copyindi(pop->phaseview(index));
+    syncget(m->lock, work);
   int tries = 0;
   for (; tries < mutationtries; ++tries) {
     if (strong)
@@ -102,7 +103,7 @@ bool mutatejob(population* pop, uint32_t index, individual* work, bool strong)
     work->setlastop(opinitialised);
   }
   if (copied)
-    syncput(m->lock, work);
+    pop->takejobresult(index, work);
   m->getfitness();
   return true;
 }
@@ -189,12 +190,10 @@ int32_t dothejob(population* pop, jobrecord* job)
     individual* child1 = m;
     individual* child2 = c2;
     if (oncopy) {
-      // The children's duplicate tests, and those of the other jobs, see
-      // both members as the dispatch found them from here on.
-      pop->phaseview(job->subject);
-      pop->phaseview(job->second);
-      child1 = workcopyfor(m, 0);
-      child2 = workcopyfor(m, 1);
+      // The members stay as the dispatch found them until the children
+      // are put in.
+      child1 = workchildfor(m, 0);
+      child2 = workchildfor(m, 1);
       child2->sourceid = static_cast<int32_t>(c2->id);
     } else {
       keepjobcopy(c2, pop->mastercopy2);
@@ -207,8 +206,8 @@ int32_t dothejob(population* pop, jobrecord* job)
     child1->setlastop(opchild);
     child2->setlastop(opchild);
     if (oncopy) {
-      syncput(m->lock, child1);
-      syncput(c2->lock, child2);
+      pop->takejobresult(job->subject, child1);
+      pop->takejobresult(job->second, child2);
     }
     m->getfitness();
     c2->getfitness();

@@ -35,8 +35,8 @@ extern uint32_t popsavestep;    ///< generations between two population-file rot
 /// Counters of the genotype comparisons, read by the termination report:
 /// comparisons decided by differing hashes, all comparisons, hash
 /// computations. Workers count too.
-extern std::atomic<unsigned long> hashmismatches;
-extern std::atomic<unsigned long> genotypecomparisons;
-extern std::atomic<unsigned long> hashcomputations;
+extern std::atomic<unsigned long>& hashmismatches;
+extern std::atomic<unsigned long>& genotypecomparisons;
+extern std::atomic<unsigned long>& hashcomputations;
 
 #endif

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
 #include "engine/api/fatal.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/classcast.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/groupinfo.h"
@@ -209,7 +212,7 @@ void groupoide::destroy() { delete this; }
 void groupoide::copyindi(individual* source)
 {
   individual::copyindi(source);
-  auto* from = dynamic_cast<groupoide*>(source);
+  auto* from = samecast(this, source);
   if (from == nullptr || from == this)
     return;
   if (from->groups == nullptr) {
@@ -245,10 +248,39 @@ void groupoide::copyindi(individual* source)
   keptwhole = from->keptwhole;
 }
 
+bool groupoide::exchangeindi(individual* other) { return tradegrouping(other, typeid(groupoide)); }
+
+bool groupoide::tradegrouping(individual* other, const std::type_info& whole)
+{
+  if (other == this)
+    return true;
+  if (other == nullptr || typeid(*this) != whole || typeid(*other) != whole)
+    return false;
+  auto* y = static_cast<groupoide*>(other);
+  if (groups == nullptr || y->groups == nullptr || n != y->n || G != y->G)
+    return false;
+  tradebase(y);
+  std::swap(objects, y->objects);
+  std::swap(positions, y->positions);
+  std::swap(groupof, y->groupof);
+  std::swap(groups, y->groups);
+  std::swap(grouplist, y->grouplist);
+  std::swap(k, y->k);
+  std::swap(parentgroups, y->parentgroups);
+  std::swap(keptwhole, y->keptwhole);
+  // The information objects keep their entries (they moved with the list).
+  for (groupoide* x : {this, y})
+    for (uint32_t i = 0; i <= G; ++i) {
+      x->groups[i].owner = x;
+      x->grouplist[i].owner = x;
+    }
+  return true;
+}
+
 bool groupoide::samegenotype(individual* other)
 {
   genotypecomparisons.fetch_add(1, std::memory_order_relaxed);
-  auto* y = dynamic_cast<groupoide*>(other);
+  auto* y = samecast(this, other);
   if (y == nullptr)
     return false;
   for (groupoide* x : {this, y})
@@ -308,9 +340,9 @@ void groupoide::reinsert()
 
 void groupoide::crossover(individual* second, individual* child1, individual* child2)
 {
-  auto* p2 = dynamic_cast<groupoide*>(second);
-  auto* c1 = dynamic_cast<groupoide*>(child1);
-  auto* c2 = dynamic_cast<groupoide*>(child2);
+  auto* p2 = samecast(this, second);
+  auto* c1 = samecast(this, child1);
+  auto* c2 = samecast(this, child2);
   if (p2 == nullptr || c1 == nullptr || c2 == nullptr || abortpoll())
     return;
   // A parent may take part in several crossovers at once and is not bound

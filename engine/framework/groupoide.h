@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <typeinfo>
 
 #include "engine/framework/groups.h"
 #include "engine/framework/individual.h"
@@ -116,6 +117,8 @@ public:
   bool prepare(instance* inst) override;
   void bindthreaddata(threaddatatype* record) override;
   void sharethreaddata(individual* other) override;
+  /// `tradegrouping` for a receiver of this class itself.
+  bool exchangeindi(individual* other) override;
 
   // Operations appended by the grouping individual, in slot order.
 
@@ -145,6 +148,15 @@ public:
   virtual void mutationreinsert();
   virtual void mutategroups();
   virtual void mutateobjects();
+
+  /// The exchange of `exchangeindi` for a class that adds no data of its
+  /// own to the copy: the receiver's class must be `whole` and `other`'s
+  /// the same, with the same object count and group capacity, both
+  /// prepared. Then the base data, the object arrays, the group records and
+  /// the group list (with their information objects) change hands, and the
+  /// records and entries are re-pointed at their new owner. False, and
+  /// nothing changed, otherwise.
+  bool tradegrouping(individual* other, const std::type_info& whole);
 
   // Link upkeep of the group list (groups.cpp).
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -176,6 +177,22 @@ void individual::copyindi(individual* source)
   previousop = source->previousop;
   copydata(source);
   ++copycount;
+}
+
+void individual::tradebase(individual* other)
+{
+  std::swap(fitness, other->fitness);
+  std::swap(fitdirty, other->fitdirty);
+  std::swap(hashdirty, other->hashdirty);
+  std::swap(hash, other->hash);
+  uint8_t built = initialised.load();
+  initialised = other->initialised.load();
+  other->initialised = built;
+  std::swap(parentuse, other->parentuse);
+  std::swap(lastop, other->lastop);
+  std::swap(previousop, other->previousop);
+  ++copycount;
+  ++other->copycount;
 }
 
 bool individual::samegenotype(individual*) { return false; }
@@ -459,3 +476,5 @@ void individual::sharethreaddata(individual* other) { randstate = other->randsta
 void individual::releasethreaddata() {}
 
 void individual::refreshthreaddata() {}
+
+bool individual::exchangeindi(individual*) { return false; }

@@ -93,6 +93,10 @@ public:
   /// One draw of the receiver's random state; `drawbelow` reduces it to 0..n-1.
   uint32_t draw();
   uint32_t drawbelow(uint32_t n);
+  /// Trades with `other` everything the base `copyindi` copies (the score
+  /// objects, the dirty flags, the hash, the initialised flag, the parent
+  /// use and the operators), not the layers' data; counts a copy into each.
+  void tradebase(individual* other);
 
   // Virtual operations, in slot order.
 
@@ -182,6 +186,11 @@ public:
   virtual void sharethreaddata(individual* other);
   virtual void releasethreaddata();
   virtual void refreshthreaddata();
+  /// Trades contents with `other`, one exchange in place of a copy each
+  /// way: afterwards each holds what `copyindi` of the other would have
+  /// given it. False, and nothing changed, when the receiver's class cannot
+  /// trade with `other` (it then takes a copy); the base never can.
+  virtual bool exchangeindi(individual* other);
 };
 
 /// The sound file played when the stop condition is reached.

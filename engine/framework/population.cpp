@@ -335,7 +335,7 @@ individual* population::phaseview(uint32_t index)
   individual* before = m->jobcopy.load(std::memory_order_acquire);
   if (before != nullptr)
     return before;
-  // Its job has not begun to rewrite it: the member is still as the
+  // Its job has not put its result in: the member is still as the
   // dispatch found it. The copy is made once, under its lock.
   syncscope scope(m->lock);
   before = m->jobcopy.load(std::memory_order_relaxed);
@@ -345,6 +345,20 @@ individual* population::phaseview(uint32_t index)
     m->jobcopy.store(before, std::memory_order_release);
   }
   return before;
+}
+
+void population::takejobresult(uint32_t index, individual* work)
+{
+  individual* m = indis[index];
+  syncscope scope(m->lock);
+  if (m->jobcopy.load(std::memory_order_relaxed) == nullptr) {
+    individual* before = phasecopies[index];
+    if (!before->exchangeindi(m))
+      before->copyindi(m);
+    m->jobcopy.store(before, std::memory_order_release);
+  }
+  if (!m->exchangeindi(work))
+    m->copyindi(work);
 }
 
 uint32_t population::tracehashof(individual* x)

@@ -50,7 +50,8 @@ inline constexpr uint32_t largestpopulation = 0xFFFE;
 /// workers. While workers run a dispatch, the jobs' duplicate tests compare
 /// with the members as the dispatch found them (`phaseview`): a member no
 /// job of the dispatch rewrites is only read, a rewritten one is seen
-/// through its phase copy, made once under the member's lock. The trace is
+/// through its phase copy, made once under the member's lock (by the first
+/// comparison that needs it, else when its job puts the result in). The trace is
 /// only read then; the LRU moves the jobs ask for are made after the
 /// dispatch, in job order (`touches`). So the outcome of a dispatch does not
 /// depend on which job ran first or on which thread. Everything else is
@@ -142,7 +143,8 @@ public:
   bool stoppingthreads = false; ///< guarded by `threadcontrol`
 
   /// With workers: one copy per member, each the member as the running
-  /// dispatch found it once its job begins to rewrite it.
+  /// dispatch found it once a comparison needs that or its job puts its
+  /// result in.
   individual** phasecopies = nullptr;
   std::atomic<uint8_t> phaseviews{0}; ///< a dispatch with workers runs
   tracetouches* touches = nullptr;    ///< LRU moves asked for by jobs on workers
@@ -183,8 +185,14 @@ public:
   int32_t isuniqueindi(individual* x, uint32_t n);
   /// Member `index` as the running dispatch found it: the member itself
   /// when no job of the dispatch rewrites it, else its phase copy (made now
-  /// under the member's lock when its job has not made it yet).
+  /// under the member's lock when its job has not put its result in yet).
   individual* phaseview(uint32_t index);
+  /// With workers: member `index` takes its job's result from the work
+  /// individual `work`, under the member's lock. When no comparison has
+  /// needed the member as the dispatch found it yet, that goes into its
+  /// phase copy first. Each move is an exchange where the class can trade
+  /// (`exchangeindi`), else a copy; `work` is left with scrap.
+  void takejobresult(uint32_t index, individual* work);
   void tracestore(individual* x);
   void inittrace();
   /// Moves trace entry `entry` to the front of the LRU list (trace lock held

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -61,6 +62,8 @@ FITTYPE* bpindi::evaluate()
 }
 
 void bpindi::copyindi(individual* source) { groupoide::copyindi(source); }
+
+bool bpindi::exchangeindi(individual* other) { return tradegrouping(other, typeid(bpindi)); }
 
 uint16_t bpindi::requiregroup(uint16_t object)
 {

@@ -18,7 +18,7 @@ class bpinfo;
 /// `destroy`, `evaluate`, `copyindi`, `reinsert`, `initialize`,
 /// `stopcondition`, `strongmutate`, `workwrite`, `printsummary`,
 /// `printpopline`, `printgroups`, `graphdisp`, `showstatus`,
-/// `savesolution`, `benchmarkreached`, `copyforchild`, `repairchild`,
+/// `savesolution`, `benchmarkreached`, `exchangeindi`, `copyforchild`, `repairchild`,
 /// `emptyrandomgroups`, `mutationreinsert`, `mutateobjects`; appended:
 /// `counttriplets`, `Localimprovement`, `sortworkstations`, `cyclefree`.
 ///
@@ -58,6 +58,9 @@ public:
   bool savesolution(std::FILE* file) override;
   /// 0: groups <= `optimumbins`; 1: groups < `optimumbins`; else false.
   int32_t benchmarkreached(int32_t number) override;
+  /// `tradegrouping` for a receiver of this class itself (it copies no data
+  /// of its own).
+  bool exchangeindi(individual* other) override;
   /// The grouping part only (groups, object arrays, infos).
   void copyforchild(groupoide* source) override;
   /// Empties the changed groups that were not injected, then refills by

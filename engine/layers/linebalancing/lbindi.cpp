@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/api/channels.h"
 #include "engine/api/fatal.h"
@@ -36,6 +37,8 @@ void lbindi::printsummary(int32_t highlight)
 }
 
 void lbindi::printgroups() { bpindi::printgroups(); }
+
+bool lbindi::exchangeindi(individual* other) { return tradegrouping(other, typeid(lbindi)); }
 
 bool lbindi::mayleavegroup(uint16_t object)
 {

@@ -23,7 +23,7 @@ struct cyclescratch;
 ///
 /// Overrides, in slot order: `create`, `destroy`, `evaluate` (that of
 /// `bpindi`), `initialize`, `printsummary`, `printgroups` (that of
-/// `bpindi`), `mayleavegroup`, `beforefindgroup`, `repairchild`,
+/// `bpindi`), `exchangeindi`, `mayleavegroup`, `beforefindgroup`, `repairchild`,
 /// `cyclefree`, `sortworkstations` (stations in line order, so that the
 /// solution text lists no successor's station before its predecessor's);
 /// appended: `wsassign`.
@@ -45,6 +45,9 @@ public:
   /// The score; bold when highlighted.
   void printsummary(int32_t highlight) override;
   void printgroups() override;
+  /// `tradegrouping` for a receiver of this class itself (the levels it
+  /// keeps are the calling thread's, not copied).
+  bool exchangeindi(individual* other) override;
   /// False only when the operation's station holds both one of its
   /// predecessors and one of its successors.
   bool mayleavegroup(uint16_t object) override;

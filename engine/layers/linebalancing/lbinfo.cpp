@@ -1,6 +1,7 @@
 // The information of one workstation.
 #include "engine/layers/linebalancing/lbinfo.h"
 
+#include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/layers/binpacking/bpglobals.h"
 #include "engine/layers/linebalancing/cyclescratch.h"
@@ -11,7 +12,7 @@ namespace {
 
 lbindi* ownerof(const groupcontents* entry)
 {
-  return entry != nullptr ? dynamic_cast<lbindi*>(entry->owner) : nullptr;
+  return entry != nullptr ? exactcast<lbindi>(entry->owner) : nullptr;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/hostmenu.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/classcast.h"
 #include "engine/framework/fitness.h"
 #include "engine/layers/linebalancing/cyclescratch.h"
 #include "engine/layers/multiproduct/mplbinfo.h"
@@ -55,7 +56,7 @@ FITTYPE* mplbindi::evaluate()
 void mplbindi::copydata(individual* source)
 {
   lbindi::copydata(source);
-  auto* from = dynamic_cast<mplbindi*>(source);
+  auto* from = samecast(this, source);
   if (from == nullptr || from == this)
     return;
   std::copy_n(from->stationorder, std::min<uint16_t>(n, from->n), stationorder);

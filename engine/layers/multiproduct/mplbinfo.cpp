@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/api/channels.h"
+#include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/multiproduct/mplbindi.h"
@@ -82,7 +83,7 @@ mplbindi* mplbinfo::owner() const
 {
   if (entry == nullptr)
     return nullptr;
-  return entry->owner == ownerkey ? ownercast : dynamic_cast<mplbindi*>(entry->owner);
+  return entry->owner == ownerkey ? ownercast : exactcast<mplbindi>(entry->owner);
 }
 
 const uint16_t* mplbinfo::operations(uint16_t& count) const
@@ -207,7 +208,7 @@ void mplbinfo::clearinfo()
   lbinfo::clearinfo();
   if (entry != nullptr && entry->owner != ownerkey) {
     ownerkey = entry->owner;
-    ownercast = dynamic_cast<mplbindi*>(ownerkey);
+    ownercast = exactcast<mplbindi>(ownerkey);
   }
   workload = 0.0;
   kind = kindundecided;

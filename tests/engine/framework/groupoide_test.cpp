@@ -415,6 +415,126 @@ TEST_F(GroupingIndividual, CopyTakesTheGroupingInfosAndSizes)
   EXPECT_TRUE(y->samegenotype(x.get()));
 }
 
+// Everything a copy takes, as seen from outside: the grouping, the infos,
+// the cached hashes and flags, the score and the operators.
+struct copiedstate {
+  grouplist groups;
+  objectlist unassigned;
+  std::vector<uint32_t> fills;
+  std::vector<uint32_t> hashes;
+  std::vector<uint8_t> injected;
+  uint16_t keptwhole;
+  double score;
+  uint8_t fitdirty, hashdirty;
+  uint32_t hash;
+  int32_t lastop, previousop;
+  float parentuse;
+  bool operator==(const copiedstate&) const = default;
+};
+
+copiedstate stateof(const groupoide& x)
+{
+  // A dirty hash is not copied: it counts for nothing.
+  copiedstate s{groupsof(x),  unassignedof(x), {},     {},     {},         x.keptwhole,
+                static_cast<Dfitness*>(x.fitness)->value, x.fitdirty, x.hashdirty,
+                x.hashdirty == 0 ? x.hash : 0, x.lastop, x.previousop, x.parentuse};
+  for (uint32_t i = 0; i <= x.G; ++i) {
+    s.fills.push_back(static_cast<toyinfo*>(x.grouplist[i].info)->fill);
+    s.hashes.push_back(x.grouplist[i].hash);
+    s.injected.push_back(x.groups[i].injected);
+  }
+  return s;
+}
+
+TEST_F(GroupingIndividual, ATradeLeavesEachWithWhatACopyOfTheOtherGives)
+{
+  toyproblem toy({1, 2, 3, 4, 5, 6}, 20);
+  toyptr x = toy.make();
+  toyptr y = toy.make();
+  buildgrouping(*x, {{5, 1}, {0, 2, 4}});
+  x->groupat(1).injected = 1;
+  x->genotypehash();
+  x->keptwhole = 3;
+  x->getfitness();
+  x->setlastop(opmutated);
+  buildgrouping(*y, {{3}, {0, 1}, {2, 4, 5}});
+  y->parentuse = 2.5f;
+  y->setlastop(opchild);
+  // What copies give, made before the trade.
+  toyptr likey = toy.make();
+  toyptr likex = toy.make();
+  likey->copyindi(y.get());
+  likex->copyindi(x.get());
+
+  ASSERT_TRUE(x->tradegrouping(y.get(), typeid(toyindi)));
+  EXPECT_EQ(stateof(*x), stateof(*likey));
+  EXPECT_EQ(stateof(*y), stateof(*likex));
+  EXPECT_TRUE(x->samegenotype(likey.get()));
+  EXPECT_EQ(checkgrouping(*x), "");
+  EXPECT_EQ(checkgrouping(*y), "");
+  // Both go on working on what they hold.
+  x->groups[x->groupof[3]].emptygroup();
+  y->reinsert();
+  EXPECT_EQ(checkgrouping(*x), "");
+  EXPECT_EQ(checkgrouping(*y), "");
+  EXPECT_EQ(unassignedof(*x), objectlist{3});
+  EXPECT_EQ(unassignedof(*y), objectlist{});
+
+  EXPECT_TRUE(x->tradegrouping(x.get(), typeid(toyindi))) << "a trade with itself changes nothing";
+  EXPECT_EQ(checkgrouping(*x), "");
+}
+
+TEST_F(GroupingIndividual, ATradeThatCannotBeMadeChangesNothing)
+{
+  struct othertoy : toyindi {
+    individual* create() override { return new othertoy; }
+  };
+  toyproblem toy({1, 2, 3, 4, 5, 6}, 20);
+  toyproblem fewer({1, 2, 3, 4, 5}, 20);
+  toyproblem capped({1, 2, 3, 4, 5, 6}, 20, 3);
+  toyptr x = toy.make();
+  buildgrouping(*x, {{5, 1}, {0, 2, 4}});
+  toyptr smaller = fewer.make();
+  toyptr lesscapacity = capped.make();
+  toyptr unprepared(new toyindi);
+  toyptr subclass(new othertoy);
+  toy.adopt(*subclass);
+  toyptr same = toy.make();
+  for (toyindi* other : {smaller.get(), lesscapacity.get(), subclass.get(), same.get()})
+    buildgrouping(*other, {{0, 1}});
+  individual plain;
+
+  struct {
+    const char* what;
+    individual* other;
+    const std::type_info& whole;
+  } const cases[] = {
+      {"no individual", nullptr, typeid(toyindi)},
+      {"fewer objects", smaller.get(), typeid(toyindi)},
+      {"a smaller group capacity", lesscapacity.get(), typeid(toyindi)},
+      {"not prepared", unprepared.get(), typeid(toyindi)},
+      {"a class derived from the receiver's", subclass.get(), typeid(toyindi)},
+      {"an individual that groups nothing", &plain, typeid(toyindi)},
+      {"a receiver of a class other than the one whose data is known", same.get(), typeid(groupoide)},
+  };
+  copiedstate before = stateof(*x);
+  std::vector<copiedstate> others;
+  for (toyindi* other : {smaller.get(), lesscapacity.get(), subclass.get(), same.get()})
+    others.push_back(stateof(*other));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(x->tradegrouping(c.other, c.whole));
+    EXPECT_EQ(stateof(*x), before);
+    EXPECT_EQ(checkgrouping(*x), "");
+  }
+  size_t i = 0;
+  for (toyindi* other : {smaller.get(), lesscapacity.get(), subclass.get(), same.get()})
+    EXPECT_EQ(stateof(*other), others[i++]);
+  EXPECT_FALSE(x->exchangeindi(same.get())) << "a class that declares no trade of its own takes copies";
+  EXPECT_FALSE(subclass->tradegrouping(x.get(), typeid(othertoy)));
+  EXPECT_EQ(stateof(*x), before);
+}
+
 TEST_F(GroupingIndividual, TextsOfTheGrouping)
 {
   toyproblem toy({1, 1, 1, 1}, 10);

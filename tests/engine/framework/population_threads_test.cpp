@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/api/runflags.h"
@@ -271,9 +272,25 @@ struct runoutcome {
   bool operator==(const runoutcome&) const = default;
 };
 
-runoutcome seededrun(uint32_t config)
+// A toy class whose members take a worker's result by an exchange of
+// contents (the plain toy class takes a copy).
+class tradingindi : public toyindi {
+public:
+  individual* create() override { return new tradingindi; }
+  bool exchangeindi(individual* other) override
+  {
+    bool traded = tradegrouping(other, typeid(tradingindi));
+    trades.fetch_add(traded ? 1 : 0);
+    return traded;
+  }
+  static inline std::atomic<uint32_t> trades{0};
+};
+
+toyindi* maketrading() { return new tradingindi; }
+
+runoutcome seededrun(uint32_t config, toyrun::templatemaker maker = nullptr)
 {
-  toyrun run(config, 24, 14, 2024);
+  toyrun run(config, 24, 14, 2024, maker);
   EXPECT_EQ(run.prepare(), -1);
   EXPECT_EQ(finishinit(run.pop), 3);
   population& p = *run.pop;
@@ -304,5 +321,20 @@ TEST(ThreadedRuns, ASeedGivesOneResultWhateverTheWorkersAndTheirTiming)
     EXPECT_EQ(again.evaluations, first.evaluations);
     EXPECT_EQ(again.generation, first.generation);
     EXPECT_TRUE(again == first) << "members, scores or best copy differ";
+  }
+}
+
+// An exchange leaves each side with what a copy would have given it.
+TEST(ThreadedRuns, MembersThatTradeWithTheirWorkEndAsMembersThatCopy)
+{
+  recordinghost host;
+  for (uint32_t config : {20u, 81u}) {
+    SCOPED_TRACE(testing::Message() << "configuration " << config);
+    runoutcome copied = seededrun(config);
+    tradingindi::trades = 0;
+    runoutcome traded = seededrun(config, &maketrading);
+    EXPECT_GT(tradingindi::trades.load(), 0u) << "the members traded";
+    EXPECT_EQ(traded.evaluations, copied.evaluations);
+    EXPECT_TRUE(traded == copied) << "members, scores or best copy differ";
   }
 }

@@ -28,6 +28,8 @@ TEST_P(LayerRun, LineBalancingSolutionsAreValid)
   minbins = 0;
   EXPECT_EQ(optimizeloop(run.pop, 60, 0, true), reasonmaxage);
   EXPECT_EQ(checklinebalancing(*static_cast<lbindi*>(run.pop->bestcopy), line), "");
+  // Members trade whole: both stay valid solutions.
+  EXPECT_TRUE(run.pop->indis[0]->exchangeindi(run.pop->indis[1]));
   for (uint32_t i = 0; i < run.pop->P; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(checklinebalancing(*static_cast<lbindi*>(run.pop->indis[i]), line), "");
@@ -52,6 +54,7 @@ TEST_P(LayerRun, BinPackingSolutionsAreValid)
   ASSERT_TRUE(run.load(layerfiletext(problem, false, 1)));
   int32_t reason = optimizeloop(run.pop, 40, 0, true);
   EXPECT_TRUE(reason == reasonmaxage || reason == reasonstopcondition) << reason;
+  EXPECT_TRUE(run.pop->indis[0]->exchangeindi(run.pop->indis[1]));
   for (uint32_t i = 0; i < run.pop->P; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(checkbinpacking(*static_cast<bpindi*>(run.pop->indis[i]), problem), "");

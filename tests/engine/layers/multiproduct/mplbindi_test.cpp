@@ -125,6 +125,9 @@ TEST_F(MplbSolution, SmallAnswers)
   EXPECT_TRUE(x().mayreplace(3999));
   EXPECT_FALSE(x().mayreplace(4000));
   EXPECT_FALSE(x().stopcondition());
+  // Its station order is data of its own that a trade of the grouping
+  // would not move: it takes copies.
+  EXPECT_FALSE(x().exchangeindi(&run.member(1)));
   // op 4 belongs to the wagon (variant 1) only.
   EXPECT_EQ(x().opvarianttime(4, 1), 800.0f);
   EXPECT_EQ(x().opvarianttime(4, 0), 0.0f);

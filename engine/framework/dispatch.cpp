@@ -75,6 +75,15 @@ void keepjobcopy(individual* m, individual* copy)
   m->jobcopy.store(copy, std::memory_order_relaxed);
 }
 
+// A work individual's result goes to member m. Its hash is made first, on
+// the processor that just built the genotype, and goes with the copy: the
+// duplicate tests after the dispatch then find it made.
+void putresult(population* pop, individual* m, individual* work)
+{
+  pop->tracehashof(work);
+  syncput(m->lock, work);
+}
+
 // Mutation (24) or strong mutation (25) of member `index`, on `work`; true
 // when the job ran to its end. With workers the work individual starts from
 // the member as the dispatch found it and the member takes the result under
@@ -102,7 +111,7 @@ bool mutatejob(population* pop, uint32_t index, individual* work, bool strong)
     work->setlastop(opinitialised);
   }
   if (copied)
-    syncput(m->lock, work);
+    putresult(pop, m, work);
   m->getfitness();
   return true;
 }
@@ -207,8 +216,8 @@ int32_t dothejob(population* pop, jobrecord* job)
     child1->setlastop(opchild);
     child2->setlastop(opchild);
     if (oncopy) {
-      syncput(m->lock, child1);
-      syncput(c2->lock, child2);
+      putresult(pop, m, child1);
+      putresult(pop, c2, child2);
     }
     m->getfitness();
     c2->getfitness();
@@ -564,6 +573,7 @@ int32_t dispatcher::run()
   if (pending_ == 0)
     return -1;
   uint64_t started = profilenow();
+  profilelap lap;
   if (started != 0) {
     dispatchtimes.dispatches.fetch_add(1, std::memory_order_relaxed);
     dispatchtimes.jobs.fetch_add(pending_, std::memory_order_relaxed);
@@ -589,6 +599,7 @@ int32_t dispatcher::run()
     pending_ = 0;
     beginviews();
   }
+  lap.to(piecebeginviews);
   profilemark inflightsince = profilemarknow();
   if (viewed)
     letworkerstake(masterworks);
@@ -597,11 +608,13 @@ int32_t dispatcher::run()
   while (inflight_ > 0)
     collect(waitdone());
   profiledispatch(phase_, pop_->nbrjobs, viewed ? pop_->claimorder : nullptr, inflightsince);
+  lap.restart();
   if (viewed) {
     collectfinished();
     endviews();
   }
   bookparents();
+  lap.to(pieceendviews);
   profileadd(dispatchtimes.dispatchns, started);
   return pop_->interrupted != 0 || stopped_ ? 0 : 1;
 }

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ThreadedPopulation, testing::Values(21u
 // both mutation phases.
 class phasedindi : public toyindi {
 public:
+  phasedindi() { hashfirst = 0; }
   individual* create() override { return new phasedindi; }
   bool samegenotype(individual*) override { return true; }
   void workwrite(const char* text) override

@@ -1,7 +1,5 @@
 #include "platform/autoresetevent.h"
 
-#include "platform/spinwait.h"
-
 namespace kvp {
 
 // The flag and the sleeper count are both sequentially consistent: either
@@ -24,10 +22,8 @@ void AutoResetEvent::set()
   cv_.notify_one();
 }
 
-void AutoResetEvent::wait()
+void AutoResetEvent::sleep()
 {
-  if (spinuntil([this] { return take(); }))
-    return;
   sleepers_.fetch_add(1);
   {
     std::unique_lock lock(m_);

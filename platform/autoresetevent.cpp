@@ -1,5 +1,7 @@
 #include "platform/autoresetevent.h"
 
+#include "platform/spinwait.h"
+
 namespace kvp {
 
 // The flag and the sleeper count are both sequentially consistent: either
@@ -22,8 +24,10 @@ void AutoResetEvent::set()
   cv_.notify_one();
 }
 
-void AutoResetEvent::sleep()
+void AutoResetEvent::wait()
 {
+  if (spinuntil([this] { return take(); }))
+    return;
   sleepers_.fetch_add(1);
   {
     std::unique_lock lock(m_);

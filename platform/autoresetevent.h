@@ -6,8 +6,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/spinwait.h"
-
 namespace kvp {
 
 /// An event that lets exactly one waiter through per `set` and then resets
@@ -25,26 +23,13 @@ public:
 
   void set();
   /// Waits until the event is set, then resets it.
-  void wait()
-  {
-    wait([] { return false; });
-  }
-  /// As `wait`, but keeps spinning, not sleeping, while `awake` answers
-  /// true (see `spinuntil`).
-  template <typename G>
-  void wait(G&& awake)
-  {
-    if (!spinuntil([this] { return take(); }, awake))
-      sleep();
-  }
+  void wait();
   /// Waits at most `timeout`; true when the event was set (and is reset now).
   bool waitfor(std::chrono::milliseconds timeout);
 
 private:
   /// Resets a set event; true when it was set.
   bool take();
-  /// Sleeps until the event is set, then resets it.
-  void sleep();
 
   std::atomic<bool> signalled_{false};
   std::atomic<unsigned> sleepers_{0};

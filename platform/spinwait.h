@@ -14,11 +14,6 @@ namespace kvp {
 /// within a millisecond.
 inline constexpr std::chrono::microseconds spinbudget{1000};
 
-/// The longest a waiter spins however long it is kept awake: a run held
-/// elsewhere (a suspended thread, a master kept from its work) never keeps
-/// it spinning.
-inline constexpr std::chrono::milliseconds spinlimit{20};
-
 /// Tells the processor that the thread is spinning.
 inline void cpurelax()
 {
@@ -30,35 +25,23 @@ inline void cpurelax()
 }
 
 /// Spins until `ready` answers true or the spin budget is spent; true when
-/// it answered true. The budget counts from the last time `awake` answered
-/// true: a waiter whose signal is due soon (work it belongs to still runs on
-/// other threads) keeps looking while that lasts, up to `spinlimit`. Now and then the processor
-/// is offered to another thread, so a spinning waiter does not keep a busy
-/// one off its core when there are more threads than cores.
-template <typename F, typename G>
-bool spinuntil(F&& ready, G&& awake)
+/// it answered true. Now and then the processor is offered to another
+/// thread, so a spinning waiter does not keep a busy one off its core when
+/// there are more threads than cores.
+template <typename F>
+bool spinuntil(F&& ready)
 {
-  auto first = std::chrono::steady_clock::now();
-  auto start = first;
+  auto start = std::chrono::steady_clock::now();
   for (unsigned i = 1;; ++i) {
     if (ready())
       return true;
     cpurelax();
     if (i % 64 == 0) {
-      auto now = std::chrono::steady_clock::now();
-      if (awake() && now - first < spinlimit)
-        start = now;
-      else if (now - start > spinbudget)
+      if (std::chrono::steady_clock::now() - start > spinbudget)
         return false;
       std::this_thread::yield();
     }
   }
-}
-
-template <typename F>
-bool spinuntil(F&& ready)
-{
-  return spinuntil(ready, [] { return false; });
 }
 
 } // namespace kvp

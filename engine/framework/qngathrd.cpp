@@ -98,11 +98,7 @@ void qngathread::run()
       slot->store(job, std::memory_order_release);
     }
     donequeue->post(static_cast<int>(threadnbr - 1));
-    // The next dispatch follows soon after the last job of this one: a
-    // worker stays awake while this one runs, unless it is suspended.
-    startevent->wait([this] {
-      return pop->claimsopen.load(std::memory_order_relaxed) != 0 && thread_->gate().count() == 0;
-    });
+    startevent->wait();
   }
 }
 

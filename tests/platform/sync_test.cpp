@@ -32,39 +32,6 @@ TEST(AutoResetEvent, WakesAWaiterOnAnotherThread)
   EXPECT_FALSE(event.waitfor(0ms));
 }
 
-// A waiter kept awake gets through one set whether it comes while it
-// spins, after its keep-awake ended, or after the spin limit put it to
-// sleep; the set is used up by it.
-TEST(AutoResetEvent, AWaiterKeptAwakeGetsThroughEverySet)
-{
-  struct {
-    const char* name;
-    std::chrono::milliseconds setafter;
-    std::chrono::milliseconds awakefor;
-  } cases[] = {
-      {"set while it is kept awake", 2ms, 1000ms},
-      {"set once the keep-awake has ended", 10ms, 1ms},
-      {"set after the spin limit", kvp::spinlimit + 30ms, 1000ms},
-      {"set before the wait", 0ms, 1000ms},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    kvp::AutoResetEvent event;
-    auto start = std::chrono::steady_clock::now();
-    std::thread setter([&] {
-      std::this_thread::sleep_for(c.setafter);
-      event.set();
-    });
-    if (c.setafter == 0ms)
-      setter.join();
-    event.wait([&] { return std::chrono::steady_clock::now() - start < c.awakefor; });
-    if (setter.joinable())
-      setter.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, c.setafter);
-    EXPECT_FALSE(event.waitfor(0ms)) << "the set let one waiter through";
-  }
-}
-
 TEST(TimedSemaphore, TimesOutWhileHeldAndNeverExceedsItsMaximum)
 {
   kvp::TimedSemaphore semaphore(1, 1);

@@ -25,7 +25,8 @@
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
 // (default 57615761; for line files their own seed unless given),
-// --profile (a last line with where the job dispatcher's time went);
+// --profile (last lines with where the job dispatcher's time went, what
+// the dispatches allow, and the master's serial part piece by piece);
 // product only: --save DIR writes each line's balanced result (the
 // solution output through the product's `savesolution`) to DIR/<name>
 // and reads its station table back against the best solution.

@@ -25,7 +25,8 @@
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
 // instance (default 10), --maxage A (default: no age limit), --seed N
 // (default 57615761; for line files their own seed unless given),
-// --profile (a last line with where the job dispatcher's time went);
+// --profile (last lines with where the job dispatcher's time went, what
+// the dispatches allow, and the master's serial part piece by piece);
 // product only: --save DIR writes each line's balanced result (the
 // solution output through the product's `savesolution`) to DIR/<name>
 // and reads its station table back against the best solution.
@@ -335,6 +336,34 @@ void printbound(double stepseconds, double stepcpuseconds)
   std::printf("\n");
 }
 
+// The master alone, piece by piece, as shares of the steps' wall time;
+// then per phase with jobs the mean wall time of a dispatch from its first
+// hand-out to the first job's start (pick-up), from then to the last job's
+// end (span) and from there to the master going on (tail), in us.
+void printserial(double stepseconds)
+{
+  const dispatchprofile& d = dispatchtimes;
+  static constexpr const char* names[serialpieces] = {"invert", "rank", "crossover", "dups",  "strong",
+                                                      "diversity", "evaluation", "best", "begin", "end"};
+  std::printf("serial");
+  double total = 0.0;
+  for (uint32_t k = 0; k < serialpieces; ++k) {
+    double share = stepseconds > 0 ? 100.0 * static_cast<double>(d.piecens[k].load()) / 1e9 / stepseconds : 0.0;
+    total += share;
+    std::printf(" %s=%.2f%%", names[k], share);
+  }
+  std::printf(" total=%.2f%%", total);
+  for (uint32_t phase = 0; phase < 8; ++phase) {
+    const auto& p = d.phases[phase];
+    double dispatches = static_cast<double>(p.dispatches.load());
+    if (dispatches == 0)
+      continue;
+    auto us = [dispatches](const std::atomic<uint64_t>& ns) { return static_cast<double>(ns.load()) / 1e3 / dispatches; };
+    std::printf(" phase%u=%.1f/%.1f/%.1fus", phase, us(p.pickupns), us(p.spanns), us(p.tailns));
+  }
+  std::printf("\n");
+}
+
 // Where the dispatcher's time went in the generation steps: the share of
 // the steps' wall time spent outside the dispatches (the master alone), in
 // the master's waits, the wake-up of a worker after a hand-out and the
@@ -368,6 +397,7 @@ void printprofile(double stepseconds, double stepcpuseconds, uint32_t threads)
               d.dispatches.load() != 0 ? static_cast<double>(jobs) / static_cast<double>(d.dispatches.load()) : 0.0,
               jobs != 0 ? (dispatchs * processors - busy) * 1e6 / static_cast<double>(jobs) : 0.0, spread.c_str());
   printbound(stepseconds, stepcpuseconds);
+  printserial(stepseconds);
 }
 
 double median(std::vector<double> values)

@@ -76,6 +76,15 @@ void keepjobcopy(individual* m, individual* copy)
   m->jobcopy.store(copy, std::memory_order_relaxed);
 }
 
+// A work individual's result goes to member `index`. Its hash is made
+// first, on the processor that just built the genotype, and goes with the
+// result: the duplicate tests after the dispatch then find it made.
+void putresult(population* pop, uint32_t index, individual* work)
+{
+  pop->tracehashof(work);
+  pop->takejobresult(index, work);
+}
+
 // Mutation (24) or strong mutation (25) of member `index`, on `work`; true
 // when the job ran to its end. With workers the work individual starts as a
 // copy of the member (which only this job rewrites) and the member takes the
@@ -103,7 +112,7 @@ bool mutatejob(population* pop, uint32_t index, individual* work, bool strong)
     work->setlastop(opinitialised);
   }
   if (copied)
-    pop->takejobresult(index, work);
+    putresult(pop, index, work);
   m->getfitness();
   return true;
 }
@@ -206,8 +215,8 @@ int32_t dothejob(population* pop, jobrecord* job)
     child1->setlastop(opchild);
     child2->setlastop(opchild);
     if (oncopy) {
-      pop->takejobresult(job->subject, child1);
-      pop->takejobresult(job->second, child2);
+      putresult(pop, job->subject, child1);
+      putresult(pop, job->second, child2);
     }
     m->getfitness();
     c2->getfitness();
@@ -563,6 +572,7 @@ int32_t dispatcher::run()
   if (pending_ == 0)
     return -1;
   uint64_t started = profilenow();
+  profilelap lap;
   if (started != 0) {
     dispatchtimes.dispatches.fetch_add(1, std::memory_order_relaxed);
     dispatchtimes.jobs.fetch_add(pending_, std::memory_order_relaxed);
@@ -588,6 +598,7 @@ int32_t dispatcher::run()
     pending_ = 0;
     beginviews();
   }
+  lap.to(piecebeginviews);
   profilemark inflightsince = profilemarknow();
   if (viewed)
     letworkerstake(masterworks);
@@ -596,11 +607,13 @@ int32_t dispatcher::run()
   while (inflight_ > 0)
     collect(waitdone());
   profiledispatch(phase_, pop_->nbrjobs, viewed ? pop_->claimorder : nullptr, inflightsince);
+  lap.restart();
   if (viewed) {
     collectfinished();
     endviews();
   }
   bookparents();
+  lap.to(pieceendviews);
   profileadd(dispatchtimes.dispatchns, started);
   return pop_->interrupted != 0 || stopped_ ? 0 : 1;
 }

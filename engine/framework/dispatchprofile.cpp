@@ -20,12 +20,19 @@ void resetdispatchprofile()
   }
   for (auto& p : dispatchtimes.phases)
     for (std::atomic<uint64_t>* sum : {&p.dispatches, &p.jobs, &p.parallelns, &p.mastercpuns, &p.workns,
-                                       &p.longestns, &p.boundns, &p.orderns, &p.lptns})
+                                       &p.longestns, &p.boundns, &p.orderns, &p.lptns, &p.pickupns, &p.spanns,
+                                       &p.tailns})
       sum->store(0);
+  for (auto& piece : dispatchtimes.piecens)
+    piece.store(0);
+  dispatchtimes.firststart.store(~uint64_t{0});
+  dispatchtimes.lastend.store(0);
 }
 
 void profiledispatch(uint8_t phase, uint32_t count, const uint16_t* order, profilemark since)
 {
+  uint64_t firststart = dispatchtimes.firststart.exchange(~uint64_t{0}, std::memory_order_relaxed);
+  uint64_t lastend = dispatchtimes.lastend.exchange(0, std::memory_order_relaxed);
   if (since.wall == 0 || count == 0)
     return;
   profilemark now = profilemarknow();
@@ -34,6 +41,11 @@ void profiledispatch(uint8_t phase, uint32_t count, const uint16_t* order, profi
   auto& sums = dispatchtimes.phases[phase & 7u];
   sums.parallelns.fetch_add(now.wall - since.wall, std::memory_order_relaxed);
   sums.mastercpuns.fetch_add(now.cpu - since.cpu, std::memory_order_relaxed);
+  if (since.wall <= firststart && firststart <= lastend && lastend <= now.wall) {
+    sums.pickupns.fetch_add(firststart - since.wall, std::memory_order_relaxed);
+    sums.spanns.fetch_add(lastend - firststart, std::memory_order_relaxed);
+    sums.tailns.fetch_add(now.wall - lastend, std::memory_order_relaxed);
+  }
   std::vector<uint64_t> times(count);
   uint64_t work = 0;
   for (uint32_t k = 0; k < count; ++k) {

@@ -8,6 +8,23 @@
 #include "engine/framework/randomstate.h"
 #include "platform/threadclock.h"
 
+/// The pieces of a generation step the master runs alone, in the order
+/// the step runs them; the last two are the dispatcher's own, before its
+/// first hand-out and after its last collection.
+enum serialpiece : uint32_t {
+  pieceinvert,    ///< the inversion of random members
+  piecerank,      ///< the instance's look at the generation, the tournaments
+  piececrossover, ///< the crossover list (mates, the trace of the children's members)
+  piecedups,      ///< the duplicates of better-ranked members
+  piecestrong,    ///< the duplicate and trace tests of the strong mutations
+  piecediversity, ///< the parent-diversity tests
+  pieceevaluation, ///< the instance's look at the result, the evaluation list
+  piecebest,      ///< the generation's best, sorting, the best copy, the status
+  piecebeginviews, ///< a dispatch's set-up: the job marks, the members' hashes and scores
+  pieceendviews,  ///< a dispatch's end: collection, LRU moves, the parents' bookkeeping
+  serialpieces,
+};
+
 /// Where the job dispatcher's time goes, summed over every dispatch while
 /// `dispatchprofiling` is on (the benchmarks switch it on; while it is off
 /// nothing is measured). Times are steady-clock nanoseconds.
@@ -38,7 +55,17 @@ struct dispatchprofile {
     std::atomic<uint64_t> boundns{0};     ///< max(longest, work / processors), summed
     std::atomic<uint64_t> orderns{0};     ///< the jobs in the order the threads take them, summed
     std::atomic<uint64_t> lptns{0};       ///< longest job first, summed
+    /// Wall clock: from the first hand-out to the first job's start, from
+    /// then to the last job's end, and from there to the master going on.
+    std::atomic<uint64_t> pickupns{0};
+    std::atomic<uint64_t> spanns{0};
+    std::atomic<uint64_t> tailns{0};
   } phases[8];
+  /// The master alone in the steps, by piece (wall clock).
+  std::atomic<uint64_t> piecens[serialpieces];
+  /// The running dispatch: its first job's start, its last job's end.
+  std::atomic<uint64_t> firststart{~uint64_t{0}};
+  std::atomic<uint64_t> lastend{0};
   std::atomic<uint32_t> boundprocessors{8};
   /// The processor time of each job of the running dispatch, by its place
   /// in the list; written by the thread that ran the job.
@@ -88,6 +115,14 @@ inline void profileadd(std::atomic<uint64_t>& sum, uint64_t since)
     sum.fetch_add(now - since, std::memory_order_relaxed);
 }
 
+/// Lowers (`higher` false) or raises `value` to `to`.
+inline void profilebound(std::atomic<uint64_t>& value, uint64_t to, bool higher)
+{
+  uint64_t seen = value.load(std::memory_order_relaxed);
+  while ((higher ? seen < to : seen > to) && !value.compare_exchange_weak(seen, to, std::memory_order_relaxed)) {
+  }
+}
+
 /// A job of the running dispatch (its place in the list `index`) ran on
 /// thread `thread` from `since` on.
 inline void profilejob(uint32_t thread, uint16_t index, profilemark since)
@@ -95,10 +130,32 @@ inline void profilejob(uint32_t thread, uint16_t index, profilemark since)
   if (since.wall == 0)
     return;
   profilemark now = profilemarknow();
+  profilebound(dispatchtimes.firststart, since.wall, false);
+  profilebound(dispatchtimes.lastend, now.wall, true);
   auto& times = dispatchtimes.threads[thread];
   times.busyns.fetch_add(now.wall > since.wall ? now.wall - since.wall : 0, std::memory_order_relaxed);
   times.jobs.fetch_add(1, std::memory_order_relaxed);
   dispatchtimes.jobns[index].store(now.cpu > since.cpu ? now.cpu - since.cpu : 0, std::memory_order_relaxed);
 }
+
+/// A lap clock over the master's serial pieces: each `to` adds the time
+/// since the last lap to a piece, `restart` lets the time since pass
+/// uncounted (a dispatch, which has clocks of its own).
+class profilelap {
+public:
+  profilelap() : since_(profilenow()) {}
+
+  void to(serialpiece piece)
+  {
+    uint64_t now = since_ != 0 ? profilenow() : 0;
+    if (now > since_)
+      dispatchtimes.piecens[piece].fetch_add(now - since_, std::memory_order_relaxed);
+    since_ = now;
+  }
+  void restart() { since_ = profilenow(); }
+
+private:
+  uint64_t since_;
+};
 
 #endif

@@ -58,7 +58,11 @@ bool samepartition(const uint16_t* mine, const uint16_t* theirs, uint16_t n, uin
 
 } // namespace
 
-groupoide::groupoide() { objsize = sizeof(groupoide); }
+groupoide::groupoide()
+{
+  objsize = sizeof(groupoide);
+  hashfirst = 1;
+}
 
 groupoide::~groupoide() { freegrouping(); }
 

@@ -62,6 +62,12 @@ public:
   instance* inst = nullptr;
   uint8_t fitdirty = 255;        ///< non-zero: the score must be recomputed
   uint8_t hashdirty = 1;         ///< the hash must be recomputed
+  /// The class's `samegenotype` answers false whenever the two genotype
+  /// hashes differ (it starts with them), so that the population's
+  /// duplicate tests may tell such pairs apart by their hashes alone. Set
+  /// by the class that compares so; a class that compares otherwise
+  /// clears it.
+  uint8_t hashfirst = 0;
   std::atomic<uint8_t> initialised{0}; ///< built (other threads read it before they copy a member)
   uint8_t graphic = 0;           ///< the individual draws itself
   uint32_t id;                   ///< identity number

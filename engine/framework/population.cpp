@@ -11,6 +11,7 @@
 #include "engine/api/runflags.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/dispatch.h"
+#include "engine/framework/dispatchprofile.h"
 #include "engine/framework/fpuenv.h"
 #include "engine/framework/generalsync.h"
 #include "engine/framework/globals.h"
@@ -292,8 +293,51 @@ void population::tournamentorder(uint32_t count)
   }
 }
 
+namespace {
+
+// The genotype comparisons of the duplicate tests. When the layer's
+// comparison starts with the genotype hashes (`hashfirst`), a pair whose
+// hashes differ is told apart here without it (its virtual call and type
+// check). Such a pair still counts as the comparison and hash mismatch it
+// is, added to the shared counters once when the test ends rather than once
+// a pair, since workers count there at the same time.
+class genotypetally {
+public:
+  explicit genotypetally(population* pop) : pop_(pop) {}
+  ~genotypetally()
+  {
+    if (told_ == 0)
+      return;
+    genotypecomparisons.fetch_add(told_, std::memory_order_relaxed);
+    hashmismatches.fetch_add(told_, std::memory_order_relaxed);
+  }
+  genotypetally(const genotypetally&) = delete;
+  genotypetally& operator=(const genotypetally&) = delete;
+
+  /// a->samegenotype(b); the hashes are made in the order that call makes them.
+  bool same(individual* a, individual* b)
+  {
+    if (a->hashfirst == 0 || b->hashfirst == 0)
+      return a->samegenotype(b);
+    uint32_t ha = pop_->tracehashof(a);
+    uint32_t hb = pop_->tracehashof(b);
+    if (ha != hb) {
+      ++told_;
+      return false;
+    }
+    return a->samegenotype(b);
+  }
+
+private:
+  population* pop_;
+  unsigned long told_ = 0;
+};
+
+} // namespace
+
 int32_t population::isuniqueindi(individual* x, uint32_t n)
 {
+  genotypetally tally(this);
   uint32_t count = n == 0 || n > P ? P : n;
   bool views = phaseviews.load(std::memory_order_acquire) != 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -310,7 +354,7 @@ int32_t population::isuniqueindi(individual* x, uint32_t n)
       // from before the job stands in for it.
       m = m->jobcopy.load(std::memory_order_relaxed);
     }
-    if (m->samegenotype(x))
+    if (tally.same(m, x))
       return x->getfitness()->isbetter(m->getfitness()) ? x->keepduplicate(m) : 0;
   }
   if (traceon == 0)
@@ -600,6 +644,7 @@ int32_t population::generationstep(bool quiet)
     return -1;
   }
   steptime timing(runclock);
+  profilelap lap;
   if (resumeat == 0) {
     bestcopy->startgeneration();
     samegenotypebest = 0;
@@ -617,12 +662,14 @@ int32_t population::generationstep(bool quiet)
       m->claimthreaddata();
       m->invert();
     }
+    lap.to(pieceinvert);
 
     // 3. Ranking.
     inst->aftergeneration(this);
     tournamentorder(0);
     for (uint32_t i = 0; i < P; ++i)
       membermarks[i] &= ~1u;
+    lap.to(piecerank);
 
     // 4. Crossover: children of the best ranks replace the lowest ranks.
     clearjobs();
@@ -663,9 +710,11 @@ int32_t population::generationstep(bool quiet)
         membermarks[child2] |= 1;
       }
     }
+    lap.to(piececrossover);
   }
   if (resumeat == 0 || resumeat == phasecrossover) {
     int32_t dispatched = nbrjobs > 0 ? dispatchjobs(this, phasecrossover) : -1;
+    lap.restart();
     // 5. After the crossovers.
     if (fastabortflag.load() != 0)
       return 0;
@@ -674,6 +723,7 @@ int32_t population::generationstep(bool quiet)
 
     // 6. Duplicates of better-ranked members are mutated.
     clearjobs();
+    genotypetally tally(this);
     for (uint32_t j = 2; j < P; ++j) {
       if (stoppingnow())
         return -1;
@@ -681,13 +731,14 @@ int32_t population::generationstep(bool quiet)
       if (jobmarks[index] != 0)
         continue;
       for (uint32_t r = 1; r < j; ++r)
-        if (atrank(r)->samegenotype(indis[index])) {
+        if (tally.same(atrank(r), indis[index])) {
           if (traceon != 0 && (membermarks[index] & 1) == 0)
             tracestore(indis[index]);
           addjob(jobmutate, index);
           break;
         }
     }
+    lap.to(piecedups);
 
     // 7. Strong mutation of over-used or already traced members.
     if (!quiet)
@@ -706,6 +757,7 @@ int32_t population::generationstep(bool quiet)
       if (r == 0)
         bestmutated = 1;
     }
+    lap.to(piecestrong);
   }
   if (resumeat == 0 || resumeat == phasecrossover || resumeat == phasemutation) {
     // 8. Both kinds of mutation together.
@@ -715,6 +767,7 @@ int32_t population::generationstep(bool quiet)
     }
     if (nbrjobs > 0 && dispatchjobs(this, phasemutation) == 0)
       return -1;
+    lap.restart();
 
     // 9. Parent diversity: member j is tested against the first j - 1
     // members (0 to j - 2; a count of 0 for member 1 means all of them) and
@@ -730,10 +783,12 @@ int32_t population::generationstep(bool quiet)
     }
     if (nbrjobs > 0 && !quiet)
       bestcopy->workwrite("** ParDivers");
+    lap.to(piecediversity);
   }
   if (resumeat == 0 || resumeat == phasecrossover || resumeat == phasemutation || resumeat == phasediversity) {
     if (nbrjobs > 0 && dispatchjobs(this, phasediversity) == 0)
       return -1;
+    lap.restart();
   }
 
   // 10. The instance may name a new best.
@@ -748,8 +803,10 @@ int32_t population::generationstep(bool quiet)
     if (nbrjobs > 0 && !quiet)
       bestcopy->workwrite("** Eval");
   }
+  lap.to(pieceevaluation);
   if (nbrjobs > 0 && dispatchjobs(this, phaseevaluation) == 0)
     return -1;
+  lap.restart();
   if (stoppingnow())
     return 0;
 
@@ -829,6 +886,7 @@ int32_t population::generationstep(bool quiet)
       txtwrite(0, "\n");
     }
   }
+  lap.to(piecebest);
   // 16.
   return interrupted != 0 ? -1 : result;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +70,62 @@ TEST_F(DispatchProfile, SchedulesEachDispatchOnTheProcessors)
     for (size_t j = 0; j < c.jobs.size(); ++j)
       EXPECT_EQ(dispatchtimes.jobns[j].load(), 0u) << "taken for the next dispatch";
   }
+}
+
+// A dispatch's wall time splits at its first job's start and its last
+// job's end; a dispatch in which no job ran adds to none of the three.
+TEST_F(DispatchProfile, SplitsADispatchAtItsFirstStartAndLastEnd)
+{
+  struct {
+    const char* name;
+    bool jobsran;
+    uint64_t firstafter, lastafter; // ns after the first hand-out
+  } cases[] = {
+      {"jobs ran", true, 100, 500},
+      {"one job at once", true, 0, 0},
+      {"no job ran", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetdispatchprofile();
+    profilemark since = profilemarknow();
+    since.wall -= 1000000; // handed out a millisecond ago
+    if (c.jobsran) {
+      profilebound(dispatchtimes.firststart, since.wall + c.firstafter, false);
+      profilebound(dispatchtimes.firststart, since.wall + c.lastafter, false);
+      profilebound(dispatchtimes.lastend, since.wall + c.firstafter, true);
+      profilebound(dispatchtimes.lastend, since.wall + c.lastafter, true);
+    }
+    dispatchtimes.jobns[0] = 1;
+    profiledispatch(3, 1, nullptr, since);
+    const auto& p = dispatchtimes.phases[3];
+    EXPECT_EQ(p.pickupns.load(), c.jobsran ? c.firstafter : 0);
+    EXPECT_EQ(p.spanns.load(), c.jobsran ? c.lastafter - c.firstafter : 0);
+    EXPECT_EQ(p.tailns.load(), c.jobsran ? p.parallelns.load() - c.lastafter : 0u);
+    EXPECT_GE(p.parallelns.load(), 1000000u);
+    EXPECT_EQ(dispatchtimes.firststart.load(), ~uint64_t{0}) << "cleared for the next dispatch";
+    EXPECT_EQ(dispatchtimes.lastend.load(), 0u);
+  }
+}
+
+// A lap adds the time since the last one to its piece; a restart lets the
+// time since pass uncounted.
+TEST_F(DispatchProfile, ALapCountsOnlyTheTimeSinceTheLastLapOrRestart)
+{
+  using namespace std::chrono_literals;
+  profilelap lap;
+  std::this_thread::sleep_for(2ms);
+  lap.to(pieceinvert);
+  std::this_thread::sleep_for(50ms);
+  lap.restart();
+  lap.to(piecerank);
+  EXPECT_GE(dispatchtimes.piecens[pieceinvert].load(), 2000000u);
+  EXPECT_LT(dispatchtimes.piecens[pieceinvert].load(), 50000000u);
+  EXPECT_LT(dispatchtimes.piecens[piecerank].load(), 50000000u) << "the time before the restart";
+  for (uint32_t k = 0; k < serialpieces; ++k)
+    if (k != pieceinvert && k != piecerank) {
+      EXPECT_EQ(dispatchtimes.piecens[k].load(), 0u) << "piece " << k;
+    }
 }
 
 TEST_F(DispatchProfile, NothingIsAddedWhileProfilingIsOff)

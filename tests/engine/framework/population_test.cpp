@@ -232,6 +232,124 @@ TEST_F(Population, ATraceWithoutRoomStaysOff)
   tracememory = kept;
 }
 
+// The duplicate test over the members answers, and counts its comparisons,
+// hash computations and hash mismatches, as a plain loop of the layer's
+// own comparisons does: equal partitions under other group orders, hash
+// collisions of different partitions, hashes still to be made, and an
+// inconsistent hash that the layer's comparison refuses as well.
+TEST_F(Population, TheDuplicateTestAnswersAsTheLayersComparisons)
+{
+  toyrun run(1, 8, 12, 3);
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  population& p = *run.pop;
+  p.traceon = 0; // the members alone
+  toyptr outsider = run.problem.make();
+  outsider->pop = &p;
+  using partition = std::vector<std::vector<uint16_t>>;
+  const partition halves = {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11}};
+  const partition threeandrest = {{0, 1, 2}, {3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  const partition whole = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  const std::vector<partition> members = {
+      halves,
+      threeandrest,
+      {{6, 7, 8, 9, 10, 11}, {5, 4, 3, 2, 1, 0}}, // member 0 in another group order
+      threeandrest,
+      whole,
+      {{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {{0, 1}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, // given member 4's hash: a collision
+      whole,                                       // given another hash than member 4
+  };
+  // Every member built anew, its hash to be made, but for the two forced
+  // hashes.
+  auto arrange = [&](const partition& outside) {
+    for (uint32_t i = 0; i < p.P; ++i) {
+      auto* m = static_cast<toyindi*>(p.indis[i]);
+      buildgrouping(*m, members[i]);
+      m->markchanged(255);
+    }
+    buildgrouping(*outsider, outside);
+    outsider->markchanged(255);
+    uint32_t wholehash = p.indis[4]->genotypehash();
+    p.indis[4]->hashdirty = 1;
+    p.indis[6]->hash = wholehash;
+    p.indis[6]->hashdirty = 0;
+    p.indis[7]->hash = wholehash + 1;
+    p.indis[7]->hashdirty = 0;
+  };
+  struct counts {
+    unsigned long comparisons, mismatches, computations;
+  };
+  auto now = [] { return counts{genotypecomparisons.load(), hashmismatches.load(), hashcomputations.load()}; };
+  auto since = [&now](counts before) {
+    counts after = now();
+    return std::vector<unsigned long>{after.comparisons - before.comparisons, after.mismatches - before.mismatches,
+                                      after.computations - before.computations};
+  };
+  struct probe {
+    const char* name;
+    int32_t member; // -1 the outsider
+    uint32_t n;
+    partition outside;
+  };
+  std::vector<probe> probes;
+  for (uint32_t n : {0u, 3u, 5u, 8u})
+    for (int32_t i = -1; i < 8; ++i)
+      probes.push_back({"", i, n, i == -1 ? partition{{0, 1}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}} : whole});
+  probes.push_back({"an outsider equal to member 0", -1, 0, halves});
+  probes.push_back({"an outsider equal to member 1 and 3", -1, 2, threeandrest});
+  for (const probe& c : probes) {
+    SCOPED_TRACE(testing::Message() << c.name << " member " << c.member << ", n " << c.n);
+    arrange(c.outside);
+    individual* x = c.member < 0 ? outsider.get() : p.indis[c.member];
+    counts before = now();
+    uint32_t count = c.n == 0 || c.n > p.P ? p.P : c.n;
+    int32_t expected = 1;
+    for (uint32_t i = 0; i < count && expected == 1; ++i)
+      if (p.indis[i] != x && p.indis[i]->samegenotype(x))
+        expected = 0; // toy individuals keep no duplicate
+    std::vector<unsigned long> plain = since(before);
+    arrange(c.outside);
+    before = now();
+    EXPECT_EQ(p.isuniqueindi(x, c.n), expected);
+    EXPECT_EQ(since(before), plain) << "comparisons, mismatches, hash computations";
+  }
+}
+
+// A toy individual whose comparison ignores the hashes.
+class lookalike : public toyindi {
+public:
+  lookalike() { hashfirst = 0; }
+  individual* create() override { return new lookalike; }
+  bool samegenotype(individual*) override
+  {
+    ++asked;
+    return answer;
+  }
+  static inline int asked = 0;
+  static inline bool answer = false;
+};
+
+// A class whose comparison does not start with the hashes is asked about
+// every pair, whatever its hashes.
+TEST_F(Population, AComparisonThatIgnoresTheHashesIsAskedAboutEveryPair)
+{
+  toyrun run(1, 6, 12, 3, []() -> toyindi* { return new lookalike; });
+  ASSERT_EQ(run.prepare(), -1);
+  ASSERT_EQ(finishinit(run.pop), 3);
+  run.pop->traceon = 0;
+  for (uint32_t i = 0; i < run.pop->P; ++i) {
+    run.pop->indis[i]->hash = i;
+    run.pop->indis[i]->hashdirty = 0;
+  }
+  for (bool answer : {false, true}) {
+    lookalike::answer = answer;
+    lookalike::asked = 0;
+    EXPECT_EQ(run.pop->isuniqueindi(run.pop->indis[5], 0), answer ? 0 : 1);
+    EXPECT_EQ(lookalike::asked, answer ? 1 : 5);
+  }
+}
+
 TEST_F(Population, AnInterruptedStepResumesWithoutRepeatingFinishedJobs)
 {
   auto evaluationsofstep = [](int abortat) {

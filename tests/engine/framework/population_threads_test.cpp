@@ -34,6 +34,21 @@ public:
 
 toyindi* makecounted() { return new countedindi; }
 
+// The genotype hash of a partition of n objects, worked out from the
+// partition alone: each group's objects in ascending order folded as
+// h = object + h * n from 0, the groups' values combined by XOR.
+uint32_t partitionhash(const std::vector<std::vector<uint16_t>>& partition, uint32_t n)
+{
+  uint32_t hash = 0;
+  for (const auto& group : partition) {
+    uint32_t h = 0;
+    for (uint16_t o : group)
+      h = o + h * n;
+    hash ^= h;
+  }
+  return hash;
+}
+
 class ThreadedPopulation : public testing::TestWithParam<uint32_t> {
 protected:
   recordinghost host;
@@ -54,7 +69,11 @@ TEST_P(ThreadedPopulation, EveryJobRunsOnceAndEveryMemberStaysValid)
         EXPECT_EQ(run.pop->jobs[j].state.load(), jobdone) << "job " << j;
       for (uint32_t i = 0; i < run.pop->P; ++i) {
         SCOPED_TRACE(testing::Message() << "generation " << g << " member " << i);
-        ASSERT_EQ(checkgrouping(*static_cast<toyindi*>(run.pop->indis[i])), "");
+        auto* m = static_cast<toyindi*>(run.pop->indis[i]);
+        ASSERT_EQ(checkgrouping(*m), "");
+        if (m->hashdirty == 0) {
+          EXPECT_EQ(m->hash, partitionhash(partitionof(*m), m->n)) << "a kept hash is the member's own";
+        }
         EXPECT_EQ(run.pop->indis[i]->busy.load(), 0);
         EXPECT_EQ(run.pop->indis[i]->jobcopy, nullptr);
       }
@@ -78,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ThreadedPopulation, testing::Values(21u
 // both mutation phases.
 class phasedindi : public toyindi {
 public:
+  phasedindi() { hashfirst = 0; }
   individual* create() override { return new phasedindi; }
   bool samegenotype(individual*) override { return true; }
   void workwrite(const char* text) override

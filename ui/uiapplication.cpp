@@ -1,6 +1,31 @@
 #include "ui/uiapplication.h"
 
+#include <QObject>
+
 #include <clocale>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// The toolkit keeps objects it makes during a run (its platform and image
+// plugins) until the process ends, bound to the thread that made them. When
+// that thread ends first, the toolkit frees the thread's data while those
+// objects still refer to it, and its exit handlers then write into the freed
+// memory. One object per run that is never deleted keeps a hold on the
+// thread's data through the process's exit. It is the toolkit's own class,
+// so nothing of it lives in this library, which is unloaded after the run.
+void holdthreaddata()
+{
+  [[maybe_unused]] QObject* hold = new QObject;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_ignore_object(hold);
+#endif
+}
+
+} // namespace
 
 UIApplication::UIApplication() : app_(std::make_unique<QApplication>(argc_, argv_))
 {
@@ -9,6 +34,7 @@ UIApplication::UIApplication() : app_(std::make_unique<QApplication>(argc_, argv
   QApplication::setApplicationName("Quellmark's Genetic Algorithm");
   // Opening the queue refuses whatever an earlier run left in it.
   pump_ = std::make_unique<SyncCallPump>();
+  holdthreaddata();
 }
 
 UIApplication::~UIApplication()

@@ -371,6 +371,24 @@ int32_t population::isuniqueindi(individual* x, uint32_t n)
   return x->getfitness()->isbetter(bestcopy->getfitness()) ? x->keepduplicate(nullptr) : 0;
 }
 
+namespace {
+
+// Under member m's lock: m as the dispatch found it goes into its phase copy
+// `copy`, once. `trade` when m's own contents may go with it (its job's
+// result comes in next). Returns the phase copy.
+individual* keepphasecopy(individual* m, individual* copy, bool trade)
+{
+  individual* before = m->jobcopy.load(std::memory_order_relaxed);
+  if (before != nullptr)
+    return before;
+  if (!trade || !copy->exchangeindi(m))
+    copy->copyindi(m);
+  m->jobcopy.store(copy, std::memory_order_release);
+  return copy;
+}
+
+} // namespace
+
 individual* population::phaseview(uint32_t index)
 {
   individual* m = indis[index];
@@ -382,25 +400,14 @@ individual* population::phaseview(uint32_t index)
   // Its job has not put its result in: the member is still as the
   // dispatch found it. The copy is made once, under its lock.
   syncscope scope(m->lock);
-  before = m->jobcopy.load(std::memory_order_relaxed);
-  if (before == nullptr) {
-    before = phasecopies[index];
-    before->copyindi(m);
-    m->jobcopy.store(before, std::memory_order_release);
-  }
-  return before;
+  return keepphasecopy(m, phasecopies[index], false);
 }
 
 void population::takejobresult(uint32_t index, individual* work)
 {
   individual* m = indis[index];
   syncscope scope(m->lock);
-  if (m->jobcopy.load(std::memory_order_relaxed) == nullptr) {
-    individual* before = phasecopies[index];
-    if (!before->exchangeindi(m))
-      before->copyindi(m);
-    m->jobcopy.store(before, std::memory_order_release);
-  }
+  keepphasecopy(m, phasecopies[index], true);
   if (!m->exchangeindi(work))
     m->copyindi(work);
 }

@@ -2,6 +2,9 @@
 // the one slot list of the public header.
 #include "engine/api/callbacks.h"
 
+#include <cstring>
+
+#include "engine/api/grcontext.h"
 #include "engine/framework/individual.h"
 
 namespace {
@@ -28,9 +31,14 @@ void default_getmouseposfunc(int32_t window, int32_t* x, int32_t* y)
     *y = 0;
 }
 
-// No drawing surface is lent to the engine by a host that leaves this slot
-// alone, so there is nothing to measure on.
-int32_t default_getstringwidthfunc(int32_t font, const char* text) { return 0; }
+// Measured on the surface the host lent last; the font is the surface's own.
+int32_t default_getstringwidthfunc(int32_t font, const char* text)
+{
+  tavu_dc* dc = grdc.load();
+  if (text == nullptr || dc == nullptr || dc->ops == nullptr || dc->ops->textwidth == nullptr)
+    return 0;
+  return dc->ops->textwidth(dc, text, static_cast<int32_t>(std::strlen(text)));
+}
 
 int32_t default_grsynchronizefunc(void* indi, int32_t a, int32_t b)
 {

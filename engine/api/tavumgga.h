@@ -24,6 +24,51 @@ extern "C" {
 #define TAVU_API __attribute__((visibility("default")))
 
 /*
+** DRAWING SURFACE
+**
+** The engine draws its chart windows itself, on a surface that the host
+** lends it for the window it has selected (pushgrenv). A surface is a table
+** of drawing functions that a host fills in, in C or in C++; no C++ type
+** crosses the library boundary. Coordinates are pixels of the window, with
+** the origin at its top left corner; colours are COLORREF values
+** 0x00BBGGRR (0x0000FF is red).
+**
+** A surface keeps its own pen and brush: `pen` sets the pen (solid, one
+** pixel wide) and the text colour to the same colour; `brush` sets the
+** fill of the rectangles and ellipses that follow, by its code:
+**   0 solid; 1 hollow (outlined only); hatched with transparent gaps:
+**   2 horizontal, 3 vertical, 4 forward diagonal (down from left to right),
+**   5 backward diagonal (up from left to right), 6 cross, 7 diagonal
+**   cross, 8 to 14 cross.
+** The engine asks for no other code. The pixel rules are those of the
+** chart drawing: `line` paints from (x1, y1) up to, but not including,
+** (x2, y2); `rect` outlines with the pen and fills with the brush the
+** pixels l..r-1 by t..b-1 (left and right, top and bottom swapped when
+** given the other way round); `ellipse` the ellipse inside that box;
+** `text` writes len bytes of Latin-1 text in the pen colour, its cells'
+** top left corner at (x, y), leaving the background between the glyphs
+** alone; `textwidth` answers the width in pixels that `text` would cover.
+** Any entry may be null (nothing is drawn, a width is 0).
+**
+** Memory: the surface stays the host's; the engine keeps only its address,
+**   until the next pushgrenv.
+** Thread: the engine draws only on the host's window thread.
+*/
+typedef struct tavu_dc tavu_dc;
+typedef struct {
+  void (*pen)(tavu_dc* dc, uint32_t colorref);
+  void (*brush)(tavu_dc* dc, uint32_t colorref, int32_t code);
+  void (*line)(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void (*rect)(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void (*ellipse)(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void (*text)(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len);
+  int32_t (*textwidth)(tavu_dc* dc, const char* latin1, int32_t len);
+} tavu_dc_ops;
+struct tavu_dc {
+  const tavu_dc_ops* ops;
+};
+
+/*
 ** HOST CALLBACK TABLE
 **
 ** The engine never talks to the user itself. Everything it needs from its
@@ -513,6 +558,111 @@ TAVU_API int32_t savesolutiondirect(void);
 TAVU_API uint8_t saveinstance(const char* path);
 TAVU_API uint8_t savepopulation(const char* path);
 TAVU_API uint8_t loadpopulation(const char* path);
+
+/*
+** GRAPH WINDOWS
+**
+** The engine draws numbered graph windows (0 the main line chart, 1 the
+** station details, 2 the precedence graph, 3 the progress window; 0 to 24)
+** on the surface the host lends it. To draw a window the engine calls the
+** host's selectgrdevice with its number; the host makes that window current
+** and lends its surface with pushgrenv before it returns. A drawing request
+** that arises on another thread reaches the host's graphrequestfunc, which
+** must run graphdisplayglobal on the window thread and wait for it.
+**
+** pushgrenv: the surface all engine drawing goes to until the next call;
+**   null draws nothing.
+** refreshgrenv: no effect.
+** setgrdepth16: the host's choice of a 15 or 16 bit pixel depth (low byte
+**   of flag); the drawing does not depend on it.
+** Returns: nothing.
+** Memory: see DRAWING SURFACE.
+** Thread: the window thread.
+*/
+TAVU_API void pushgrenv(tavu_dc* dc);
+TAVU_API void refreshgrenv(void);
+TAVU_API void setgrdepth16(int32_t flag);
+
+/*
+** Graph events: the host forwards the user's actions on a graph window to
+** the solution that answers for the chart windows. Each is served only
+** while a loaded line is in place (after the first Optimize of a handle,
+** or a loader that prepares, and until a fast stop, a new load or the
+** clean-up); otherwise it answers 0 (null) and does nothing. Those marked
+** "selects" make the window current first, as a drawing does.
+**
+** grpopup (selects): fills items, a table of at least 22 entries, with up
+**   to 21 texts of the window's popup menu, ended by a null; 1 when there
+**   is a menu.
+** grpopupoptcall: carries out popup item `item`.
+** grsetwinsize (selects): the window's client size changed (flag 1 while
+**   the user still drags); served whenever the engine is started, loaded or
+**   not.
+** grmousedn, grmouseup, grmousewheel (selects): a button pressed or
+**   released, a wheel turned by delta, at (x, y).
+** grmousehint: the hint for the point, or null.
+** grkeydn (selects): key and modifier bits (2 shift, 4 alternate,
+**   8 control) are passed on as bytes; keys: page up 11, page down 12,
+**   end 4, home 1, left 28, up 30, right 29, down 31, delete 127, and the
+**   letters with the control bit for paste, copy and cut.
+** cmdgrkeydn: the same key as a command of the whole chart; 1 when used.
+** grmouseok4drag: whether a drag may start at the point.
+** grmousedrag, grmousedrop (selects): a drag from (startx, starty) now at,
+**   or dropped at, (x, y).
+** Returns: the solution's answer; 0 (null) when not served.
+** Memory: texts answered belong to the engine until the next event.
+** Thread: the window thread.
+*/
+TAVU_API uint8_t grpopup(int32_t x, int32_t y, int32_t window, char** items);
+TAVU_API int32_t grpopupoptcall(int32_t x, int32_t y, int32_t window, int32_t item);
+TAVU_API int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t flag);
+TAVU_API int32_t grmousedn(int32_t x, int32_t y, int32_t window);
+TAVU_API const char* grmousehint(int32_t x, int32_t y, int32_t window);
+TAVU_API int32_t grkeydn(uint8_t key, uint8_t modifiers, int32_t x, int32_t y, int32_t window);
+TAVU_API uint8_t cmdgrkeydn(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
+TAVU_API int32_t grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta);
+TAVU_API int32_t grmouseup(int32_t x, int32_t y, int32_t window);
+TAVU_API uint8_t grmouseok4drag(int32_t x, int32_t y, int32_t window);
+TAVU_API int32_t grmousedrag(int32_t startx, int32_t starty, int32_t x, int32_t y, int32_t window);
+TAVU_API int32_t grmousedrop(int32_t startx, int32_t starty, int32_t endx, int32_t endy, int32_t window);
+
+/*
+** spendtime: idle time for the chart windows while a line is loaded; the
+**   current window stays selected.
+** grshowwinsatstart: whether the graph windows are shown when a run starts;
+**   1 before start-up.
+** grwinhelp: the application's help on a graph window.
+** Returns: as above; grwinhelp 0 without an application object.
+** Thread: the window thread.
+*/
+TAVU_API void spendtime(void);
+TAVU_API uint8_t grshowwinsatstart(void);
+TAVU_API int32_t grwinhelp(int32_t a, int32_t b, int32_t c);
+
+/*
+** Display.
+**
+** graphdisplayglobal: draws the charts of `individual` (a solution the
+**   engine handed to graphrequestfunc) and repaints the current window;
+**   nothing while a stop is requested.
+** graphdisplayindi: draws solution i of the population: 0 the best found,
+**   1 to the population size the member of that rank.
+** grsynchronizecall: the solution's synchronised call with a and b.
+** showpop: the population view: asks "In graphic mode?" and hands the
+**   population size to popdisplayfunc, or lists the members on the log.
+** callgraphuserfunc: the chart's user menu.
+** Returns: graphdisplayglobal and graphdisplayindi the drawing's answer, 0
+**   when nothing was drawn (a stop requested, no such solution, before
+**   start-up); grsynchronizecall the call's answer, 0 for a null
+**   individual; callgraphuserfunc the menu's answer, 0 when not served.
+** Thread: the window thread; graphdisplayglobal and grsynchronizecall
+**   while the thread that asked for them waits.
+*/
+TAVU_API int32_t graphdisplayglobal(void* individual, int32_t index, int32_t flag);
+TAVU_API int32_t graphdisplayindi(int32_t i);
+TAVU_API int32_t grsynchronizecall(void* individual, int32_t a, int32_t b);
+TAVU_API void showpop(void);
+TAVU_API int32_t callgraphuserfunc(void);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // The exports that load, reset and query the problem instance.
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
 #include "engine/app/runscope.h"
@@ -21,6 +22,7 @@ uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
   runscope active;
   abortflag = 0;
   instanceready = 0;
+  forgetchart();
   if (!started())
     return 0;
   bool loaded = load() == -1;
@@ -39,6 +41,7 @@ intptr_t parsingload(Load&& load)
   runscope active;
   abortflag = 0;
   instanceready = 0;
+  forgetchart();
   if (!started())
     return 0;
   intptr_t handle = load();
@@ -94,6 +97,7 @@ extern "C" intptr_t setinstancememio(char* text, char** result)
 extern "C" int32_t freedata4ext(intptr_t handle)
 {
   abortflag = 0;
+  forgetchart();
   return curinstance != nullptr ? curinstance->freedata4ext(handle) : 0;
 }
 

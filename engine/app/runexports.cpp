@@ -1,5 +1,6 @@
 // The exports that run and stop the search.
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
 #include "engine/app/runscope.h"
@@ -34,6 +35,7 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
   if (first != 0) {
     clearstoprequest();
     instanceready = 0;
+    forgetchart();
     if (!loadandprepare(gapopulation, first)) {
       // A stop asked for while the line loaded is what ended the load.
       bool asked = abortflag.load() != 0 || fastabortflag.load() != 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
@@ -64,6 +65,7 @@ bool startengine(const engineclasses& classes, uint32_t popsize)
 void stopengine()
 {
   instanceready = 0;
+  forgetchart();
   delete gapopulation;
   gapopulation = nullptr;
   // A group instance takes the group-information template with it.

@@ -32,10 +32,17 @@ bool readprecedencetext(std::string_view text, int32_t nops, std::vector<uint16_
 
 bool buildpredlist(orgfileclass& record, int32_t n)
 {
-  std::vector<uint16_t>& list = record.predbuffer;
+  int32_t direct = 0;
+  const bool valid = predecessorsof(record, n, record.predbuffer, direct);
+  record.predcount = static_cast<int32_t>(record.predbuffer.size());
+  record.preddirect = direct;
+  return valid;
+}
+
+bool predecessorsof(const orgfileclass& record, int32_t n, std::vector<uint16_t>& list, int32_t& direct)
+{
   const bool valid = readprecedencetext(record.ops[static_cast<size_t>(n)].precedences, record.nops, list);
-  record.predcount = static_cast<int32_t>(list.size());
-  record.preddirect = record.predcount;
+  direct = static_cast<int32_t>(list.size());
   if (!valid)
     return false;
 
@@ -63,6 +70,5 @@ bool buildpredlist(orgfileclass& record, int32_t n)
       listed[static_cast<size_t>(i)] = 1;
     }
   }
-  record.predcount = static_cast<int32_t>(list.size());
   return true;
 }

@@ -24,4 +24,8 @@ bool readprecedencetext(std::string_view text, int32_t nops, std::vector<uint16_
 /// operation of the record.
 bool buildpredlist(orgfileclass& record, int32_t n);
 
+/// The same list for operation n into `list`, with the count of the
+/// entries from the precedence text in `direct`; the record is only read.
+bool predecessorsof(const orgfileclass& record, int32_t n, std::vector<uint16_t>& list, int32_t& direct);
+
 #endif

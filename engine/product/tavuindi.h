@@ -56,12 +56,12 @@ struct stdopersarrays;
 /// `strongmutate`, `Localimprovement`, `opallowedonws`,
 /// `maymergestations`, `mayreplace`, `precedesinslide`, `findreplacement`,
 /// `orderstations`, `opvarianttime` (tavumutate.cpp, tavulocal.cpp,
-/// tavustationmoves.cpp); appended: `copygrouping`; the crossover's
-/// `crossover`, `inject`, `afterinject` and appended `buildchild`
-/// (tavucrossover.cpp). The local improvement is the multi-product sliding
-/// search, kept within the product's stations and steered by the
-/// station-move tests; the drawing slots are still the multi-product
-/// individual's.
+/// tavustationmoves.cpp), `drawstationload` (engine/graphics); appended:
+/// `copygrouping`; the crossover's `crossover`, `inject`, `afterinject`
+/// and appended `buildchild` (tavucrossover.cpp). The local improvement is
+/// the multi-product sliding search, kept within the product's stations
+/// and steered by the station-move tests; the main chart is the
+/// multi-product individual's.
 ///
 /// Threads: an individual is decoded, costed and copied into by the thread
 /// it is bound to, in that thread's work arrays and with its random state;
@@ -221,9 +221,13 @@ public:
   /// up to W - 1; groups carrying no number of the line follow in group
   /// order, so that no station is left out.
   void orderstations() override;
-  /// The operation's work in variant v (counted from 1): operators x time
-  /// of its line-file rows in that variant; 0 outside it.
+  /// The operation's work in variant v (counted from 0, as the variants of
+  /// the line file): operators x time of its line-file rows in that
+  /// variant; 0 outside it.
   float opvarianttime(uint16_t object, int32_t v) override;
+  /// The load label: the load's distance from 1 above the bar, red beyond
+  /// 0.1, black from 0.05, green from 0.005, nothing closer (engine/graphics).
+  void drawstationload(int32_t x, int32_t y, float load) override;
 
   // Appended operation.
 

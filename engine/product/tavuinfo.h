@@ -33,7 +33,7 @@ class tavustationdata;
 /// `putobject`, `clearinfo`, `injectable`, `updateattributes`,
 /// `attributesallow`, `checkexchange`, `timefits`, `stationkind`,
 /// `kindcompatible`, `varianttime`, `stationtime`, `relativeload`,
-/// `stationcycle`, `stationlead`.
+/// `stationcycle`, `stationlead`, `drawlabel` (engine/graphics).
 class tavuinfo : public mplbinfo {
 public:
   static constexpr uint32_t noschedule = 0xFFFFFFFFu;
@@ -110,6 +110,8 @@ public:
   float stationcycle() override;
   /// The station time x 0.01 (display units).
   float stationlead(int32_t variant) override;
+  /// The chart label: the station's own number, whatever `number` says.
+  void drawlabel(int32_t x, int32_t y, int32_t number) override;
 
   // Helpers.
 

@@ -105,14 +105,14 @@ void tavuindi::orderstations()
 
 float tavuindi::opvarianttime(uint16_t object, int32_t v)
 {
-  if (object >= n || v < 1)
+  if (object >= n || v < 0)
     return 0.0f;
   // Implicit variants: the line's one variant holds every operation.
   if (lineopvariantdurations.empty())
-    return v == 1 ? static_cast<float>(opoperators[object] * opoperduration[object]) : 0.0f;
-  if (static_cast<size_t>(v) > lineopvariantdurations.size())
+    return v == 0 ? static_cast<float>(opoperators[object] * opoperduration[object]) : 0.0f;
+  if (static_cast<size_t>(v) >= lineopvariantdurations.size())
     return 0.0f;
-  const std::vector<double>& times = lineopvariantdurations[static_cast<size_t>(v - 1)];
+  const std::vector<double>& times = lineopvariantdurations[static_cast<size_t>(v)];
   std::vector<uint16_t> rows(lineopoperators.size());
   const uint32_t count = expandops(rows, std::span<const uint16_t>(&object, 1));
   double work = 0.0;

@@ -142,8 +142,6 @@ void mplbindi::printgroups()
   }
 }
 
-int32_t mplbindi::graphdisp(int32_t, int32_t) { return 0; }
-
 void mplbindi::showstatus(int32_t status) { individual::showstatus(status); }
 
 bool mplbindi::grshowwinsatstart() { return false; }
@@ -154,6 +152,8 @@ int32_t mplbindi::grmouseup(int32_t, int32_t, int32_t) { return 0; }
 
 bool mplbindi::Postprepare(instance* target)
 {
+  // A station picked in the chart of another line is none of this one.
+  selectedstation = -1;
   for (uint32_t o = 0; o < n && o < mplbdata.operations.size(); ++o)
     durations[o] = mplbdata.operations[o].averagetime;
   return lbindi::Postprepare(target);
@@ -272,8 +272,6 @@ float mplbindi::opvarianttime(uint16_t object, int32_t v)
     sum += static_cast<float>(time);
   return sum;
 }
-
-void mplbindi::drawstationload(int32_t, int32_t, float) {}
 
 uint16_t mplbindi::resolveop(int32_t row)
 {

@@ -51,8 +51,9 @@ struct exchangerequest {
 /// `afterinject`, `Localimprovement`, `wsassign`; appended, in slot order:
 /// `opallowedonws`, `maymergestations`, `mayreplace`, `precedesinslide`,
 /// `findreplacement`, `stationdisp`, `orderstations`, `opvarianttime`,
-/// `drawstationload`. The drawing slots answer neutrally until the chart
-/// windows are drawn by the engine.
+/// `drawstationload`. The main chart (`graphdisp`) and the load label
+/// (`drawstationload`) are drawn by engine/graphics; the station details,
+/// the popups and the mouse answer neutrally.
 ///
 /// Threads: every draw comes from the individual's random state, and the
 /// sliding search works in the arrays of the thread it is bound to.
@@ -94,6 +95,10 @@ public:
   void strongmutate() override;
   /// Per station in group order its number and kind, then its operations.
   void printgroups() override;
+  /// The main line chart in window 0 and the precedence graph in window 2
+  /// (engine/graphics/mainchart.cpp); "Seeking a feasible solution..." in
+  /// window 3 while the solution is not built. `index` and `flag` are not
+  /// used; 0.
   int32_t graphdisp(int32_t index, int32_t flag) override;
   void showstatus(int32_t status) override;
   bool grshowwinsatstart() override;
@@ -116,8 +121,8 @@ public:
   /// `DataInOut`): its stations in line order, each with its run-time
   /// operations in precedence order and their kinds on the station.
   void publishsolution(void* data) override;
-  /// The durations default to the operations' average times (the product
-  /// sets its own).
+  /// No station picked in the chart; the durations default to the
+  /// operations' average times (the product sets its own).
   bool Postprepare(instance* inst) override;
   void bindthreaddata(threaddatatype* record) override;
   void sharethreaddata(individual* other) override;
@@ -153,7 +158,9 @@ public:
   /// The sum of the operation's three times when it belongs to variant v,
   /// else 0.
   virtual float opvarianttime(uint16_t object, int32_t v);
-  /// The load label of a station; drawn by the chart windows.
+  /// The load label of a station whose bar starts at x with its top at y:
+  /// the load (time / cycle time) above the bar, "(1.0)" in green when it
+  /// is 1 within 0.001, red from 1 on (engine/graphics).
   virtual void drawstationload(int32_t x, int32_t y, float load);
 
   // Helpers.

@@ -535,5 +535,3 @@ double mplbinfo::relativeload(double time)
 float mplbinfo::stationcycle() { return std::numeric_limits<float>::max(); }
 
 float mplbinfo::stationlead(int32_t) { return std::numeric_limits<float>::max(); }
-
-void mplbinfo::drawlabel(int32_t, int32_t, int32_t) {}

@@ -119,7 +119,8 @@ public:
   virtual float stationcycle();
   /// No lead time of its own: the largest float.
   virtual float stationlead(int32_t variant);
-  /// The chart label of the station; drawn by the chart windows.
+  /// The chart label of the station: `number`, bold black, its text at
+  /// (x, y-3) (engine/graphics).
   virtual void drawlabel(int32_t x, int32_t y, int32_t number);
 
   // Further operations.

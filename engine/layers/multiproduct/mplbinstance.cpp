@@ -350,8 +350,8 @@ void mplbinstance::prepareinstance(population* pop, int32_t mode)
   variantspread = mplbdata.variants->nvariants > 1 ? 1 : 0;
   shownoperation = -1;
   highlightedstation = -1;
-  displayflag1 = 1;
-  displayflag2 = 1;
+  shownumbers = 1;
+  viewastyped = 1;
 }
 
 bool mplbinstance::newthreaddata(threaddatatype** record)

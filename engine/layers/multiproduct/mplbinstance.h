@@ -32,8 +32,8 @@ public:
   uint8_t variantspread = 0;      ///< the per-variant spread is shown
   int16_t shownoperation = -1;    ///< -1: none
   int16_t highlightedstation = -1;///< -1: none
-  uint8_t displayflag1 = 1;
-  uint8_t displayflag2 = 1;
+  uint8_t shownumbers = 1;        ///< the precedence graph numbers its operations
+  uint8_t viewastyped = 1;        ///< the precedence graph shows the line as typed, else as the solver sees it
 
   std::vector<uint16_t> stationorderwork; ///< work array of the station ordering (run-time operations)
   std::vector<uint16_t> visited;          ///< marks of the precedence build (run-time operations)

@@ -259,7 +259,7 @@ TEST(TavuLocal, FindReplacementAgreesWithEnumeration)
 
 // The station order follows the station numbers, and a group carrying no
 // number of the line still comes last with its operations; an operation's
-// time in a variant (counted from 1) is its work there, its operators x
+// time in a variant (counted from 0) is its work there, its operators x
 // its time per operator: the line's time in hundredths (a takes 4 with
 // its two operators, 200 each), 0 outside the variant.
 TEST(TavuLocal, StationOrderAndTimesPerVariant)
@@ -282,8 +282,8 @@ TEST(TavuLocal, StationOrderAndTimesPerVariant)
     uint16_t op;
     int32_t variant;
     float work;
-  } times[] = {{a, 1, 400.0f}, {a, 2, 0.0f}, {b, 1, 600.0f}, {b, 2, 600.0f},
-               {c, 1, 0.0f},   {c, 2, 500.0f}, {a, 0, 0.0f},  {b, 3, 0.0f}};
+  } times[] = {{a, 0, 400.0f}, {a, 1, 0.0f}, {b, 0, 600.0f}, {b, 1, 600.0f},
+               {c, 0, 0.0f},   {c, 1, 500.0f}, {a, -1, 0.0f}, {b, 2, 0.0f}};
   for (const auto& t : times)
     EXPECT_FLOAT_EQ(x.opvarianttime(t.op, t.variant), t.work) << "operation " << t.op << ", variant " << t.variant;
 

@@ -1,0 +1,51 @@
+#ifndef KV_ENGINE_API_GRCONTEXT_H
+#define KV_ENGINE_API_GRCONTEXT_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/api/tavumgga.h"
+
+class individual;
+
+/// The graphics context that all engine drawing shares: the surface the
+/// host lent for the window it selected, the colour of the surface's pen
+/// as the engine last set it, the number of the window being drawn, and
+/// what the main chart shows.
+///
+/// Only the window thread draws. The fields that other threads may touch
+/// (a window selected around a drawing request from the run thread, a line
+/// loaded or released there) are atomic, so that a selection made there
+/// and the drawing on the window thread never race; a drawing request from
+/// another thread goes to the host's synchronous graph request, never to a
+/// drawing call.
+
+/// The pen colour that no pen has: the next pen selection sets one.
+inline constexpr uint32_t nopencolor = 0xFF000000u;
+
+extern std::atomic<tavu_dc*> grdc;          ///< the lent surface; null draws nothing
+extern std::atomic<uint32_t> grpencolor;    ///< colour of the surface's pen, or `nopencolor`
+extern std::atomic<uint8_t> grwindow;       ///< number of the window being drawn or receiving an event
+/// The brush last asked for: its colour and its style code (grprimitives.h).
+/// Read and written by the window thread only.
+extern uint32_t grbrushcolor;
+extern int32_t grbrushstyle;
+/// The solution the main chart showed last; null until it is first drawn,
+/// and again once its line is released or another is loaded.
+extern std::atomic<individual*> chartindi;
+/// The point of the main chart at which the user last clicked a station.
+extern std::atomic<int32_t> chartclickx;
+extern std::atomic<int32_t> chartclicky;
+
+/// Makes `window` the drawing target: the host's `selectgrdevice`, which
+/// lends that window's surface; the pen colour forgotten, since the new
+/// surface may hold any pen; `grwindow` set. Every drawing of a window and
+/// every graph event opens with it.
+void selectgrwindow(int32_t window);
+
+/// Forgets what the main chart showed: `chartindi` and the click point.
+/// Called when a line is loaded or released, so that no drawing or event
+/// reaches a solution of another line.
+void forgetchart();
+
+#endif

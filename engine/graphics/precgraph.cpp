@@ -1,0 +1,298 @@
+// The precedence graph window.
+#include "engine/graphics/precgraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/api/callbacks.h"
+#include "engine/api/grcontext.h"
+#include "engine/graphics/chartlayout.h"
+#include "engine/graphics/grprimitives.h"
+#include "engine/layers/multiproduct/mplbindi.h"
+#include "engine/layers/multiproduct/mplbinstance.h"
+#include "engine/linefile/linetables.h"
+#include "engine/linefile/mplbdata.h"
+#include "engine/linefile/orgfile.h"
+#include "engine/linefile/predecessors.h"
+
+namespace {
+
+constexpr int32_t graphwidth = 400;
+constexpr int32_t graphheight = 600;
+constexpr int32_t ringradius = 20;
+constexpr uint32_t nostation = 0xFFFFFFFFu;
+
+size_t rowcount() { return orgfile != nullptr ? std::min<size_t>(static_cast<size_t>(std::max(orgfile->nops, 0)), orgfile->ops.size()) : 0; }
+
+// A pixel of a row's drawing position plus an offset, the sum taken in
+// floating point and truncated.
+int32_t at(float base, float offset) { return pixel(base + offset); }
+
+uint32_t linkcolour(int64_t link)
+{
+  if (link >= 0 && orgfile->links != nullptr && link < orgfile->links->count &&
+      static_cast<size_t>(link) < orgfile->links->colors.size())
+    return static_cast<uint32_t>(orgfile->links->colors[static_cast<size_t>(link)]);
+  return 0x0000FF;
+}
+
+// The centre of a row's node, for arrows and rings.
+float centrex(size_t row) { return orgfile->ops[row].drawx + 7.0f; }
+float centrey(size_t row) { return orgfile->ops[row].drawy + 3.0f; }
+
+void rings(size_t row, uint32_t bright, uint32_t dark)
+{
+  const float cx = centrex(row), cy = centrey(row);
+  usebrush(0x00DFFF, brushhollow);
+  usepen(bright);
+  drawcircle(pixel(cx + 1.0f), pixel(cy), ringradius);
+  drawcircle(pixel(cx), pixel(cy + 1.0f), ringradius);
+  usepen(dark);
+  drawcircle(pixel(cx), pixel(cy), ringradius);
+}
+
+void arrowbetween(size_t from, size_t to)
+{
+  precgrapharrow(pixel(centrex(from)), pixel(centrey(from)), pixel(centrex(to)), pixel(centrey(to)));
+}
+
+// The solver operation of every row: by its own row, else by its link.
+std::vector<uint16_t> rowoperations(size_t rows)
+{
+  std::vector<uint16_t> rowop(rows, noop);
+  std::vector<uint16_t> linkop(MAXNBLINKS, noop);
+  for (const operation& op : mplbdata.operations) {
+    if (op.row < rows && rowop[op.row] == noop)
+      rowop[op.row] = op.index;
+    if (op.link < linkop.size() && linkop[op.link] == noop)
+      linkop[op.link] = op.index;
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    const int32_t link = orgfile->ops[r].link;
+    if (rowop[r] == noop && link >= 0 && static_cast<size_t>(link) < linkop.size())
+      rowop[r] = linkop[static_cast<size_t>(link)];
+  }
+  return rowop;
+}
+
+// The group at a display position of the station order; nogroup when the
+// solution has no station there.
+uint16_t highlightedgroup(const mplbindi& x, const mplbinstance* problem)
+{
+  if (problem == nullptr || x.groups == nullptr || problem->highlightedstation < 0 ||
+      problem->highlightedstation >= x.k)
+    return nogroup;
+  return x.stationorder[problem->highlightedstation];
+}
+
+// The operation data of a node, from the solver record or the line file.
+struct nodedata {
+  size_t row = 0;
+  int32_t kind = 0;
+  bool fixed = false;
+  int64_t link = -1;
+  bool placed = false; ///< on a station of the line file that it may not leave
+};
+
+bool nodeof(uint32_t n, bool solverview, nodedata& node)
+{
+  const size_t rows = rowcount();
+  if (solverview) {
+    if (n >= mplbdata.operations.size())
+      return false;
+    const operation& op = mplbdata.operations[n];
+    node = {op.row, op.kind, op.timemode == timesfixed, op.link == nolink ? -1 : int64_t{op.link},
+            op.filestation != nostation && op.movable == 0};
+  } else {
+    if (n >= rows)
+      return false;
+    const orgoptype& r = orgfile->ops[n];
+    node = {n, r.kind, r.fixed != 0, r.link, r.station != -1 && r.movable == 0};
+  }
+  return node.row < rows;
+}
+
+} // namespace
+
+void precgrapharrow(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  drawline(x1, y1, x2, y2);
+  const float mx = (static_cast<float>(x1) + static_cast<float>(x2)) / 2.0f;
+  const float my = (static_cast<float>(y1) + static_cast<float>(y2)) / 2.0f;
+  const float length = std::hypot(mx - static_cast<float>(x1), my - static_cast<float>(y1));
+  if (length == 0.0f)
+    return;
+  const float dx = (mx - static_cast<float>(x1)) * 5.0f / length;
+  const float dy = (my - static_cast<float>(y1)) * 5.0f / length;
+  const float tx = mx + dx, ty = my + dy;
+  const float bx = mx - dx + 0.5f, by = my - dy + 0.5f;
+  drawline(pixel(bx - dy), pixel(by + dx), pixel(tx), pixel(ty));
+  drawline(pixel(bx + dy), pixel(by - dx), pixel(tx), pixel(ty));
+}
+
+void precgraphnode(mplbindi& x, uint32_t n, bool solverview, const uint16_t* rowop)
+{
+  nodedata node;
+  if (!nodeof(n, solverview, node))
+    return;
+  const orgoptype& row = orgfile->ops[node.row];
+  const float px = row.drawx, py = row.drawy;
+  const int32_t left = at(px, 0), top = at(py, 0), right = at(px, 14), bottom = at(py, 7);
+
+  const int32_t variant = chartvariant(x);
+  if (variant >= 0) {
+    uint16_t op = solverview ? static_cast<uint16_t>(n) : rowop != nullptr ? rowop[n] : noop;
+    const bool member = op < mplbdata.operations.size() && mplbdata.operations[op].invariant(variant);
+    usepen(0x202020);
+    usebrush(member ? 0x00DFFF : 0xB0B0B0, brushsolid);
+    drawrect(left, top, right, bottom);
+    return;
+  }
+
+  if (node.fixed) {
+    usepen(0x00007F);
+    usebrush(0x0000FF, brushsolid);
+    drawrect(left, bottom, at(px, 5), at(py, 12));
+  }
+  if (node.link >= 0) {
+    usepen(0x000000);
+    usebrush(linkcolour(node.link), brushsolid);
+    drawrect(at(px, -6), top, left, bottom);
+  }
+  if (node.placed) {
+    usebrush(0xFFFF00, brushsolid);
+    usepen(solverview ? 0x00007F : 0x000000);
+    drawrect(right, top, at(px, 22), bottom);
+  }
+  const auto part = [&](uint32_t pen, uint32_t brush, int32_t from, int32_t to) {
+    usepen(pen);
+    usebrush(brush, brushsolid);
+    drawrect(at(px, static_cast<float>(from)), top, at(px, static_cast<float>(to)), bottom);
+  };
+  constexpr uint32_t mpen = 0x7F0000, mbrush = 0xFF2020, rpen = 0x505050, rbrush = 0x909090, apen = 0x303030,
+                     abrush = 0x707070;
+  switch (node.kind) {
+  case kindmanual: part(mpen, mbrush, 0, 14); break;
+  case kindrobotized: part(rpen, rbrush, 0, 14); break;
+  case kindautomated: part(apen, abrush, 0, 14); break;
+  case kindmanualrobotized:
+    part(mpen, mbrush, 0, 7);
+    part(rpen, rbrush, 7, 14);
+    break;
+  case kindmanualautomated:
+    part(mpen, mbrush, 0, 7);
+    part(apen, abrush, 7, 14);
+    break;
+  case kindrobotizedautomated:
+    part(rpen, rbrush, 0, 7);
+    part(apen, abrush, 7, 14);
+    break;
+  case kindany:
+    part(mpen, mbrush, 0, 4);
+    part(apen, abrush, 4, 9);
+    part(rpen, rbrush, 9, 14);
+    break;
+  default: drawrect(left, top, right, bottom); break;
+  }
+
+  const auto* problem = dynamic_cast<const mplbinstance*>(x.inst);
+  if (problem != nullptr && problem->shownumbers != 0) {
+    usepen(0x000000);
+    outlinedtext(at(px, 5), at(py, 12), charttext("%d", static_cast<int>(node.row)), false);
+  }
+}
+
+void precgraphdisp(mplbindi& x)
+{
+  selectgrwindow(2);
+  usebrush(0xE0E0E0, brushsolid);
+  usepen(0xB0B0B0);
+  drawrect(0, 0, graphwidth, graphheight);
+  for (int32_t gx = 0; gx <= 350; gx += 50)
+    drawline(gx, 20, gx, graphheight);
+  for (int32_t gy = 20; gy <= 570; gy += 50)
+    drawline(0, gy, graphwidth, gy);
+  usepen(0x505050);
+  usebrush(0xFF2020, brushsolid);
+  drawrect(0, 0, graphwidth, 20);
+
+  const size_t rows = rowcount();
+  usebrush(0xB0B0B0, brushsolid);
+  usepen(0xB0B0B0);
+  for (size_t r = 0; r < rows; ++r) {
+    const orgoptype& row = orgfile->ops[r];
+    drawrect(at(row.drawx, 3), at(row.drawy, 3), at(row.drawx, 17), at(row.drawy, 10));
+  }
+
+  const auto* problem = dynamic_cast<const mplbinstance*>(x.inst);
+  const uint16_t station = highlightedgroup(x, problem);
+  const group* highlighted = station != nogroup ? &x.groups[station] : nullptr;
+  if (problem == nullptr || problem->viewastyped != 0) {
+    // As typed in the line file.
+    usepen(0x000000);
+    std::vector<uint16_t> preds;
+    int32_t direct = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      predecessorsof(*orgfile, static_cast<int32_t>(r), preds, direct);
+      for (uint16_t p : preds)
+        if (p < rows)
+          arrowbetween(p, r);
+    }
+    const std::vector<uint16_t> rowop = rowoperations(rows);
+    for (size_t r = 0; r < rows; ++r)
+      precgraphnode(x, static_cast<uint32_t>(r), false, rowop.data());
+    for (uint16_t j = 0; highlighted != nullptr && j < highlighted->count; ++j) {
+      const uint16_t op = x.objects[highlighted->first + j];
+      const size_t v = op < mplbdata.operations.size() ? mplbdata.operations[op].row : rows;
+      if (v >= rows)
+        continue;
+      const int32_t link = orgfile->ops[v].link;
+      if (link < 0) {
+        rings(v, 0x00FF00, 0x007F00);
+        continue;
+      }
+      for (size_t r = 0; r < rows; ++r)
+        if (orgfile->ops[r].link == link)
+          rings(r, 0x00FF00, 0x007F00);
+    }
+  } else {
+    // As the solver sees it.
+    for (size_t r = 0; r < rows; ++r) {
+      const orgoptype& row = orgfile->ops[r];
+      if (row.link < 0)
+        continue;
+      usepen(0x000000);
+      usebrush(linkcolour(row.link), brushsolid);
+      drawrect(at(row.drawx, 0), at(row.drawy, 0), at(row.drawx, 14), at(row.drawy, 7));
+    }
+    usepen(0x000000);
+    const size_t n = std::min<size_t>(mplbdata.operations.size(), MAXNBROBJ);
+    for (size_t i = 0; predlist != nullptr && i < n; ++i) {
+      const size_t to = mplbdata.operations[i].row;
+      for (uint16_t e = 0; e < predlist[i].count; ++e) {
+        const uint16_t p = predlist[i].numbers[e];
+        const size_t from = p < n ? mplbdata.operations[p].row : rows;
+        if (from < rows && to < rows)
+          arrowbetween(from, to);
+      }
+    }
+    for (size_t i = 0; i < n; ++i)
+      precgraphnode(x, static_cast<uint32_t>(i), true, nullptr);
+    for (uint16_t j = 0; highlighted != nullptr && j < highlighted->count; ++j) {
+      const uint16_t op = x.objects[highlighted->first + j];
+      if (op < n && mplbdata.operations[op].row < rows)
+        rings(mplbdata.operations[op].row, 0x00FF00, 0x007F00);
+    }
+  }
+
+  if (problem != nullptr && problem->shownoperation >= 0 &&
+      static_cast<size_t>(problem->shownoperation) < mplbdata.operations.size()) {
+    const size_t row = mplbdata.operations[static_cast<size_t>(problem->shownoperation)].row;
+    if (row < rows) {
+      outlinedtext(5, 7, orgfile->ops[row].name.c_str(), false);
+      rings(row, 0x0000FF, 0x00007F);
+    }
+  }
+  hostcall(repaintfunc)();
+}

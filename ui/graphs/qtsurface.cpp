@@ -1,0 +1,161 @@
+// The engine's drawing surface on a graph window's image.
+#include "ui/graphs/qtsurface.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/colorref.h"
+
+namespace {
+
+// A painter on the image with the chart's settings: no antialiasing and a
+// transparent background, so that hatches and text leave what lies
+// between their strokes.
+class chartpainter : public QPainter {
+public:
+  explicit chartpainter(QImage* image) : QPainter(image)
+  {
+    setRenderHint(QPainter::Antialiasing, false);
+    setBackgroundMode(Qt::TransparentMode);
+  }
+};
+
+QPen chartpen(const QColor& colour)
+{
+  QPen pen(colour, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+Qt::BrushStyle hatchstyle(int32_t code)
+{
+  switch (code) {
+  case 0: return Qt::SolidPattern;
+  case 1: return Qt::NoBrush;
+  case 2: return Qt::HorPattern;
+  case 3: return Qt::VerPattern;
+  case 4: return Qt::FDiagPattern;
+  case 5: return Qt::BDiagPattern;
+  case 7: return Qt::DiagCrossPattern;
+  default: return Qt::CrossPattern;
+  }
+}
+
+} // namespace
+
+const tavu_dc_ops qtsurface::ops_ = {&qtsurface::pen,     &qtsurface::brush, &qtsurface::line,     &qtsurface::rect,
+                                     &qtsurface::ellipse, &qtsurface::text,  &qtsurface::textwidth};
+
+qtsurface::qtsurface(QImage* image) : image_(image), font_(chartfont())
+{
+  handle_.ops = &ops_;
+  handle_.owner = this;
+}
+
+QFont qtsurface::chartfont()
+{
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+void qtsurface::pen(tavu_dc* dc, uint32_t colorref) { of(dc).pen_ = colorrefcolour(colorref); }
+
+void qtsurface::brush(tavu_dc* dc, uint32_t colorref, int32_t code)
+{
+  of(dc).brush_ = QBrush(colorrefcolour(colorref), hatchstyle(code));
+}
+
+// Lines are stepped here rather than by a painter: a painter leaves out
+// the pixel at the right or lower end whichever way the line goes, where
+// the chart drawing leaves out the pixel of the end point.
+void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  qtsurface& s = of(dc);
+  if (s.image_ == nullptr)
+    return;
+  const int64_t dx = std::abs(int64_t{x2} - x1), dy = -std::abs(int64_t{y2} - y1);
+  const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const int32_t width = s.image_->width(), height = s.image_->height();
+  int64_t error = dx + dy;
+  int32_t x = x1, y = y1;
+  while (x != x2 || y != y2) {
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      s.image_->setPixelColor(x, y, s.pen_);
+    const int64_t twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+  qtsurface& s = of(dc);
+  if (s.image_ == nullptr)
+    return;
+  if (left > right)
+    std::swap(left, right);
+  if (top > bottom)
+    std::swap(top, bottom);
+  const int32_t width = right - left, height = bottom - top;
+  if (width < 1 || height < 1)
+    return;
+  chartpainter painter(s.image_);
+  // One or two pixels across are all outline.
+  if (width <= 2 || height <= 2) {
+    painter.fillRect(QRect(left, top, width, height), s.pen_);
+    return;
+  }
+  painter.fillRect(QRect(left + 1, top + 1, width - 2, height - 2), s.brush_);
+  painter.setPen(chartpen(s.pen_));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(left, top, width - 1, height - 1));
+}
+
+void qtsurface::ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+  qtsurface& s = of(dc);
+  if (s.image_ == nullptr)
+    return;
+  if (left > right)
+    std::swap(left, right);
+  if (top > bottom)
+    std::swap(top, bottom);
+  if (right - left < 2 || bottom - top < 2)
+    return;
+  chartpainter painter(s.image_);
+  painter.setPen(chartpen(s.pen_));
+  painter.setBrush(s.brush_);
+  painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len)
+{
+  qtsurface& s = of(dc);
+  if (s.image_ == nullptr || latin1 == nullptr || len <= 0)
+    return;
+  chartpainter painter(s.image_);
+  painter.setFont(s.font_);
+  painter.setPen(s.pen_);
+  painter.drawText(x, y + QFontMetrics(s.font_).ascent(), QString::fromLatin1(latin1, len));
+}
+
+int32_t qtsurface::textwidth(tavu_dc* dc, const char* latin1, int32_t len)
+{
+  if (latin1 == nullptr || len <= 0)
+    return 0;
+  return QFontMetrics(of(dc).font_).horizontalAdvance(QString::fromLatin1(latin1, len));
+}

@@ -1,0 +1,62 @@
+#ifndef KV_UI_GRAPHS_QTSURFACE_H
+#define KV_UI_GRAPHS_QTSURFACE_H
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include <cstdint>
+
+#include "engine/api/tavumgga.h"
+
+class QImage;
+
+/// The engine's drawing surface (`tavu_dc`) on an image: a graph window's
+/// back bitmap. It keeps the pen and brush the engine selects and draws by
+/// the engine's pixel rules: a line leaves out its end pixel (a cosmetic
+/// pen with flat caps), a rectangle covers left..right-1 by top..bottom-1
+/// whichever way round it is given, hatches are 8-pixel patterns with
+/// transparent gaps, and text is Latin-1 in a fixed pixel-size font with
+/// its cells' top left corner at the point, on a transparent background.
+///
+/// Each call paints with a painter of its own, so no painter outlives the
+/// image or a change of it. Without an image every call does nothing.
+///
+/// Thread: the window thread.
+class qtsurface {
+public:
+  explicit qtsurface(QImage* image = nullptr);
+  qtsurface(const qtsurface&) = delete;
+  qtsurface& operator=(const qtsurface&) = delete;
+
+  /// The image drawn on from now on; null for none.
+  void setimage(QImage* image) { image_ = image; }
+  QImage* image() const { return image_; }
+  /// What the engine is lent (`pushgrenv`).
+  tavu_dc* dc() { return &handle_; }
+  /// The font of the chart texts: DejaVu Sans at 11 pixels, without
+  /// antialiasing, so that a text is its colour and nothing else.
+  static QFont chartfont();
+
+private:
+  struct handle : tavu_dc {
+    qtsurface* owner;
+  };
+  static qtsurface& of(tavu_dc* dc) { return *static_cast<handle*>(dc)->owner; }
+  static void pen(tavu_dc* dc, uint32_t colorref);
+  static void brush(tavu_dc* dc, uint32_t colorref, int32_t code);
+  static void line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  static void rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  static void ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  static void text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len);
+  static int32_t textwidth(tavu_dc* dc, const char* latin1, int32_t len);
+  static const tavu_dc_ops ops_;
+
+  handle handle_;
+  QImage* image_;
+  QColor pen_{Qt::black};
+  QBrush brush_{Qt::white};
+  QFont font_;
+};
+
+#endif

@@ -31,6 +31,7 @@ TEST(ExportsBeforeStartUp, AnswerTheirNeutralValues)
   char text[] = "not a line";
   char* result = nullptr;
   char* choices = nullptr;
+  char* items[22] = {};
   char* values = nullptr;
   int32_t generation = -7;
   int32_t age = -7;
@@ -81,6 +82,24 @@ TEST(ExportsBeforeStartUp, AnswerTheirNeutralValues)
       {"saveinstance", [] { return intptr_t{saveinstance("/tmp/kv-never-written")}; }, 0},
       {"savepopulation", [] { return intptr_t{savepopulation("p")}; }, 0},
       {"loadpopulation", [] { return intptr_t{loadpopulation("p")}; }, 0},
+      {"grpopup", [&] { return intptr_t{grpopup(1, 2, 0, items)}; }, 0},
+      {"grpopupoptcall", [] { return intptr_t{grpopupoptcall(1, 2, 0, 0)}; }, 0},
+      {"grsetwinsize", [] { return intptr_t{grsetwinsize(800, 400, 0, 0)}; }, 0},
+      {"grmousedn", [] { return intptr_t{grmousedn(1, 2, 0)}; }, 0},
+      {"grmousehint", [] { return reinterpret_cast<intptr_t>(grmousehint(1, 2, 0)); }, 0},
+      {"grkeydn", [] { return intptr_t{grkeydn(11, 2, 1, 2, 0)}; }, 0},
+      {"cmdgrkeydn", [] { return intptr_t{cmdgrkeydn(11, 2, 1, 2)}; }, 0},
+      {"grmousewheel", [] { return intptr_t{grmousewheel(1, 2, 0, 120)}; }, 0},
+      {"grmouseup", [] { return intptr_t{grmouseup(1, 2, 0)}; }, 0},
+      {"grmouseok4drag", [] { return intptr_t{grmouseok4drag(1, 2, 0)}; }, 0},
+      {"grmousedrag", [] { return intptr_t{grmousedrag(1, 2, 3, 4, 0)}; }, 0},
+      {"grmousedrop", [] { return intptr_t{grmousedrop(1, 2, 3, 4, 0)}; }, 0},
+      {"grshowwinsatstart", [] { return intptr_t{grshowwinsatstart()}; }, 1},
+      {"grwinhelp", [] { return intptr_t{grwinhelp(1, 2, 3)}; }, 0},
+      {"graphdisplayglobal", [] { return intptr_t{graphdisplayglobal(nullptr, 0, 0)}; }, 0},
+      {"graphdisplayindi", [] { return intptr_t{graphdisplayindi(0)}; }, 0},
+      {"grsynchronizecall", [] { return intptr_t{grsynchronizecall(nullptr, 1, 2)}; }, 0},
+      {"callgraphuserfunc", [] { return intptr_t{callgraphuserfunc()}; }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +117,8 @@ TEST(ExportsBeforeStartUp, AnswerTheirNeutralValues)
   setmainwinhandle(0);
   setwebbrowserexe(nullptr);
   interruptrequest();
+  spendtime();
+  showpop();
   EXPECT_EQ(getmaxage(), 100);
   EXPECT_EQ(generation, -7);
   EXPECT_EQ(result, nullptr);

@@ -6,12 +6,22 @@
 
 namespace {
 
+QApplication* application = nullptr;
+
 class QtAppEnvironment : public testing::Environment {
 public:
   void SetUp() override
   {
     testapp();
     UIThreadId = std::this_thread::get_id();
+  }
+  // The application goes before the exit handlers: Qt's own global caches
+  // (the brush patterns among them) are freed by those, and the
+  // application's clean-up still reaches into them.
+  void TearDown() override
+  {
+    delete application;
+    application = nullptr;
   }
 };
 
@@ -26,6 +36,7 @@ QApplication& testapp()
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  if (application == nullptr)
+    application = new QApplication(argc, argv);
+  return *application;
 }

@@ -59,6 +59,7 @@ void recordingdc::record(drawcall call)
   call.pencolour = pen_;
   call.brushcolour = brushcolour_;
   call.brushcode = brushcode_;
+  call.thread = std::this_thread::get_id();
   calls_.push_back(std::move(call));
 }
 

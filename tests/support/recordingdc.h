@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/api/tavumgga.h"
@@ -20,6 +21,7 @@ struct drawcall {
   int32_t brushcode = 0;
   uint32_t colour = 0;                ///< pen and brush calls: the colour asked for
   int32_t code = 0;                   ///< brush calls: the code asked for
+  std::thread::id thread;             ///< the thread that made the call
 };
 
 /// A drawing surface that records the engine's calls. Text is measured as

@@ -80,7 +80,8 @@ static void add(struct text* t, const char* format, ...)
   }
 }
 
-/* The line in the sectioned form; the caller frees it. */
+/* The line in the sectioned form, each operation at its own place of the
+** precedence graph; the caller frees it. */
 static char* linetext(const struct line* l)
 {
   struct text t = {malloc(256), 0, 256};
@@ -93,7 +94,10 @@ static char* linetext(const struct line* l)
     for (int p = 0; p < o; ++p)
       if (l->pred[o][p])
         add(&t, "%d\t%d\n", o, p);
-  add(&t, "</PRECEDENCE CONSTRAINTS>\n<WORKSTATION TABLE>\n");
+  add(&t, "</PRECEDENCE CONSTRAINTS>\n<PRECEDENCE GRAPH>\n");
+  for (int o = 0; o < l->n; ++o)
+    add(&t, "%d\t%d\t%d\n", o, 40 * (o % 8), 80 * (o / 8));
+  add(&t, "</PRECEDENCE GRAPH>\n<WORKSTATION TABLE>\n");
   for (int g = 0; g < l->w; ++g)
     add(&t, "%d\tW%d\tM\t0\t%d\t%d\n", g, g, l->cycle, l->peak);
   add(&t, "</WORKSTATION TABLE>\n<VARIANTS TABLE>\n");

@@ -95,6 +95,9 @@ int32_t pixel(double value)
 
 void usepen(uint32_t colour)
 {
+  // A colour is its low 24 bits: a high byte must neither pass for the
+  // no-pen mark nor make a second pen of one colour.
+  colour &= 0xFFFFFFu;
   if (colour == grpencolor.load(std::memory_order_relaxed))
     return;
   tavu_dc* dc = surfacewith(&tavu_dc_ops::pen);
@@ -106,6 +109,7 @@ void usepen(uint32_t colour)
 
 void usebrush(uint32_t colour, int32_t style)
 {
+  colour &= 0xFFFFFFu;
   grbrushcolor = colour;
   grbrushstyle = style;
   if (style < brushsolid || style >= brushkeep)

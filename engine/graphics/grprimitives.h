@@ -38,8 +38,8 @@ void grwindowextent(int32_t window, int32_t& width, int32_t& height);
 /// zero, saturated to +-2^20 (far outside any window), 0 for NaN.
 int32_t pixel(double value);
 
-/// Selects a solid pen of one pixel in `colour`, which is also the text
-/// colour, unless the surface's pen already has that colour.
+/// Selects a solid pen of one pixel in `colour` (its low 24 bits), which is
+/// also the text colour, unless the surface's pen already has that colour.
 void usepen(uint32_t colour);
 /// Records the brush asked for and selects it (codes of `brushstyle`);
 /// from `brushkeep` on the brush selected before stays in use.

@@ -66,6 +66,14 @@ TEST_F(Primitives, APenIsSetOnlyForANewColourOrANewWindow)
   EXPECT_EQ(grpencolor.load(), nopencolor);
   usepen(0x654321);
   EXPECT_EQ(dc().of(drawcall::pen).size(), 3u);
+  // A colour is its low 24 bits: the no-pen mark as a colour is black, and
+  // a high byte makes no second pen.
+  selectgrwindow(0);
+  usepen(nopencolor);
+  usepen(0x02000000);
+  const std::vector<drawcall> pens = dc().of(drawcall::pen);
+  ASSERT_EQ(pens.size(), 4u);
+  EXPECT_EQ(pens.back().colour, 0x000000u);
 }
 
 TEST_F(Primitives, BrushCodesFrom15OnKeepTheBrushBefore)

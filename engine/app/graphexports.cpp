@@ -17,6 +17,17 @@ constexpr int popupitems = 21;
 // A loaded line is in place: the events reach the template solution.
 bool served() { return instanceready.load() != 0 && templateindi != nullptr; }
 
+// An event that makes its window the drawing target before the template
+// solution answers it; 0 when it is not served.
+template <typename Event>
+int32_t selecting(int32_t window, Event&& event)
+{
+  if (!served())
+    return 0;
+  selectgrwindow(window);
+  return event(*templateindi);
+}
+
 } // namespace
 
 extern "C" void pushgrenv(tavu_dc* dc) { grdc = dc; }
@@ -56,10 +67,7 @@ extern "C" int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, u
 
 extern "C" int32_t grmousedn(int32_t x, int32_t y, int32_t window)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grmousedn(x, y, window);
+  return selecting(window, [&](individual& solution) { return solution.grmousedn(x, y, window); });
 }
 
 extern "C" const char* grmousehint(int32_t x, int32_t y, int32_t window)
@@ -69,10 +77,7 @@ extern "C" const char* grmousehint(int32_t x, int32_t y, int32_t window)
 
 extern "C" int32_t grkeydn(uint8_t key, uint8_t modifiers, int32_t x, int32_t y, int32_t window)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grkeydn(key, modifiers, x, y, window);
+  return selecting(window, [&](individual& solution) { return solution.grkeydn(key, modifiers, x, y, window); });
 }
 
 extern "C" uint8_t cmdgrkeydn(uint8_t key, uint8_t modifiers, int32_t x, int32_t y)
@@ -82,18 +87,12 @@ extern "C" uint8_t cmdgrkeydn(uint8_t key, uint8_t modifiers, int32_t x, int32_t
 
 extern "C" int32_t grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grmousewheel(x, y, window, delta);
+  return selecting(window, [&](individual& solution) { return solution.grmousewheel(x, y, window, delta); });
 }
 
 extern "C" int32_t grmouseup(int32_t x, int32_t y, int32_t window)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grmouseup(x, y, window);
+  return selecting(window, [&](individual& solution) { return solution.grmouseup(x, y, window); });
 }
 
 extern "C" uint8_t grmouseok4drag(int32_t x, int32_t y, int32_t window)
@@ -103,18 +102,12 @@ extern "C" uint8_t grmouseok4drag(int32_t x, int32_t y, int32_t window)
 
 extern "C" int32_t grmousedrag(int32_t startx, int32_t starty, int32_t x, int32_t y, int32_t window)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grmousedrag(startx, starty, x, y, window);
+  return selecting(window, [&](individual& solution) { return solution.grmousedrag(startx, starty, x, y, window); });
 }
 
 extern "C" int32_t grmousedrop(int32_t startx, int32_t starty, int32_t endx, int32_t endy, int32_t window)
 {
-  if (!served())
-    return 0;
-  selectgrwindow(window);
-  return templateindi->grmousedrop(startx, starty, endx, endy, window);
+  return selecting(window, [&](individual& solution) { return solution.grmousedrop(startx, starty, endx, endy, window); });
 }
 
 extern "C" void spendtime(void)

@@ -6,6 +6,7 @@
 #include "engine/api/callbacks.h"
 #include "engine/api/grcontext.h"
 #include "engine/framework/fitness.h"
+#include "engine/graphics/chartcolours.h"
 #include "engine/graphics/chartlayout.h"
 #include "engine/graphics/grprimitives.h"
 #include "engine/graphics/precgraph.h"
@@ -19,18 +20,8 @@
 namespace {
 
 constexpr float nofigure = std::numeric_limits<float>::max();
-constexpr uint32_t nostation = 0xFFFFFFFFu; // an operation the line file places on no station
 constexpr int32_t w = columnwidth;
 constexpr int32_t W = chartwidth;
-
-// The pen and brush of a kind of work in a column (manual, robotized,
-// automated).
-struct kindcolours {
-  uint32_t pen, brush;
-};
-constexpr kindcolours manualcolours{0x7F0000, 0xFF2020};
-constexpr kindcolours robotcolours{0x505050, 0x909090};
-constexpr kindcolours automatcolours{0x303030, 0x707070};
 
 void kindrect(const kindcolours& colours, int32_t style, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
@@ -39,12 +30,13 @@ void kindrect(const kindcolours& colours, int32_t style, int32_t left, int32_t t
   drawrect(left, top, right, bottom);
 }
 
-uint32_t linkcolour(uint32_t link)
+// A variant button, 16 pixels wide in the title bar, before its sign.
+void variantbutton(int32_t left)
 {
-  if (orgfile != nullptr && orgfile->links != nullptr && link < static_cast<uint32_t>(orgfile->links->count) &&
-      link < orgfile->links->colors.size())
-    return static_cast<uint32_t>(orgfile->links->colors[link]);
-  return 0x0000FF;
+  usebrush(0xC0C0C0, brushsolid);
+  usepen(0x505050);
+  drawrect(left, 2, left + 16, 18);
+  bevelframe(left, 2, left + 16, 18);
 }
 
 void header(mplbindi& x, int32_t variant)
@@ -67,18 +59,12 @@ void header(mplbindi& x, int32_t variant)
 
   // The variant selector: the next-variant button with its plus sign, the
   // previous-variant button with its minus sign, the box naming the variant.
-  usebrush(0xC0C0C0, brushsolid);
-  usepen(0x505050);
-  drawrect(W - 26, 2, W - 10, 18);
-  bevelframe(W - 26, 2, W - 10, 18);
+  variantbutton(W - 26);
   usepen(0x007F00);
   usebrush(0x00FF00, brushsolid);
   drawrect(W - 19, 5, W - 17, 15);
   drawrect(W - 23, 9, W - 13, 11);
-  usebrush(0xC0C0C0, brushsolid);
-  usepen(0x505050);
-  drawrect(W - 186, 2, W - 170, 18);
-  bevelframe(W - 186, 2, W - 170, 18);
+  variantbutton(W - 186);
   usepen(0x007F00);
   usebrush(0x007F00, brushsolid);
   drawrect(W - 183, 9, W - 173, 11);
@@ -162,7 +148,7 @@ void drawsegment(const stationcolumn& c, const chartsegment& s, double middle)
   const operation& op = mplbdata.operations[s.op];
   const int32_t x0 = c.x0, top = s.top, bottom = s.bottom;
   const int32_t style = optionalwork[s.op] < 0 ? brushbdiagonal : brushsolid;
-  if (op.filestation != nostation && op.movable == 0) {
+  if (op.filestation != nofilestation && op.movable == 0) {
     usepen(0x7F0000);
     usebrush(0xFFFF00, brushsolid);
     drawrect(x0, top, x0 + w, bottom);

@@ -7,6 +7,7 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/api/grcontext.h"
+#include "engine/graphics/chartcolours.h"
 #include "engine/graphics/chartlayout.h"
 #include "engine/graphics/grprimitives.h"
 #include "engine/layers/multiproduct/mplbindi.h"
@@ -21,21 +22,12 @@ namespace {
 constexpr int32_t graphwidth = 400;
 constexpr int32_t graphheight = 600;
 constexpr int32_t ringradius = 20;
-constexpr uint32_t nostation = 0xFFFFFFFFu;
 
 size_t rowcount() { return orgfile != nullptr ? std::min<size_t>(static_cast<size_t>(std::max(orgfile->nops, 0)), orgfile->ops.size()) : 0; }
 
 // A pixel of a row's drawing position plus an offset, the sum taken in
 // floating point and truncated.
 int32_t at(float base, float offset) { return pixel(base + offset); }
-
-uint32_t linkcolour(int64_t link)
-{
-  if (link >= 0 && orgfile->links != nullptr && link < orgfile->links->count &&
-      static_cast<size_t>(link) < orgfile->links->colors.size())
-    return static_cast<uint32_t>(orgfile->links->colors[static_cast<size_t>(link)]);
-  return 0x0000FF;
-}
 
 // The centre of a row's node, for arrows and rings.
 float centrex(size_t row) { return orgfile->ops[row].drawx + 7.0f; }
@@ -103,7 +95,7 @@ bool nodeof(uint32_t n, bool solverview, nodedata& node)
       return false;
     const operation& op = mplbdata.operations[n];
     node = {op.row, op.kind, op.timemode == timesfixed, op.link == nolink ? -1 : int64_t{op.link},
-            op.filestation != nostation && op.movable == 0};
+            op.filestation != nofilestation && op.movable == 0};
   } else {
     if (n >= rows)
       return false;
@@ -165,33 +157,31 @@ void precgraphnode(mplbindi& x, uint32_t n, bool solverview, const uint16_t* row
     usepen(solverview ? 0x00007F : 0x000000);
     drawrect(right, top, at(px, 22), bottom);
   }
-  const auto part = [&](uint32_t pen, uint32_t brush, int32_t from, int32_t to) {
-    usepen(pen);
-    usebrush(brush, brushsolid);
+  const auto part = [&](const kindcolours& colours, int32_t from, int32_t to) {
+    usepen(colours.pen);
+    usebrush(colours.brush, brushsolid);
     drawrect(at(px, static_cast<float>(from)), top, at(px, static_cast<float>(to)), bottom);
   };
-  constexpr uint32_t mpen = 0x7F0000, mbrush = 0xFF2020, rpen = 0x505050, rbrush = 0x909090, apen = 0x303030,
-                     abrush = 0x707070;
   switch (node.kind) {
-  case kindmanual: part(mpen, mbrush, 0, 14); break;
-  case kindrobotized: part(rpen, rbrush, 0, 14); break;
-  case kindautomated: part(apen, abrush, 0, 14); break;
+  case kindmanual: part(manualcolours, 0, 14); break;
+  case kindrobotized: part(robotcolours, 0, 14); break;
+  case kindautomated: part(automatcolours, 0, 14); break;
   case kindmanualrobotized:
-    part(mpen, mbrush, 0, 7);
-    part(rpen, rbrush, 7, 14);
+    part(manualcolours, 0, 7);
+    part(robotcolours, 7, 14);
     break;
   case kindmanualautomated:
-    part(mpen, mbrush, 0, 7);
-    part(apen, abrush, 7, 14);
+    part(manualcolours, 0, 7);
+    part(automatcolours, 7, 14);
     break;
   case kindrobotizedautomated:
-    part(rpen, rbrush, 0, 7);
-    part(apen, abrush, 7, 14);
+    part(robotcolours, 0, 7);
+    part(automatcolours, 7, 14);
     break;
   case kindany:
-    part(mpen, mbrush, 0, 4);
-    part(apen, abrush, 4, 9);
-    part(rpen, rbrush, 9, 14);
+    part(manualcolours, 0, 4);
+    part(automatcolours, 4, 9);
+    part(robotcolours, 9, 14);
     break;
   default: drawrect(left, top, right, bottom); break;
   }

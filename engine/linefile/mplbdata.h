@@ -23,6 +23,8 @@ enum optimemode : uint8_t {
 inline constexpr uint16_t noop = 0xFFFF;
 /// The link of an operation without one.
 inline constexpr uint32_t nolink = 0xFFFFFFFFu;
+/// The file station of an operation that the line file places on none.
+inline constexpr uint32_t nofilestation = 0xFFFFFFFFu;
 
 /// One solver operation.
 struct operation {
@@ -41,7 +43,7 @@ struct operation {
   int32_t accumulator = 0;         ///< cleared whenever the average time is set
   std::vector<uint8_t> variantbits;///< bit v of byte v / 8: belongs to variant v
   uint8_t movable = 0;
-  uint32_t filestation = 0;        ///< station given by the line file (-1 as unsigned: none)
+  uint32_t filestation = 0;        ///< station given by the line file; `nofilestation` none
 
   /// Whether bit v of `variantbits` is set.
   bool invariant(int32_t v) const

@@ -796,7 +796,7 @@ void tavuinstance::setupfixed()
   std::fill(std::begin(wsholdsfixed), std::end(wsholdsfixed), uint8_t{0});
   for (uint32_t s = 0; s < mplbdata.nops; ++s) {
     const operation& op = mplbdata.operations[s];
-    if (op.filestation == 0xFFFFFFFFu || op.movable != 0)
+    if (op.filestation == nofilestation || op.movable != 0)
       continue;
     if (op.filestation >= nbrws) {
       txtwrite(stylered, "Op %u is fixed to workstation %u, beyond the %u workstations; it stays free.\n", s,

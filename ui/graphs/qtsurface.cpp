@@ -33,6 +33,17 @@ QPen chartpen(const QColor& colour)
   return pen;
 }
 
+// The pixels left..right-1 by top..bottom-1 of a box given either way
+// round.
+QRect pixelbox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+  if (left > right)
+    std::swap(left, right);
+  if (top > bottom)
+    std::swap(top, bottom);
+  return QRect(left, top, right - left, bottom - top);
+}
+
 Qt::BrushStyle hatchstyle(int32_t code)
 {
   switch (code) {
@@ -104,42 +115,31 @@ void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
   qtsurface& s = of(dc);
-  if (s.image_ == nullptr)
-    return;
-  if (left > right)
-    std::swap(left, right);
-  if (top > bottom)
-    std::swap(top, bottom);
-  const int32_t width = right - left, height = bottom - top;
-  if (width < 1 || height < 1)
+  const QRect area = pixelbox(left, top, right, bottom);
+  if (s.image_ == nullptr || area.isEmpty())
     return;
   chartpainter painter(s.image_);
   // One or two pixels across are all outline.
-  if (width <= 2 || height <= 2) {
-    painter.fillRect(QRect(left, top, width, height), s.pen_);
+  if (area.width() <= 2 || area.height() <= 2) {
+    painter.fillRect(area, s.pen_);
     return;
   }
-  painter.fillRect(QRect(left + 1, top + 1, width - 2, height - 2), s.brush_);
+  painter.fillRect(area.adjusted(1, 1, -1, -1), s.brush_);
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(left, top, width - 1, height - 1));
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
 }
 
 void qtsurface::ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
   qtsurface& s = of(dc);
-  if (s.image_ == nullptr)
-    return;
-  if (left > right)
-    std::swap(left, right);
-  if (top > bottom)
-    std::swap(top, bottom);
-  if (right - left < 2 || bottom - top < 2)
+  const QRect area = pixelbox(left, top, right, bottom);
+  if (s.image_ == nullptr || area.width() < 2 || area.height() < 2)
     return;
   chartpainter painter(s.image_);
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(s.brush_);
-  painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+  painter.drawEllipse(area.adjusted(0, 0, -1, -1));
 }
 
 void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len)

@@ -6,6 +6,8 @@
 
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/prompts.h"
@@ -320,11 +322,16 @@ void GArun::ShowRunStart()
   }
   if (!title.isEmpty())
     form_.setapptitle(title);
+  form_.runcommandsstarted();
+  if (Tgraphwin* control = ControlWindow())
+    control->runstart(OptimisedOnce.load());
 }
 
 void GArun::ShowEndMessage()
 {
   EndMessageShown = true;
+  if (Tgraphwin* control = ControlWindow())
+    control->showendpanel();
 }
 
 void GArun::ShowRunEnd()
@@ -334,11 +341,15 @@ void GArun::ShowRunEnd()
   if (command == rcOptimize || command == rcLoadPopulation)
     SolutionAvailable = true;
   // A load's result is 1 with a line, 0 without.
-  if (loadsline(command) || command == rcLoadPopulation)
+  const bool load = loadsline(command) || command == rcLoadPopulation;
+  if (load)
     form_.setwizardstate(result > 0 ? 5 : 0);
   else
     form_.setwizardstate(5);
   form_.hideinitprogress();
+  form_.runcommandsended(!(load && result == 0));
+  if (Tgraphwin* control = ControlWindow())
+    control->runend();
 }
 
 void GArun::ShowFinalState()
@@ -406,6 +417,10 @@ void GArun::DoWizardState(int state)
 
 void GArun::InitFailure()
 {
+  if (Tgraphwin* control = ControlWindow()) {
+    control->showfailurepanel();
+    return;
+  }
   ShowBox(BoxKind::error, "Initialization failure", ButtonOk);
   form_.setwizardstate(ExternalMode.load() ? 1 : 0);
   form_.setstatus(0, "Ready for data");

@@ -54,6 +54,8 @@ public:
   bool ended() const { return ended_.load(); }
   /// The command under way.
   uint8_t command() const { return command_.load(); }
+  /// The prefix of the titles of this run (" [" and the engine's run title).
+  const QString& titleprefix() const { return titleprefix_; }
   kvp::HoldGate& gate() { return thread_.gate(); }
   /// Window thread: runs handed-over calls until the thread has ended,
   /// then joins it. The thread cannot end while it waits for a call, so

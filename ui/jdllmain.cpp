@@ -10,6 +10,8 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
 #include "ui/startup.h"
@@ -117,6 +119,8 @@ void runwindows()
   // The main form first, the start-up last: it uses every other form.
   FormsEnd forms(new TForm1);
   forms.add(new TTxtLogForm);
+  MainGrWin = new Tgraphwin(0);
+  forms.add(MainGrWin);
   forms.add(new TStartupFormMustBeLast);
   application.exec();
 }

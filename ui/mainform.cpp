@@ -23,6 +23,9 @@
 #include "ui/argtable.h"
 #include "ui/formcallbacks.h"
 #include "ui/garun.h"
+#include "ui/graphs/grcallbacks.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/prompts.h"
 #include "ui/runglobals.h"
@@ -53,6 +56,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   setMinimumWidth(334);
   resize(421, 172);
   createmenus();
+  createrunmenus();
   createstatusbar();
 
   // 2 - The wizard starts at its first state; 3 - the options of the window.
@@ -64,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   setmainwinhandle(reinterpret_cast<intptr_t>(this));
   RegisterHostCallbacks();
   RegisterFormCallbacks();
+  RegisterGraphCallbacks();
 
   // 5 - The engine's application object, with the host program's path.
   bool made = false;
@@ -144,6 +149,53 @@ void TForm1::createmenus()
   }
 }
 
+void TForm1::createrunmenus()
+{
+  QMenu* execution = menuBar()->addMenu("E&xecution");
+  goaction_ = execution->addAction("Execute/optimize");
+  goaction_->setObjectName("Startstop1");
+  goaction_->setShortcut(QKeySequence("Ctrl+E"));
+  goaction_->setEnabled(false);
+  connect(goaction_, &QAction::triggered, this, &TForm1::GoButtClick);
+  holdaction_ = execution->addAction("&Hold");
+  holdaction_->setObjectName("Hold1");
+  holdaction_->setShortcut(QKeySequence(Qt::Key_F9));
+  holdaction_->setEnabled(false);
+  connect(holdaction_, &QAction::triggered, this, &TForm1::Hold1Click);
+  stopaction_ = execution->addAction("Stop execution (ESC)");
+  stopaction_->setObjectName("Stopexecution1");
+  stopaction_->setEnabled(false);
+  connect(stopaction_, &QAction::triggered, this, &TForm1::StopButtClick);
+
+  QMenu* window = menuBar()->addMenu("&Window");
+  graphonoff_ = window->addAction("Graph On/Off");
+  graphonoff_->setObjectName("GraphOnOff1");
+  graphonoff_->setShortcut(QKeySequence("Ctrl+G"));
+  connect(graphonoff_, &QAction::triggered, this, [this] { setmaingraphbox(!maingraphbox()); });
+  maingraphbox_ = window->addAction("Main");
+  maingraphbox_->setObjectName("GrOnOff");
+  maingraphbox_->setCheckable(true);
+  connect(maingraphbox_, &QAction::toggled, this, &TForm1::GrOnOffClick);
+  secondaryonoff_ = window->addAction("2ndary graph On/Off");
+  secondaryonoff_->setObjectName("SecondarygraphOnOff1");
+  secondaryonoff_->setShortcut(QKeySequence("Ctrl+D"));
+  connect(secondaryonoff_, &QAction::triggered, this, &TForm1::SecondarygraphOnOff1Click);
+  maingraph_ = window->addAction("Main graph");
+  maingraph_->setObjectName("Maingraph1");
+  maingraph_->setShortcut(QKeySequence("Ctrl+1"));
+  connect(maingraph_, &QAction::triggered, this, [] { ShowGrWinFront(0); });
+  const char* ordinals[] = {"2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th"};
+  for (size_t k = 0; k < secwinitems_.size(); ++k) {
+    QAction* item = window->addAction(QString("%1 graph").arg(ordinals[k]));
+    item->setObjectName(QString("SecWin%1Front").arg(k + 1));
+    item->setShortcut(QKeySequence(QString("Ctrl+%1").arg(k + 2)));
+    item->setVisible(false);
+    const int n = static_cast<int>(k) + 1;
+    connect(item, &QAction::triggered, this, [n] { ShowGrWinFront(n); });
+    secwinitems_[k] = item;
+  }
+}
+
 void TForm1::createstatusbar()
 {
   const char* initial[] = {"Ready for data", "", "No data"};
@@ -188,7 +240,9 @@ void TForm1::terminateapplication()
   if (std::exchange(terminating_, true))
     return;
   // Posted, so that a request made before the loop runs ends it at once.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+  // An exit, not a quit: a quit first asks every window to close, and the
+  // control window refuses a close it was not told of.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TForm1::releaseholds()
@@ -412,10 +466,178 @@ void TForm1::registerhelp(const QString& caption)
   }
 }
 
+bool TForm1::goenabled() const { return goaction_->isEnabled(); }
+
+bool TForm1::stopenabled() const { return stopaction_->isEnabled(); }
+
+void TForm1::runcommandsstarted()
+{
+  goaction_->setEnabled(false);
+  stopaction_->setEnabled(true);
+  holdaction_->setEnabled(true);
+}
+
+void TForm1::runcommandsended(bool go)
+{
+  stopaction_->setEnabled(false);
+  holdaction_->setEnabled(false);
+  const int32_t size = PopulationSize.load();
+  goaction_->setEnabled(go && (size == 0 || size > 3));
+}
+
+void TForm1::GoButtClick()
+{
+  goaction_->setEnabled(false);
+  stopaction_->setEnabled(true);
+  if (Tgraphwin* control = ControlWindow())
+    control->activateWindow();
+  else if (MainGrWin != nullptr && MainGrWin->isVisible() && !MainGrWin->isMinimized())
+    MainGrWin->raise();
+  startrun(rcOptimize);
+}
+
+void TForm1::Hold1Click()
+{
+  if (Tgraphwin* control = ControlWindow())
+    control->GrPauseButtClick();
+  else if (holdaction_->isEnabled())
+    HoldButtClick();
+}
+
+void TForm1::HoldButtClick()
+{
+  if (RunCommand.load() == rcNone || !runthread_)
+    return;
+  if (GAOnHold.load()) {
+    runthread_->gate().resume();
+    ResumeAllThreads();
+    GAOnHold = false;
+    stopaction_->setEnabled(stopwasenabled_);
+    setstatus(0, holdstatus_);
+    setwizardstate(holdwizard_);
+    return;
+  }
+  SuspendAllThreads();
+  runthread_->gate().suspend();
+  GAOnHold = true;
+  stopwasenabled_ = stopaction_->isEnabled();
+  stopaction_->setEnabled(false);
+  holdstatus_ = status(0);
+  setstatus(0, "On Hold");
+  holdwizard_ = wizardstate_;
+  setwizardstate(13);
+}
+
+void TForm1::StopButtClick()
+{
+  abortrequest();
+  setstatus(0, "Stopping");
+  setwizardstate(10);
+}
+
+void TForm1::waitrunthread()
+{
+  if (!runthread_)
+    return;
+  closewaiting_ = true;
+  runthread_->waitend();
+  closewaiting_ = false;
+  runthread_.reset();
+}
+
+QString TForm1::titleprefix() const { return runthread_ ? runthread_->titleprefix() : QString(); }
+
+void TForm1::DisableCommands()
+{
+  for (QAction* menu : menuBar()->actions())
+    menu->setEnabled(false);
+}
+
+void TForm1::EnableCommands()
+{
+  for (QAction* menu : menuBar()->actions())
+    menu->setEnabled(true);
+}
+
+void TForm1::setmaingraphbox(bool ticked)
+{
+  if (maingraphbox_->isChecked() == ticked)
+    GrOnOffClick();
+  else
+    maingraphbox_->setChecked(ticked);
+}
+
+bool TForm1::maingraphbox() const { return maingraphbox_->isChecked(); }
+
+void TForm1::GrOnOffClick()
+{
+  if (MainGrWin == nullptr)
+    return;
+  if (!maingraphbox_->isChecked() && MainGrWin->isMinimized()) {
+    MainGrWin->showNormal();
+    maingraphbox_->setChecked(true);
+    return;
+  }
+  if (!ShuttingDown.load())
+    MainGrWin->setVisible(maingraphbox_->isChecked());
+  if (MainGrWin->isVisible() && !MainGrWin->isMinimized())
+    MainGrWin->raise();
+}
+
+void TForm1::SecondarygraphOnOff1Click()
+{
+  const bool changing = std::exchange(GrWinsChanging, true);
+  if (secwinsshown_) {
+    for (Tgraphwin* w : GrWins)
+      if (w != nullptr && w->isVisible() && (!w->iscontrolwindow() || isVisible())) {
+        w->hiddenbyprogram = true;
+        w->hide();
+      }
+    secwinsshown_ = false;
+  } else {
+    for (Tgraphwin* w : GrWins) {
+      if (w == nullptr || w->notapplicable() || w->statebyte == 0)
+        continue;
+      if (w->statebyte == 1)
+        w->showMinimized();
+      else
+        w->showNormal();
+    }
+    secwinsshown_ = true;
+  }
+  GrWinsChanging = changing;
+}
+
+void TForm1::enablegraphmenus(bool enabled)
+{
+  for (QAction* entry : {graphonoff_, secondaryonoff_, maingraph_, maingraphbox_})
+    entry->setEnabled(enabled);
+}
+
+QAction* TForm1::secondarywindowitem(int n) const
+{
+  return n >= 1 && n <= static_cast<int>(secwinitems_.size()) ? secwinitems_[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+void ShowGrWinFront(int32_t n)
+{
+  Tgraphwin* w = GraphWindow(n);
+  if (w == nullptr)
+    return;
+  if (w->isMinimized())
+    w->showNormal();
+  else
+    w->show();
+  w->statebyte = 2;
+  w->raise();
+  w->activateWindow();
+}
+
 void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
 {
   if (form)
     form->endrunthread();
+  FreeGraphWindows();
   for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made)
     delete *made;
   delete form;

@@ -106,6 +106,38 @@ public:
   QMenu* toolsmenu() const { return toolsmenu_; }
   QMenu* helpmenu() const { return helpmenu_; }
 
+  /// "Go": a search of the loaded line (`rcOptimize`); the control window,
+  /// or else the visible main graph window, takes the focus.
+  void GoButtClick();
+  /// "Hold": holds a run under way (its run thread and the engine's
+  /// threads), or releases the hold; nothing without a run command.
+  void HoldButtClick();
+  /// "Stop": asks the search to stop; status "Stopping".
+  void StopButtClick();
+  bool goenabled() const;
+  bool stopenabled() const;
+  /// The commands of a run under way: Stop and Hold on, Go off.
+  void runcommandsstarted();
+  /// The commands once a run has ended: Stop and Hold off, Go on when
+  /// `go` and the population size allows a search.
+  void runcommandsended(bool go);
+  /// Window thread: serves the run thread's calls until it has ended, then
+  /// joins it. Nothing without a run thread.
+  void waitrunthread();
+  /// The title prefix of the run thread; empty when there is none.
+  QString titleprefix() const;
+  /// The commands are off while the population is viewed.
+  void DisableCommands();
+  void EnableCommands();
+  /// The main-graph box: the main graph window's visibility follows it.
+  void setmaingraphbox(bool ticked);
+  bool maingraphbox() const;
+  /// The graph entries of the Window menu and the box enabled or not.
+  void enablegraphmenus(bool enabled);
+  /// The Window-menu entry of secondary window n ("2nd graph" to "9th
+  /// graph" for 1 to 8); null for other numbers.
+  QAction* secondarywindowitem(int n) const;
+
   /// The toolbar state the engine handed over last (null states: the
   /// engine gave the wizard panel back).
   struct ToolbarState {
@@ -125,6 +157,10 @@ protected:
 private:
   void scanarguments();
   void createmenus();
+  void createrunmenus();
+  void GrOnOffClick();
+  void SecondarygraphOnOff1Click();
+  void Hold1Click();
   void createstatusbar();
   // The close's decision: true lets it go ahead.
   bool FormClose();
@@ -149,6 +185,13 @@ private:
   std::array<QAction*, 16> tools_{};
   std::array<QAction*, 5> helps_{};
   QAction* helpseparator_ = nullptr;
+  QAction *goaction_ = nullptr, *holdaction_ = nullptr, *stopaction_ = nullptr;
+  QAction *graphonoff_ = nullptr, *maingraphbox_ = nullptr, *maingraph_ = nullptr, *secondaryonoff_ = nullptr;
+  std::array<QAction*, 8> secwinitems_{};
+  bool secwinsshown_ = true;
+  bool stopwasenabled_ = false;
+  QString holdstatus_;
+  int holdwizard_ = 0;
   int toolcount_ = 0, helpcount_ = 0;
   std::optional<ToolbarState> toolbarstate_;
 };
@@ -167,5 +210,9 @@ extern std::atomic<TForm1*> Form1;
 /// the call queue closes. The forms stay alive until the thread has ended,
 /// since its last steps may still show something in them.
 void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms = {});
+
+/// Graph window n shown (restored when minimised), marked shown, in front
+/// and focused; nothing when it does not exist.
+void ShowGrWinFront(int32_t n);
 
 #endif

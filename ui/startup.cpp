@@ -9,6 +9,8 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
@@ -187,6 +189,7 @@ void TStartupFormMustBeLast::layout()
 void TStartupFormMustBeLast::FormCreate()
 {
   TForm1* form = Form1;
+  ResetGraphWindows();
   // Safe mode: the fixed geometry of the main form and the text log.
   if (safemode()) {
     form->setGeometry(8, 8, 428, 216);
@@ -215,8 +218,19 @@ void TStartupFormMustBeLast::FormCreate()
     pass2(arguments, end);
   }
   layout();
-  form->show();
-  form->activateWindow();
+  // The engine's control window steers the run: the main form stays hidden.
+  if (ControlWinNo.load() == -1) {
+    form->show();
+    form->activateWindow();
+  }
   StartupComplete = true;
+  if (MainGrWin != nullptr && MainGrWin->isVisible())
+    MainGrWin->raise();
   InitialMaxAge = getmaxage();
+  // The graph entries wait until the engine asks to show its windows.
+  form->setmaingraphbox(false);
+  form->enablegraphmenus(false);
+  for (Tgraphwin* window : GrWins)
+    if (window != nullptr && window->menuentry != nullptr)
+      window->menuentry->setEnabled(false);
 }

@@ -1,6 +1,7 @@
 #include "ui/mainform.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -22,6 +23,8 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/formcallbacks.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/runglobals.h"
 #include "ui/scriptedprompts.h"
@@ -273,12 +276,11 @@ TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
   generation = 0;
   setcallbackfunc(countgeneration);
   ASSERT_TRUE(window.startrun(rcExternalData));
-  when([&] { return OptimisedOnce.load() && generation.load() > 0; },
+  // The first search stopped at its age limit: announced once, the limit
+  // doubled for the next (the run thread doubles it after the announcement).
+  when([&] { return OptimisedOnce.load() && generation.load() > 0 && MaxAgeMultiplier.load() >= 2; },
        [&] {
-         // The first search stopped at its age limit: announced once, the
-         // limit doubled for the next.
          EXPECT_TRUE(EndMessageShown.load());
-         EXPECT_GE(MaxAgeMultiplier.load(), 2);
          EXPECT_FALSE(window.close());
          EXPECT_TRUE(GARunning.load());
          EXPECT_EQ(window.wizardstate(), 7);
@@ -441,9 +443,10 @@ TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWit
   EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
 }
 
-TEST_F(MainWindowRun, AFailedFirstSearchShowsItsBoxAndTheCloseAsksNothing)
+TEST_F(MainWindowRun, AFailedFirstSearchShowsItsPanelAndTheCloseAsksNothing)
 {
-  ScriptedPrompts& prompts = script("error | ok | Initialization failure\n");
+  // The engine's control window shows the failure in place of a box.
+  ScriptedPrompts& prompts = script("");
   TForm1& window = start(16, 0);
   handover();
   // A precedence cycle: the line is read, but no search can be prepared.
@@ -461,7 +464,11 @@ TEST_F(MainWindowRun, AFailedFirstSearchShowsItsBoxAndTheCloseAsksNothing)
          EXPECT_TRUE(CloseWithoutAsking.load());
          EXPECT_EQ(window.wizardstate(), 1);
          EXPECT_EQ(window.status(2).toStdString(), "No data");
-         EXPECT_TRUE(window.close());
+         Tgraphwin* control = ControlWindow();
+         ASSERT_NE(control, nullptr);
+         EXPECT_TRUE(control->findChild<QWidget*>("InitFailPanel")->isVisible());
+         EXPECT_FALSE(control->findChild<QPushButton*>("GrEndButt")->isEnabled());
+         control->findChild<QPushButton*>("InitFailOkBut")->click();
        });
   ASSERT_TRUE(runloop());
   EXPECT_TRUE(AnsweredAsScripted(prompts));

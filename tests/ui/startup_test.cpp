@@ -15,6 +15,7 @@
 #include "tests/support/threadcount.h"
 #include "tests/ui/qtapp.h"
 #include "ui/argtable.h"
+#include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
 #include "ui/scriptedprompts.h"
@@ -146,10 +147,12 @@ TEST_F(StartUp, ShiftHeldAndSafeModeChosenGiveTheFixedGeometry)
   start({}, Qt::ShiftModifier);
   EXPECT_TRUE(answers.finished());
   EXPECT_FALSE(answers.failed()) << answers.transcript().join("\n").toStdString();
-  // The layout that follows gives the main form its width.
+  // The layout that follows gives the main form its width. The engine's
+  // control window then hides the text log again.
   EXPECT_EQ(form_->geometry(), QRect(8, 8, 381, 216));
-  EXPECT_TRUE(txtlog_->isVisible());
   EXPECT_EQ(txtlog_->geometry(), QRect(10, 539, 689, 199));
+  EXPECT_FALSE(txtlog_->isVisible());
+  EXPECT_TRUE(ControlDesignated.load());
 }
 
 TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)

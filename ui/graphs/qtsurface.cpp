@@ -19,10 +19,12 @@ namespace {
 // between their strokes.
 class chartpainter : public QPainter {
 public:
-  explicit chartpainter(QImage* image) : QPainter(image)
+  chartpainter(QImage* image, const QRect& clip) : QPainter(image)
   {
     setRenderHint(QPainter::Antialiasing, false);
     setBackgroundMode(Qt::TransparentMode);
+    if (!clip.isNull())
+      setClipRect(clip);
   }
 };
 
@@ -94,11 +96,11 @@ void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     return;
   const int64_t dx = std::abs(int64_t{x2} - x1), dy = -std::abs(int64_t{y2} - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  const int32_t width = s.image_->width(), height = s.image_->height();
+  const QRect area = s.clip_.isNull() ? s.image_->rect() : s.clip_.intersected(s.image_->rect());
   int64_t error = dx + dy;
   int32_t x = x1, y = y1;
   while (x != x2 || y != y2) {
-    if (x >= 0 && x < width && y >= 0 && y < height)
+    if (area.contains(x, y))
       s.image_->setPixelColor(x, y, s.pen_);
     const int64_t twice = 2 * error;
     if (twice >= dy) {
@@ -118,7 +120,7 @@ void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int3
   const QRect area = pixelbox(left, top, right, bottom);
   if (s.image_ == nullptr || area.isEmpty())
     return;
-  chartpainter painter(s.image_);
+  chartpainter painter(s.image_, s.clip_);
   // One or two pixels across are all outline.
   if (area.width() <= 2 || area.height() <= 2) {
     painter.fillRect(area, s.pen_);
@@ -136,7 +138,7 @@ void qtsurface::ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, i
   const QRect area = pixelbox(left, top, right, bottom);
   if (s.image_ == nullptr || area.width() < 2 || area.height() < 2)
     return;
-  chartpainter painter(s.image_);
+  chartpainter painter(s.image_, s.clip_);
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(s.brush_);
   painter.drawEllipse(area.adjusted(0, 0, -1, -1));
@@ -147,7 +149,7 @@ void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int3
   qtsurface& s = of(dc);
   if (s.image_ == nullptr || latin1 == nullptr || len <= 0)
     return;
-  chartpainter painter(s.image_);
+  chartpainter painter(s.image_, s.clip_);
   painter.setFont(s.font_);
   painter.setPen(s.pen_);
   painter.drawText(x, y + QFontMetrics(s.font_).ascent(), QString::fromLatin1(latin1, len));
@@ -158,4 +160,30 @@ int32_t qtsurface::textwidth(tavu_dc* dc, const char* latin1, int32_t len)
   if (latin1 == nullptr || len <= 0)
     return 0;
   return QFontMetrics(of(dc).font_).horizontalAdvance(QString::fromLatin1(latin1, len));
+}
+
+void qtsurface::restore(const QColor& pen, const QBrush& brush)
+{
+  pen_ = pen;
+  brush_ = brush;
+}
+
+void qtsurface::setfontstyle(int32_t bits)
+{
+  font_.setBold((bits & 1) != 0);
+  font_.setItalic((bits & 2) != 0);
+  font_.setUnderline((bits & 4) != 0);
+  font_.setStrikeOut((bits & 8) != 0);
+}
+
+void qtsurface::textatangle(int angle, int x, int y, const QString& text)
+{
+  if (image_ == nullptr || text.isEmpty())
+    return;
+  chartpainter painter(image_, clip_);
+  painter.setFont(font_);
+  painter.setPen(pen_);
+  painter.translate(x, y);
+  painter.rotate(-angle);
+  painter.drawText(0, 0, text);
 }

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QRect>
 
 #include <cstdint>
 
@@ -38,6 +39,21 @@ public:
   /// antialiasing, so that a text is its colour and nothing else.
   static QFont chartfont();
 
+  /// The pen (and text) colour and the brush the engine selected last.
+  QColor pencolour() const { return pen_; }
+  QBrush brushstyle() const { return brush_; }
+  /// Puts back a pen colour and a brush kept before.
+  void restore(const QColor& pen, const QBrush& brush);
+  /// The clip rectangle of every drawing from now on (pixels left..right
+  /// by top..bottom); a null rectangle clips nothing.
+  void setclip(const QRect& clip) { clip_ = clip; }
+  QRect clip() const { return clip_; }
+  /// The font's style: bit 0 bold, 1 italic, 2 underline, 3 strike-out.
+  void setfontstyle(int32_t bits);
+  /// Writes `text` at (x, y) turned by `angle` degrees counter-clockwise,
+  /// its baseline at y, in the pen colour on a transparent background.
+  void textatangle(int angle, int x, int y, const QString& text);
+
 private:
   struct handle : tavu_dc {
     qtsurface* owner;
@@ -57,6 +73,7 @@ private:
   QColor pen_{Qt::black};
   QBrush brush_{Qt::white};
   QFont font_;
+  QRect clip_;
 };
 
 #endif

@@ -87,7 +87,11 @@ public:
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
   uint8_t fallbackvalid = 0;             ///< the attribute search left a tested assignment and order
   /// The samples of the progress charts taken by the last `showstatus`
-  /// (three values a chart, by `progresschart`), and which charts got one.
+  /// (three values a chart, by `progresschart`), and which charts got one
+  /// that the charts have not taken yet. Written by `showstatus` on the
+  /// run thread before its graph request; the drawing it asks for takes
+  /// them into the charts and clears the marks on the window thread while
+  /// the run thread waits (engine/graphics/progresscurves.h).
   float statussamples[progresschartcount][3] = {};
   uint8_t statussampled[progresschartcount] = {};
 
@@ -157,7 +161,10 @@ public:
   /// is above 0.001, and the two overshoots.
   void printsummary(int32_t highlight) override;
   /// The framework's status line, the samples of the progress charts
-  /// (`statussamples`) and a graph request for the cost chart's window.
+  /// (`statussamples`), then the cost chart's window selected and a graph
+  /// request for this individual with `drawingtaskcurves` raised, so that
+  /// the drawing shows the progress charts. The drawing selects its
+  /// windows itself: the run thread leaves the graphics context alone.
   void showstatus(int32_t status) override;
   /// The filter of the solution output's form (`solutionfilefilter`).
   const char* getsavefilefilter() override;

@@ -169,7 +169,9 @@ void tavuindi::progresssamples()
   const bool variants = mplbdata.variants->nvariants > 1;
   if (variants)
     sample(chartbalance, 0.0, 0.0, 0.0);
-  // The stations' times against their cycle times.
+  // The stations' times against their cycle times. Without a station to
+  // count the extremes would still hold their starting values of -1e30 and
+  // 1e30, which would widen the chart's scales for good: no sample then.
   double largest = -1e30, smallest = 1e30, overflow = 0.0;
   uint32_t counted = 0;
   for (uint16_t p = 0; groups != nullptr && p < k; ++p) {
@@ -183,7 +185,8 @@ void tavuindi::progresssamples()
     overflow += std::max(r, 1.0);
     ++counted;
   }
-  sample(chartlead, largest * 100.0, counted > 0 ? 100.0 * overflow / counted : 100.0, smallest * 100.0);
+  if (counted > 0)
+    sample(chartlead, largest * 100.0, 100.0 * overflow / counted, smallest * 100.0);
   // The spread of the variants is not drawn from the cost: no figure.
   if (variants)
     sample(chartspread, 0.0, 0.0, 0.0);

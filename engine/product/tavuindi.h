@@ -242,10 +242,11 @@ public:
   virtual void copygrouping(individual* other);
 
   /// The samples of the progress charts for this individual: its cost;
-  /// the smallest, mean and largest cost of the built members; the
-  /// stations' largest, mean overflowing and smallest time against their
-  /// cycle times (in percent); zeros for the balance and spread charts of
-  /// a line with more than one variant.
+  /// the smallest, mean and largest cost of the built members (none
+  /// without one); the stations' largest, mean overflowing and smallest
+  /// time against their cycle times (in percent; none when no station
+  /// below the required count has a cycle time); zeros for the balance and
+  /// spread charts of a line with more than one variant.
   void progresssamples();
 
   // The decoder (tavubounds.cpp, tavuplacement.cpp). The work arrays of

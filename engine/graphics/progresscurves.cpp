@@ -31,7 +31,9 @@ void makecharts()
         taskcurves.emplace_back(static_cast<int32_t>(std::min<uint32_t>(s.curves, 3)), s.width, s.height, s.window,
                                 s.left, s.top, s.titlecolour, s.title, s.fixedtop != 0, s.fixedbottom != 0, s.unit,
                                 s.percurvescales != 0);
-    // The layout's colours replace the defaults curve by curve.
+    // The layout's colours replace the defaults curve by curve. A value bar
+    // is filled with its curve's colour, so the layout's value-bar colour
+    // outlines the bar's segments.
     overwrite(chart, TaskCurves::legendbar, s.barfill);
     overwrite(chart, TaskCurves::legendoutline, s.baroutline);
     overwrite(chart, TaskCurves::curvecolour, s.curvecolours);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ TEST(ProgressCurves, AStatusUpdateDrawsTheFiveChartsAndAddsOneSampleSetToEach)
     EXPECT_EQ(taskcurvespeer(taskcurves[chartcost]).latest(0), static_cast<float>(best.cost().value));
     EXPECT_EQ(taskcurvespeer(taskcurves[chartlead]).latest(0), best.statussamples[chartlead][0]);
   }
+
+  // The lead chart (200 x 100 at (200, 0)) has the layout's colours and
+  // labels its first curve, with one decimal and its unit, at
+  // (3 x 14/3 / 2 + 233 - 15, 67 + 4).
+  char label[64];
+  std::snprintf(label, sizeof label, "%.1f %%", static_cast<double>(best.statussamples[chartlead][0]));
+  bool labelled = false;
+  for (const drawcall& w : c.window(3).of(drawcall::write))
+    labelled |= w.a == 225 && w.b == 71 && w.text == label && w.pencolour == 0x8080FF;
+  EXPECT_TRUE(labelled) << label;
+  EXPECT_FALSE(rectswith(c.window(3), 0x30, 0x40).empty());
 }
 
 } // namespace

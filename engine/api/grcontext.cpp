@@ -11,6 +11,7 @@ int32_t grbrushstyle = 0;
 std::atomic<individual*> chartindi{nullptr};
 std::atomic<int32_t> chartclickx{0};
 std::atomic<int32_t> chartclicky{0};
+std::atomic<uint8_t> drawingtaskcurves{0};
 
 void selectgrwindow(int32_t window)
 {

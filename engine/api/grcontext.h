@@ -36,6 +36,10 @@ extern std::atomic<individual*> chartindi;
 /// The point of the main chart at which the user last clicked a station.
 extern std::atomic<int32_t> chartclickx;
 extern std::atomic<int32_t> chartclicky;
+/// Raised by the product's status display on the run thread around its
+/// graph request, so that the drawing it asks for (on the window thread)
+/// shows the progress charts of window 3 instead of the main chart.
+extern std::atomic<uint8_t> drawingtaskcurves;
 
 /// Makes `window` the drawing target: the host's `selectgrdevice`, which
 /// lends that window's surface; the pen colour forgotten, since the new

@@ -1,6 +1,8 @@
 // The main line chart of a multi-product solution (window 0): the header
 // with the line's figures and the variant selector, then one column per
-// station, then the precedence graph (window 2).
+// station, then the precedence graph (window 2). While the solution is not
+// built, and while the product's status display asks for them, the
+// progress window (window 3) instead.
 #include <limits>
 
 #include "engine/api/callbacks.h"
@@ -10,6 +12,7 @@
 #include "engine/graphics/chartlayout.h"
 #include "engine/graphics/grprimitives.h"
 #include "engine/graphics/precgraph.h"
+#include "engine/graphics/progresscurves.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbinfo.h"
 #include "engine/layers/multiproduct/mplbinstance.h"
@@ -340,6 +343,11 @@ int32_t mplbindi::graphdisp(int32_t, int32_t)
     hostcall(graphclearfunc)();
     usepen(0x0000FF);
     drawtext(130, 147, "Seeking a feasible solution...");
+    hostcall(repaintfunc)();
+    return 0;
+  }
+  if (drawingtaskcurves.load() != 0) {
+    drawprogresscurves(*this);
     hostcall(repaintfunc)();
     return 0;
   }

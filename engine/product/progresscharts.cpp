@@ -5,6 +5,7 @@
 
 std::array<progresschartspec, progresschartcount> progresschartspecs;
 std::string costfunctiontitle;
+std::atomic<uint32_t> progresschartlayout{0};
 
 namespace {
 
@@ -64,4 +65,5 @@ void layoutprogresscharts(int32_t variants, double weight)
   l.valuebarfill = {0xD0, 0xD08080, 0xD000};
   l.baroutline = {0x30, 0x304040, 0x3000};
   l.labelcurve = 0;
+  progresschartlayout.fetch_add(1, std::memory_order_release);
 }

@@ -2,6 +2,7 @@
 #define KV_ENGINE_PRODUCT_PROGRESSCHARTS_H
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 /// The five progress charts of a product run (cost, population, balance,
 /// lead, spread), all in graph window 3, as the run set-up lays them out:
 /// the arguments of each chart's constructor and the colours that differ
-/// from a chart's defaults. The progress-curve unit makes the charts from
-/// these records; the status display feeds them (three floats a sample).
+/// from a chart's defaults. The progress-curve unit (engine/graphics) makes
+/// the charts from these records when it sees a new layout count; the
+/// status display takes their samples (three floats a chart).
 struct progresschartspec {
   uint32_t curves = 1;
   int32_t width = 0;
@@ -39,10 +41,15 @@ enum progresschart : int { chartcost = 0, chartpopulation, chartbalance, chartle
 /// ("Cost Function ( version 8.4 )").
 extern std::array<progresschartspec, progresschartcount> progresschartspecs;
 extern std::string costfunctiontitle;
+/// How many layouts were made: raised after the records are written, so
+/// that the drawing on the window thread, seeing a count it has not built
+/// from, rebuilds its charts from records complete for it.
+extern std::atomic<uint32_t> progresschartlayout;
 
 /// Lays the charts out for a line of `variants` variants (the narrow layout
 /// from 2 on) and a peak-time weight `weight` (the balance chart's title
-/// shows (1 - w) x 100 and w x 100 percent).
+/// shows (1 - w) x 100 and w x 100 percent), and counts the layout.
+/// Thread: the set-up's; no drawing of the charts runs meanwhile.
 void layoutprogresscharts(int32_t variants, double weight);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/api/hostmenu.h"
 #include "engine/framework/population.h"
 #include "engine/layers/multiproduct/mplbtables.h"
@@ -147,9 +148,8 @@ void tavuindi::progresssamples()
     statussamples[chart][2] = static_cast<float>(c);
     statussampled[chart] = 1;
   };
-  // 1. The cost.
   sample(chartcost, cost().value, 0.0, 0.0);
-  // 2. The built members.
+  // The costs of the built members.
   if (pop != nullptr && pop->indis != nullptr) {
     double best = 0.0, sum = 0.0, worst = 0.0;
     uint32_t count = 0;
@@ -167,10 +167,11 @@ void tavuindi::progresssamples()
       sample(chartpopulation, best, sum / count, worst);
   }
   const bool variants = mplbdata.variants->nvariants > 1;
-  // 3.
   if (variants)
     sample(chartbalance, 0.0, 0.0, 0.0);
-  // 4. The stations' times against their cycle times.
+  // The stations' times against their cycle times. Without a station to
+  // count the extremes would still hold their starting values of -1e30 and
+  // 1e30, which would widen the chart's scales for good: no sample then.
   double largest = -1e30, smallest = 1e30, overflow = 0.0;
   uint32_t counted = 0;
   for (uint16_t p = 0; groups != nullptr && p < k; ++p) {
@@ -184,21 +185,23 @@ void tavuindi::progresssamples()
     overflow += std::max(r, 1.0);
     ++counted;
   }
-  sample(chartlead, largest * 100.0, counted > 0 ? 100.0 * overflow / counted : 100.0, smallest * 100.0);
-  // 5. The spread of the variants is not drawn from the cost: no figure.
+  if (counted > 0)
+    sample(chartlead, largest * 100.0, 100.0 * overflow / counted, smallest * 100.0);
+  // The spread of the variants is not drawn from the cost: no figure.
   if (variants)
     sample(chartspread, 0.0, 0.0, 0.0);
 }
 
 void tavuindi::showstatus(int32_t status)
 {
-  // 1.
   individual::showstatus(status);
-  // 2.
   progresssamples();
-  // 3.
+  // The drawing on the window thread selects its windows and resets the
+  // pen itself; the flag makes it draw the progress charts.
   hostcall(selectgrdevice)(progresschartspecs[chartcost].window);
+  drawingtaskcurves = 1;
   hostcall(graphrequestfunc)(this, 0, 0);
+  drawingtaskcurves = 0;
 }
 
 int32_t tavuindi::calluserfunc()

@@ -87,7 +87,11 @@ public:
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
   uint8_t fallbackvalid = 0;             ///< the attribute search left a tested assignment and order
   /// The samples of the progress charts taken by the last `showstatus`
-  /// (three values a chart, by `progresschart`), and which charts got one.
+  /// (three values a chart, by `progresschart`), and which charts got one
+  /// that the charts have not taken yet. Written by `showstatus` on the
+  /// run thread before its graph request; the drawing it asks for takes
+  /// them into the charts and clears the marks on the window thread while
+  /// the run thread waits (engine/graphics/progresscurves.h).
   float statussamples[progresschartcount][3] = {};
   uint8_t statussampled[progresschartcount] = {};
 
@@ -157,7 +161,10 @@ public:
   /// is above 0.001, and the two overshoots.
   void printsummary(int32_t highlight) override;
   /// The framework's status line, the samples of the progress charts
-  /// (`statussamples`) and a graph request for the cost chart's window.
+  /// (`statussamples`), then the cost chart's window selected and a graph
+  /// request for this individual with `drawingtaskcurves` raised, so that
+  /// the drawing shows the progress charts. The drawing selects its
+  /// windows itself: the run thread leaves the graphics context alone.
   void showstatus(int32_t status) override;
   /// The filter of the solution output's form (`solutionfilefilter`).
   const char* getsavefilefilter() override;
@@ -235,10 +242,11 @@ public:
   virtual void copygrouping(individual* other);
 
   /// The samples of the progress charts for this individual: its cost;
-  /// the smallest, mean and largest cost of the built members; the
-  /// stations' largest, mean overflowing and smallest time against their
-  /// cycle times (in percent); zeros for the balance and spread charts of
-  /// a line with more than one variant.
+  /// the smallest, mean and largest cost of the built members (none
+  /// without one); the stations' largest, mean overflowing and smallest
+  /// time against their cycle times (in percent; none when no station
+  /// below the required count has a cycle time); zeros for the balance and
+  /// spread charts of a line with more than one variant.
   void progresssamples();
 
   // The decoder (tavubounds.cpp, tavuplacement.cpp). The work arrays of

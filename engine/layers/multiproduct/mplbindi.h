@@ -97,8 +97,9 @@ public:
   void printgroups() override;
   /// The main line chart in window 0 and the precedence graph in window 2
   /// (engine/graphics/mainchart.cpp); "Seeking a feasible solution..." in
-  /// window 3 while the solution is not built. `index` and `flag` are not
-  /// used; 0.
+  /// window 3 while the solution is not built; the progress charts in
+  /// window 3, repainted, while `drawingtaskcurves` is raised. `index` and
+  /// `flag` are not used; 0.
   int32_t graphdisp(int32_t index, int32_t flag) override;
   void showstatus(int32_t status) override;
   bool grshowwinsatstart() override;

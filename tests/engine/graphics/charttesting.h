@@ -53,6 +53,31 @@ public:
   recordingwindows windows{false};
 };
 
+/// n operations of time 4 to 7 on n stations, a chain of precedences.
+inline testline chainline(int n, int cycle = 10, int peak = 14)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t" + std::to_string(cycle) + "\nPreferredMP\t" + std::to_string(peak) +
+              "\nAverageOptimization\t0\n";
+  for (int o = 0; o < n; ++o) {
+    line.addop("Op" + std::to_string(o), 4 + o % 4);
+    line.addstation(cycle, peak);
+    if (o > 0)
+      line.before(o - 1, o);
+  }
+  return line;
+}
+
+/// Two variants over three operations on two stations.
+inline testline variantline()
+{
+  testline line = chainline(3);
+  line.stations.pop_back();
+  line.extra = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
+               "<OPERATION VARIANTS TABLE>\n0\t1\t0\n1\t1\t1\n2\t0\t1\n</OPERATION VARIANTS TABLE>\n";
+  return line;
+}
+
 /// The rectangles of a recording drawn with pen `pen` and brush `brush`
 /// (and code `code`, unless it is -1).
 inline std::vector<drawcall> rectswith(const recordingdc& dc, uint32_t pen, uint32_t brush, int32_t code = -1)

@@ -15,36 +15,11 @@
 
 namespace {
 
-// n operations of time 4 to 7 on n stations, a chain of precedences.
-testline chainline(int n, int cycle = 10, int peak = 14)
-{
-  testline line;
-  line.info = "Seed\t11\nPreferredCT\t" + std::to_string(cycle) + "\nPreferredMP\t" + std::to_string(peak) +
-              "\nAverageOptimization\t0\n";
-  for (int o = 0; o < n; ++o) {
-    line.addop("Op" + std::to_string(o), 4 + o % 4);
-    line.addstation(cycle, peak);
-    if (o > 0)
-      line.before(o - 1, o);
-  }
-  return line;
-}
-
 // A line whose maximum peak time is 0 (its stations have theirs).
 testline zeropeakline()
 {
   testline line = chainline(3);
   line.info = "Seed\t11\nPreferredCT\t10\nPreferredMP\t0\nAverageOptimization\t0\n";
-  return line;
-}
-
-// Two variants over three operations on two stations.
-testline variantline()
-{
-  testline line = chainline(3);
-  line.stations.pop_back();
-  line.extra = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
-               "<OPERATION VARIANTS TABLE>\n0\t1\t0\n1\t1\t1\n2\t0\t1\n</OPERATION VARIANTS TABLE>\n";
   return line;
 }
 

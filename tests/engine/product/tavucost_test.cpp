@@ -227,6 +227,22 @@ TEST(TavuStatus, ProgressSamplesOfCostPopulationAndLead)
   EXPECT_FLOAT_EQ(s[chartlead][2], 50.0f);
 }
 
+// Without a station to compare, the lead chart gets no sample: its
+// extremes would be the starting -1e30 and 1e30, widening its scales for
+// the rest of the run.
+TEST(TavuStatus, NoLeadSampleWithoutAStationToCount)
+{
+  tavufixture f;
+  ASSERT_EQ(f.load(threestations("AverageOptimization\t0\n")), -1);
+  const int32_t built = f.build();
+  ASSERT_TRUE(built == 3 || built == reasonstopcondition) << everything(f.host);
+  tavuindi& x = f.member(0);
+  x.clearindi();
+  x.progresssamples();
+  EXPECT_EQ(x.statussampled[chartcost], 1);
+  EXPECT_EQ(x.statussampled[chartlead], 0);
+}
+
 TEST(TavuUserMenu, AWeightTypedInWaitsForTheNextSetUp)
 {
   tavufixture f;

@@ -78,8 +78,9 @@ QFrame* messagepanel(QWidget* parent, const char* name, const QString& heading, 
   layout->addWidget(head);
   layout->addWidget(body);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
+  // The wrapped text decides the height at the panel's width.
   panel->setFixedWidth(300);
-  panel->adjustSize();
+  panel->setFixedHeight(layout->heightForWidth(300));
   panel->hide();
   return panel;
 }

@@ -26,157 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/app/resultcheck.h"
 #include "tests/support/threadcount.h"
 #include "tests/support/waitfor.h"
+#include "tests/ui/roadtesting.h"
 #include "tests/ui/windowprobe.h"
 
 namespace {
-
-std::string readall(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator))
-    parts.push_back(part);
-  if (!text.empty() && text.back() == separator)
-    parts.emplace_back();
-  return parts;
-}
-
-// The rows of one section of a sectioned line file, split at tabs; comment
-// rows ("//") skipped.
-std::vector<std::vector<std::string>> sectionrows(const std::string& text, const std::string& name)
-{
-  std::vector<std::vector<std::string>> rows;
-  const std::string open = "<" + name + ">\n", close = "</" + name + ">";
-  const size_t start = text.find(open);
-  if (start == std::string::npos)
-    return rows;
-  const size_t end = text.find(close, start);
-  for (const std::string& row : split(text.substr(start + open.size(), end - start - open.size()), '\n'))
-    if (!row.empty() && row.rfind("//", 0) != 0)
-      rows.push_back(split(row, '\t'));
-  return rows;
-}
-
-// The example line as this test reads it, with what the shared check does
-// not know: the kinds of work, the links and the zones.
-struct ExampleLine {
-  line l{};
-  std::vector<char> kinds, stationkinds;
-  std::vector<std::string> links;
-  std::vector<int> zones;
-  std::vector<std::pair<int, int>> zonestations; // first and last station
-};
-
-ExampleLine readexample(const std::string& text)
-{
-  ExampleLine e;
-  const auto ops = sectionrows(text, "OPERATION TABLE");
-  e.l.n = static_cast<int>(ops.size());
-  for (const auto& row : ops) {
-    const int o = std::stoi(row.at(0));
-    e.l.times[o] = std::stoi(row.at(4));
-    e.kinds.push_back(row.at(3).at(0));
-    e.links.push_back(row.at(5));
-    e.zones.push_back(std::stoi(row.at(12)));
-  }
-  for (const auto& row : sectionrows(text, "PRECEDENCE CONSTRAINTS"))
-    e.l.pred[std::stoi(row.at(0))][std::stoi(row.at(1))] = 1;
-  const auto stations = sectionrows(text, "WORKSTATION TABLE");
-  e.l.w = static_cast<int>(stations.size());
-  for (const auto& row : stations) {
-    e.stationkinds.push_back(row.at(2).at(0));
-    e.l.cycle = std::stoi(row.at(4));
-    e.l.peak = std::stoi(row.at(5));
-  }
-  const auto variants = sectionrows(text, "VARIANTS TABLE");
-  e.l.v = static_cast<int>(variants.size());
-  for (const auto& row : variants)
-    e.l.percents[std::stoi(row.at(0))] = std::stoi(row.at(2));
-  for (const auto& row : sectionrows(text, "OPERATION VARIANTS TABLE"))
-    for (int k = 0; k < e.l.v; ++k)
-      e.l.in[std::stoi(row.at(0))][k] = static_cast<unsigned char>(std::stoi(row.at(1 + k)));
-  for (const auto& row : sectionrows(text, "ZONE TABLE")) {
-    // "{}" is every station, "(a:b)" the stations a to b.
-    const std::string& range = row.at(2);
-    if (range.front() == '(')
-      e.zonestations.emplace_back(std::stoi(range.substr(1)), std::stoi(range.substr(range.find(':') + 1)));
-    else
-      e.zonestations.emplace_back(0, e.l.w - 1);
-  }
-  return e;
-}
-
-// The station of each operation in the result's station table; -1 where
-// the table names none.
-std::vector<int> stationsof(const ExampleLine& e, const std::string& result)
-{
-  std::vector<int> station(static_cast<size_t>(e.l.n), -1);
-  for (const auto& row : sectionrows(result, "OPERATION STATION TABLE")) {
-    const int o = std::stoi(row.at(0));
-    if (o >= 0 && o < e.l.n)
-      station[static_cast<size_t>(o)] = std::stoi(row.at(1));
-  }
-  return station;
-}
-
-// The exports of the two libraries the road uses, found by name.
-struct Libraries {
-  void* ui = nullptr;
-  void* engine = nullptr;
-  uint8_t (*jlibsetup)(int32_t, const char* const*) = nullptr;
-  void (*jlibmain)(char*, char**) = nullptr;
-  const char* (*GAreleasename)() = nullptr;
-  const char* (*MMIreleasename)() = nullptr;
-  uint8_t (*abortrequest)() = nullptr;
-  void (*setcallbackfunc)(void (*)(uint8_t, int32_t, int32_t)) = nullptr;
-
-  template <class F>
-  static void find(void* library, const char* name, F& function)
-  {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    EXPECT_NE(function, nullptr) << name;
-  }
-
-  bool load()
-  {
-    ui = dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(ui, nullptr) << dlerror();
-    // The engine came with the user interface.
-    engine = ui ? dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD) : nullptr;
-    EXPECT_NE(engine, nullptr);
-    if (!ui || !engine)
-      return false;
-    find(ui, "jlibsetup", jlibsetup);
-    find(ui, "jlibmain", jlibmain);
-    find(ui, "GAreleasename", GAreleasename);
-    find(ui, "MMIreleasename", MMIreleasename);
-    find(engine, "abortrequest", abortrequest);
-    find(engine, "setcallbackfunc", setcallbackfunc);
-    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest && setcallbackfunc;
-  }
-
-  void unload()
-  {
-    if (engine)
-      dlclose(engine);
-    if (ui)
-      dlclose(ui);
-    EXPECT_EQ(dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the user interface stayed loaded";
-    EXPECT_EQ(dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the engine stayed loaded";
-  }
-};
 
 // The engine's generation callback, on the run thread: asks the search to
 // stop once it has made `stopgeneration` generations, and notes how many
@@ -212,32 +67,6 @@ protected:
 
   void writescript(const std::string& text) { std::ofstream(script_ + ".script") << text; }
   std::string transcript() const { return readall(transcript_); }
-
-  // jlibmain on a thread of its own with the bridge's argument vector;
-  // `during` runs on the test's thread meanwhile. Answers the result text.
-  std::string runbridge(Libraries& lib, std::string text, const std::function<void()>& during)
-  {
-    EXPECT_STREQ(lib.GAreleasename(), "8.4");
-    EXPECT_STREQ(lib.MMIreleasename(), "13.5");
-    const char* argv[] = {"Java class", "-i", "-p32", "-l", "-r", "-a100"};
-    EXPECT_EQ(lib.jlibsetup(6, argv), 1);
-    text += '\r';
-    char* result = nullptr;
-    std::promise<void> ended;
-    std::thread host([&] {
-      lib.jlibmain(text.data(), &result);
-      ended.set_value();
-    });
-    during();
-    if (ended.get_future().wait_for(patience) != std::future_status::ready) {
-      ADD_FAILURE() << "jlibmain did not return";
-      std::abort(); // a thread of the library still runs: nothing can go on
-    }
-    host.join();
-    std::string copy = result ? result : "";
-    std::free(result);
-    return copy;
-  }
 
   std::string script_, transcript_;
 };

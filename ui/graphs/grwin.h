@@ -181,6 +181,7 @@ private:
   QTimer GrResizeTimer;
 
   friend class grcanvas;
+  friend class Tgraphwinpeer;
   friend void HideGraphLabels();
 };
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -89,12 +90,14 @@ QImage picture(int n)
 
 QRgb rgb(uint32_t colorref) { return qRgb(colorref & 0xFF, colorref >> 8 & 0xFF, colorref >> 16 & 0xFF); }
 
-int32_t generation(const Libraries& lib)
-{
-  int32_t g = -1, age = 0;
-  lib.getgenandage(&g, &age);
-  return g;
-}
+// The last generation the engine's generation callback reported, on the
+// run thread. Until it reports one the test reaches nothing of the
+// library: the callback orders the making of the windows before the
+// test's first look at them.
+std::atomic<int32_t> reported{-1};
+void ongeneration(uint8_t, int32_t generation, int32_t) { reported.store(generation, std::memory_order_release); }
+
+int32_t generation() { return reported.load(std::memory_order_acquire); }
 
 class ControlRoad : public testing::Test {
 protected:
@@ -106,6 +109,9 @@ protected:
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
     setenv("KV_PROMPT_TRANSCRIPT", (script_ + ".transcript").c_str(), 1);
     ASSERT_TRUE(lib.load());
+    // The callback slot is one the user interface leaves to the engine.
+    reported = -1;
+    lib.setcallbackfunc(ongeneration);
   }
   void TearDown() override
   {
@@ -187,26 +193,28 @@ TEST_F(ControlRoad, EndHandsBackTheLineTheChartsShowed)
   writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
   QImage chart, graph;
   const std::string result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() >= 0; }));
     ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); })) << "End never came on";
     EXPECT_TRUE(enabled("GrPauseButt"));
     EXPECT_EQ(caption("GrPauseButt"), "Freeze");
     // The progress curves scroll with every status update, and the main
-    // chart shows the line once the first solution is there.
-    const QImage first = picture(0);
+    // chart, white while no solution is there, shows the line.
+    QImage blank(800, 400, QImage::Format_RGB32);
+    blank.fill(Qt::white);
     std::set<size_t> progress;
     bool changed = false;
     const auto until = std::chrono::steady_clock::now() + patience;
     while ((progress.size() < 5 || !changed) && std::chrono::steady_clock::now() < until) {
       const QImage curves = picture(3);
       progress.insert(qHashBits(curves.constBits(), static_cast<size_t>(curves.sizeInBytes())));
-      changed = changed || picture(0) != first;
+      changed = changed || picture(0) != blank;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_GE(progress.size(), 5u) << "window 3 redrawn";
     EXPECT_TRUE(changed) << "window 0 drawn";
     // The control window's Stop ends the search and keeps the windows; then
     // End closes and hands the result back.
-    ASSERT_TRUE(waitfor([&] { return generation(lib) > 2; }));
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
     click("GrStopButt");
     ASSERT_TRUE(waitfor([] { return !enabled("GrPauseButt"); }));
     chart = picture(0);
@@ -229,14 +237,14 @@ TEST_F(ControlRoad, EndAnsweredNoGoesOnWithTheSearch)
   const std::string result = runbridge(lib, line, [&] {
     // Past the build of the population: a stop there would leave no
     // solution to ask about.
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
     ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
-    ASSERT_TRUE(waitfor([&] { return generation(lib) > 2; }));
     click("GrEndButt");
     // The question was answered no: the stopped search goes on.
     ASSERT_TRUE(waitfor([this] { return transcript().find("| no |") != std::string::npos; }));
     ASSERT_TRUE(waitfor([] { return enabled("GrEndButt") && enabled("GrPauseButt"); }));
-    const int32_t resumed = generation(lib);
-    ASSERT_TRUE(waitfor([&] { return generation(lib) > resumed; })) << "no generation after the resume";
+    const int32_t resumed = generation();
+    ASSERT_TRUE(waitfor([&] { return generation() > resumed; })) << "no generation after the resume";
     click("GrEndButt");
   });
   EXPECT_FALSE(result.empty()) << transcript();
@@ -250,20 +258,20 @@ TEST_F(ControlRoad, FreezeHoldsTheSearchUntilUnfrozen)
   const std::string result = runbridge(
       lib, line,
       [&] {
+        ASSERT_TRUE(waitfor([] { return generation() > 2; }));
         ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
-        ASSERT_TRUE(waitfor([&] { return generation(lib) > 2; }));
         click("GrPauseButt");
         ASSERT_TRUE(waitfor([] { return caption("GrPauseButt") == "Unfreeze"; }));
         EXPECT_FALSE(enabled("GrEndButt"));
         // The run thread parks at its next hold point.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const int32_t held = generation(lib);
+        const int32_t held = generation();
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        EXPECT_EQ(generation(lib), held);
+        EXPECT_EQ(generation(), held);
         click("GrPauseButt");
         ASSERT_TRUE(waitfor([] { return caption("GrPauseButt") == "Freeze"; }));
         EXPECT_TRUE(enabled("GrEndButt"));
-        ASSERT_TRUE(waitfor([&] { return generation(lib) > held; })) << "the search stayed held";
+        ASSERT_TRUE(waitfor([&] { return generation() > held; })) << "the search stayed held";
         click("GrEndButt");
       },
       {"-t21"});
@@ -274,6 +282,7 @@ TEST_F(ControlRoad, AbortAsksAndHandsBackNothing)
 {
   writescript("warning | yes | Abort immediately and lose all data?\n");
   const std::string result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() >= 0; }));
     ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
     click("GrAbortButt");
   });

@@ -129,7 +129,6 @@ struct Libraries {
   const char* (*MMIreleasename)() = nullptr;
   uint8_t (*abortrequest)() = nullptr;
   void (*setcallbackfunc)(void (*)(uint8_t, int32_t, int32_t)) = nullptr;
-  uint8_t (*getgenandage)(int32_t*, int32_t*) = nullptr;
 
   template <class F>
   static void find(void* library, const char* name, F& function)
@@ -153,9 +152,7 @@ struct Libraries {
     find(ui, "MMIreleasename", MMIreleasename);
     find(engine, "abortrequest", abortrequest);
     find(engine, "setcallbackfunc", setcallbackfunc);
-    find(engine, "getgenandage", getgenandage);
-    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest && setcallbackfunc &&
-           getgenandage;
+    return jlibsetup && jlibmain && GAreleasename && MMIreleasename && abortrequest && setcallbackfunc;
   }
 
   void unload()

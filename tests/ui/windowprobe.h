@@ -13,34 +13,59 @@
 #include <QWidget>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "tests/support/waitfor.h"
 
+// The work handed to the window thread and not yet run, under its lock.
+inline std::mutex& probelock()
+{
+  static std::mutex lock;
+  return lock;
+}
+inline std::deque<std::function<void()>>& probework()
+{
+  static std::deque<std::function<void()>> work;
+  return work;
+}
+
+// Window thread: runs the work handed over, in order.
+inline void runprobework()
+{
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(probelock());
+      if (probework().empty())
+        return;
+      work = std::move(probework().front());
+      probework().pop_front();
+    }
+    work();
+  }
+}
+
 // Runs `work` once on the window thread of the library's application;
 // false, without running it, while there is none. The toolkit's own lock
-// around its event list is not seen by the thread sanitizer, so the posting
-// is ordered before the work and its clean-up by a flag of our own.
+// around its event list is not seen by the thread sanitizer: the work goes
+// through a queue of ours, and the event posted only wakes the window
+// thread, carrying nothing of the test's.
 inline bool onwindowthread(const std::function<void()>& work)
 {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app)
     return false;
-  auto posted = std::make_shared<std::atomic<bool>>(false);
-  const bool queued = QMetaObject::invokeMethod(
-      app,
-      [posted, work] {
-        while (!posted->load(std::memory_order_acquire))
-          std::this_thread::yield();
-        work();
-      },
-      Qt::QueuedConnection);
-  posted->store(true, std::memory_order_release);
-  return queued;
+  {
+    std::lock_guard lock(probelock());
+    probework().push_back(work);
+  }
+  return QMetaObject::invokeMethod(app, [] { runprobework(); }, Qt::QueuedConnection);
 }
 
 // The text of the library's text log, read on its window thread; empty

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -38,13 +39,20 @@ public:
   }
 
 protected:
-  void paintEvent(QPaintEvent*) override
+  // The bitmap goes on screen in bands: a painter hands a tall copy to a
+  // thread pool of its own, where the window thread can do it alone.
+  void paintEvent(QPaintEvent* event) override
   {
     QPainter painter(this);
-    painter.drawImage(0, 0, window_.bitmap_);
+    const QRect area = event->rect() & window_.bitmap_.rect();
+    for (int top = area.top(); top <= area.bottom(); top += band) {
+      const QRect strip(area.left(), top, area.width(), std::min(band, area.bottom() - top + 1));
+      painter.drawImage(strip.topLeft(), window_.bitmap_, strip);
+    }
   }
 
 private:
+  static constexpr int band = 16;
   Tgraphwin& window_;
 };
 
@@ -473,6 +481,7 @@ void Tgraphwin::populationview(int total)
   const QString caption = windowTitle();
   const QColor pen = surface_.pencolour();
   const QBrush brush = surface_.brushstyle();
+  const int32_t code = surface_.brushcode();
   raise();
   viewtotal_ = total;
   viewend_ = 0;
@@ -490,7 +499,7 @@ void Tgraphwin::populationview(int total)
   wait.exec();
   if (form != nullptr)
     form->EnableCommands();
-  surface_.restore(pen, brush);
+  surface_.restore(pen, brush, code);
   for (QAction* view : viewitems_)
     view->setVisible(false);
   const int end = viewend_;

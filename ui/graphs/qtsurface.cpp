@@ -84,6 +84,7 @@ void qtsurface::pen(tavu_dc* dc, uint32_t colorref) { of(dc).pen_ = colorrefcolo
 void qtsurface::brush(tavu_dc* dc, uint32_t colorref, int32_t code)
 {
   of(dc).brush_ = QBrush(colorrefcolour(colorref), hatchstyle(code));
+  of(dc).code_ = code;
 }
 
 // Lines are stepped here rather than by a painter: a painter leaves out
@@ -120,16 +121,54 @@ void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int3
   const QRect area = pixelbox(left, top, right, bottom);
   if (s.image_ == nullptr || area.isEmpty())
     return;
-  chartpainter painter(s.image_, s.clip_);
   // One or two pixels across are all outline.
   if (area.width() <= 2 || area.height() <= 2) {
-    painter.fillRect(area, s.pen_);
+    s.fill(area, s.pen_, 0);
     return;
   }
-  painter.fillRect(area.adjusted(1, 1, -1, -1), s.brush_);
+  s.fill(area.adjusted(1, 1, -1, -1), s.brush_.color(), s.code_);
+  chartpainter painter(s.image_, s.clip_);
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(area.adjusted(0, 0, -1, -1));
+}
+
+// Whether a brush of `code` paints pixel (x, y): solid, or the lines of an
+// 8-pixel hatch anchored at the image's origin.
+static bool brushpaints(int32_t code, int x, int y)
+{
+  switch (code) {
+  case 0: return true;
+  case 1: return false;
+  case 2: return (y & 7) == 0;
+  case 3: return (x & 7) == 0;
+  case 4: return ((x - y) & 7) == 0;
+  case 5: return ((x + y) & 7) == 7;
+  case 7: return ((x - y) & 7) == 0 || ((x + y) & 7) == 7;
+  default: return (x & 7) == 0 || (y & 7) == 0;
+  }
+}
+
+// The pixels are set here rather than by a painter, which hands tall fills
+// to a thread pool of its own.
+void qtsurface::fill(const QRect& area, const QColor& colour, int32_t code)
+{
+  const QRect inside = clip_.isNull() ? area & image_->rect() : area & clip_ & image_->rect();
+  if (inside.isEmpty() || code == 1)
+    return;
+  const bool direct = image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32;
+  const QRgb value = colour.rgb();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (!brushpaints(code, x, y))
+        continue;
+      if (direct)
+        row[x] = value;
+      else
+        image_->setPixelColor(x, y, colour);
+    }
+  }
 }
 
 void qtsurface::ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -162,10 +201,11 @@ int32_t qtsurface::textwidth(tavu_dc* dc, const char* latin1, int32_t len)
   return QFontMetrics(of(dc).font_).horizontalAdvance(QString::fromLatin1(latin1, len));
 }
 
-void qtsurface::restore(const QColor& pen, const QBrush& brush)
+void qtsurface::restore(const QColor& pen, const QBrush& brush, int32_t code)
 {
   pen_ = pen;
   brush_ = brush;
+  code_ = code;
 }
 
 void qtsurface::setfontstyle(int32_t bits)

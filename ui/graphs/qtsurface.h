@@ -39,11 +39,13 @@ public:
   /// antialiasing, so that a text is its colour and nothing else.
   static QFont chartfont();
 
-  /// The pen (and text) colour and the brush the engine selected last.
+  /// The pen (and text) colour and the brush the engine selected last,
+  /// with its code.
   QColor pencolour() const { return pen_; }
   QBrush brushstyle() const { return brush_; }
+  int32_t brushcode() const { return code_; }
   /// Puts back a pen colour and a brush kept before.
-  void restore(const QColor& pen, const QBrush& brush);
+  void restore(const QColor& pen, const QBrush& brush, int32_t code);
   /// The clip rectangle of every drawing from now on (pixels left..right
   /// by top..bottom); a null rectangle clips nothing.
   void setclip(const QRect& clip) { clip_ = clip; }
@@ -67,11 +69,14 @@ private:
   static void text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len);
   static int32_t textwidth(tavu_dc* dc, const char* latin1, int32_t len);
   static const tavu_dc_ops ops_;
+  // Fills the pixels of `area` (within the clip) by the brush `code`.
+  void fill(const QRect& area, const QColor& colour, int32_t code);
 
   handle handle_;
   QImage* image_;
   QColor pen_{Qt::black};
   QBrush brush_{Qt::white};
+  int32_t code_ = 0;
   QFont font_;
   QRect clip_;
 };

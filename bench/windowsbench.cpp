@@ -3,8 +3,11 @@
 // it (offscreen unless a platform is named), counting the repaints of the
 // main chart (window 0) and of the progress window (window 3) on the window
 // thread; then the same search through the engine's C interface with no
-// window. Both print the evaluations the search made (read back from the
-// saved solution's header) and what they make per second.
+// window. Both print the generations the search made meanwhile (reported by
+// the engine's generation callback, a slot the user interface leaves to the
+// engine) and what they make per second: each generation builds and
+// evaluates the same number of children, so the rates compare the search's
+// evaluations.
 //
 // Usage: windowsbench FILE [--seconds S] [--threads T] [--nowindows]
 //   T is the thread configuration ("-t"): workers x 10, plus 1 when the run
@@ -45,16 +48,9 @@ std::string readall(const std::string& path)
   return all.str();
 }
 
-// The evaluations in the header of a saved solution (";N evaluations").
-unsigned long savedevaluations(const std::string& path)
-{
-  const std::string text = readall(path);
-  const size_t at = text.find(" evaluations\n");
-  if (at == std::string::npos)
-    return 0;
-  const size_t start = text.rfind(';', at);
-  return std::strtoul(text.c_str() + start + 1, nullptr, 10);
-}
+// The generation the engine reported last, on its run thread.
+std::atomic<int32_t> reached{-1};
+void ongeneration(uint8_t, int32_t generation, int32_t) { reached.store(generation); }
 
 template <class F>
 F find(void* library, const char* name)
@@ -138,17 +134,17 @@ bool waituntil(const std::function<bool()>& done)
   return true;
 }
 
-void report(const char* mode, int threads, double seconds, unsigned long evaluations)
+void report(const char* mode, int threads, double seconds, int32_t generations)
 {
-  std::printf("%s, configuration %d: %lu evaluations in %.1f s, %.0f per second\n", mode, threads, evaluations,
-              seconds, evaluations / seconds);
+  std::printf("%s, configuration %d: %d generations in %.1f s, %.1f per second\n", mode, threads, generations,
+              seconds, generations / seconds);
 }
 
-int withwindows(std::string text, int seconds, int threads, const std::string& saved)
+int withwindows(std::string text, int seconds, int threads, const std::string& script)
 {
+  // The prompt script answers the results question of "End".
   if (std::getenv("QT_QPA_PLATFORM") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::string script = saved + ".script";
   std::ofstream(script) << "confirmation | yes | End the optimization and\\nreturn the results?\n";
   setenv("KV_PROMPT_SCRIPT", script.c_str(), 1);
   void* ui = dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -160,7 +156,8 @@ int withwindows(std::string text, int seconds, int threads, const std::string& s
   auto jlibsetup = find<uint8_t (*)(int32_t, const char* const*)>(ui, "jlibsetup");
   auto jlibmain = find<void (*)(char*, char**)>(ui, "jlibmain");
   auto releasename = find<const char* (*)()>(ui, "GAreleasename");
-  auto save = find<uint8_t (*)(const char*)>(engine, "savesolution");
+  auto callback = find<void (*)(void (*)(uint8_t, int32_t, int32_t))>(engine, "setcallbackfunc");
+  callback(ongeneration);
   releasename();
   const std::string config = "-t" + std::to_string(threads);
   const char* argv[] = {"Java class", "-i", "-p32", "-l", "-r", "-a1000000", config.c_str()};
@@ -169,33 +166,33 @@ int withwindows(std::string text, int seconds, int threads, const std::string& s
   char* result = nullptr;
   std::thread host([&] { jlibmain(text.data(), &result); });
 
-  paintcounter counter;
-  if (!waituntil([] { return buttonenabled("GrEndButt"); })) {
+  if (!waituntil([] { return reached.load() >= 0 && buttonenabled("GrEndButt"); })) {
     std::fprintf(stderr, "windowsbench: the run did not start\n");
     std::_Exit(1);
   }
-  onwindow<bool>([&counter] {
-    QCoreApplication::instance()->installEventFilter(&counter);
-    return true;
+  const int32_t first = reached.load();
+  // The counter lives on the window thread, whose events it watches.
+  paintcounter* counter = onwindow<paintcounter*>([] {
+    auto* made = new paintcounter;
+    QCoreApplication::instance()->installEventFilter(made);
+    return made;
   });
   const auto start = clock_type::now();
-  counter.chart = 0;
-  counter.progress = 0;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const long chart = counter.chart, progress = counter.progress;
+  const long chart = counter->chart, progress = counter->progress;
+  const int32_t last = reached.load();
   const double elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
   click("GrStopButt");
   waituntil([] { return !buttonenabled("GrPauseButt"); });
-  onwindow<bool>([&counter] {
-    QCoreApplication::instance()->removeEventFilter(&counter);
+  onwindow<bool>([counter] {
+    delete counter;
     return true;
   });
-  save(saved.c_str());
   click("GrEndButt");
   host.join();
   std::printf("windows, configuration %d: window 0 %.1f frames per second, window 3 %.1f\n", threads,
               chart / elapsed, progress / elapsed);
-  report("windows", threads, elapsed, savedevaluations(saved));
+  report("windows", threads, elapsed, last - first);
   std::free(result);
   dlclose(engine);
   dlclose(ui);
@@ -203,7 +200,7 @@ int withwindows(std::string text, int seconds, int threads, const std::string& s
   return 0;
 }
 
-int withoutwindows(std::string text, int seconds, int threads, const std::string& saved)
+int withoutwindows(std::string text, int seconds, int threads)
 {
   void* engine = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (engine == nullptr) {
@@ -218,11 +215,12 @@ int withoutwindows(std::string text, int seconds, int threads, const std::string
   auto maxage = find<void (*)(int32_t)>(engine, "setmaxage");
   auto optimize = find<int32_t (*)(intptr_t, intptr_t)>(engine, "Optimize");
   auto stop = find<uint8_t (*)()>(engine, "abortrequest");
-  auto save = find<uint8_t (*)(const char*)>(engine, "savesolution");
+  auto callback = find<void (*)(void (*)(uint8_t, int32_t, int32_t))>(engine, "setcallbackfunc");
   auto freedata = find<int32_t (*)(intptr_t)>(engine, "freedata4ext");
   auto cleanup = find<void (*)()>(engine, "ga_cleanup");
   auto remove = find<void (*)()>(engine, "deleteapplication");
   create("/usr/local/bin/windowsbench");
+  callback(ongeneration);
   config(threads);
   popsize(32);
   char* result = nullptr;
@@ -233,17 +231,22 @@ int withoutwindows(std::string text, int seconds, int threads, const std::string
     int32_t reason = optimize(handle, 0);
     while (reason == TAVU_STOP_MAXAGE || reason == TAVU_STOP_CONDITION)
       reason = optimize(0, 0);
-    save(saved.c_str());
     freedata(handle);
     cleanup();
     remove();
   });
+  if (!waituntil([] { return reached.load() >= 0; })) {
+    std::fprintf(stderr, "windowsbench: the search did not start\n");
+    std::_Exit(1);
+  }
+  const int32_t first = reached.load();
   const auto start = clock_type::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  stop();
+  const int32_t last = reached.load();
   const double elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
+  stop();
   run.join();
-  report("no windows", threads, elapsed, savedevaluations(saved));
+  report("no windows", threads, elapsed, last - first);
   std::free(result);
   dlclose(engine);
   return 0;
@@ -272,8 +275,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "windowsbench: cannot read %s\n", argv[1]);
     return 1;
   }
-  const std::string saved = "/tmp/windowsbench-" + std::to_string(getpid()) + ".txt";
-  const int status = windows ? withwindows(text, seconds, threads, saved) : withoutwindows(text, seconds, threads, saved);
-  std::remove(saved.c_str());
-  return status;
+  const std::string script = "/tmp/windowsbench-" + std::to_string(getpid()) + ".script";
+  return windows ? withwindows(text, seconds, threads, script) : withoutwindows(text, seconds, threads);
 }

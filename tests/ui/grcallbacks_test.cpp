@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +200,52 @@ TEST_F(GraphCallbacks, TheClipRectangleIsKeptAndAppliedToTheDrawing)
   EXPECT_EQ(MainGrWin->backbitmap().pixel(11, 25), qRgb(255, 255, 255));
   MMISetGrClipping(0, 0, 0, 0);
   EXPECT_EQ(MMIGetGrClipping(&l, &t, &r, &b), 0);
+}
+
+// A repaint asked for reaches the screen only when the bitmap changed since
+// the last one: by a drawing, a clearing, or rows put or handed out.
+TEST_F(GraphCallbacks, RepaintsFollowOnlyAChangedBitmap)
+{
+  StartupComplete = true;
+  MMISelectGrDevice(0);
+  MainGrWin->show();
+  QCoreApplication::processEvents();
+  MMIRepaint();
+  struct paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      count += event->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  QWidget* canvas = MainGrWin->findChild<QWidget*>("GrImage");
+  ASSERT_NE(canvas, nullptr);
+  canvas->installEventFilter(&counter);
+  tavu_dc* dc = MainGrWin->surface().dc();
+  std::vector<uint8_t> row(40, 0x33);
+  void* at = row.data();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int paints;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"a line", [dc] { dc->ops->line(dc, 0, 5, 50, 5); }, 1},
+      {"a clearing", [] { MMIGraphClear(); }, 1},
+      {"rows read", [&at] { MMIGetGrRect(0, 0, 10, 1, &at); }, 0},
+      {"rows put", [&at] { MMIPutGrRect(0, 0, 10, 1, &at); }, 1},
+      {"a row handed out", [] { MMIGetBitmap(3); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter.count = 0;
+    c.change();
+    MMIRepaint();
+    MMIRepaint();
+    EXPECT_EQ(counter.count, c.paints);
+  }
+  canvas->removeEventFilter(&counter);
 }
 
 // A window that resizes live reports every size of the drag with flag 1,

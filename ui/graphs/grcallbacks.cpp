@@ -51,6 +51,8 @@ void copyrows(int32_t x0, int32_t row0, int32_t x1, int32_t rowend, void** buffe
     const int64_t rowbytes = (int64_t{x1} - x0) * bytes;
     const int32_t from = std::max(x0, 0), to = std::min(x1, bitmap.width());
     auto* packed = static_cast<uint8_t*>(*buffer);
+    if (!out)
+      window->surface().touch();
     for (int32_t r = std::max(row0, 0); r < std::min(rowend, bitmap.height()) && from < to; ++r) {
       uint8_t* pixels = bitmap.scanLine(r) + from * bytes;
       uint8_t* slot = packed + (int64_t{r} - row0) * rowbytes + (int64_t{from} - x0) * bytes;
@@ -187,6 +189,8 @@ void* MMIGetBitmap(int32_t row)
     QImage& bitmap = window->backbitmap();
     if (row < 0 || row >= bitmap.height())
       return nullptr;
+    // The engine may write through the row it asked for.
+    window->surface().touch();
     return bitmap.scanLine(row);
   });
 }
@@ -205,8 +209,10 @@ void MMIGraphClear()
 {
   if (!OnUIThread())
     return;
-  if (Tgraphwin* window = current())
+  if (Tgraphwin* window = current()) {
     window->backbitmap().fill(Qt::white);
+    window->surface().touch();
+  }
 }
 
 void MMIRepaint()

@@ -370,8 +370,11 @@ void Tgraphwin::showfailurepanel()
 
 void Tgraphwin::repaintnow()
 {
-  if (std::exchange(inrepaint_, true))
+  // Nothing drawn since the last repaint: the screen shows the bitmap
+  // already (the engine asks again after drawings it repainted itself).
+  if (inrepaint_ || !surface_.takedrawn())
     return;
+  inrepaint_ = true;
   canvas_->repaint();
   inrepaint_ = false;
 }
@@ -462,6 +465,7 @@ void Tgraphwin::showmember(int index)
   viewindex_ = index;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   bitmap_.fill(Qt::white);
+  surface_.touch();
   const QString caption = index == 0 ? QString("Population view: Best solution so far. ESC to quit")
                                      : QString("Population view: %1 of %2. ESC to quit").arg(index).arg(viewtotal_);
   setWindowTitle(caption + " loading ...");

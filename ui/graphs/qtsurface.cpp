@@ -98,6 +98,7 @@ void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   const int64_t dx = std::abs(int64_t{x2} - x1), dy = -std::abs(int64_t{y2} - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   const QRect area = s.clip_.isNull() ? s.image_->rect() : s.clip_.intersected(s.image_->rect());
+  s.drawn_ = true;
   int64_t error = dx + dy;
   int32_t x = x1, y = y1;
   while (x != x2 || y != y2) {
@@ -131,6 +132,7 @@ void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int3
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(area.adjusted(0, 0, -1, -1));
+  s.drawn_ = true;
 }
 
 // Whether a brush of `code` paints pixel (x, y): solid, or the lines of an
@@ -156,10 +158,15 @@ void qtsurface::fill(const QRect& area, const QColor& colour, int32_t code)
   const QRect inside = clip_.isNull() ? area & image_->rect() : area & clip_ & image_->rect();
   if (inside.isEmpty() || code == 1)
     return;
+  drawn_ = true;
   const bool direct = image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32;
   const QRgb value = colour.rgb();
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    if (direct && code == 0) {
+      std::fill(row + inside.left(), row + inside.right() + 1, value);
+      continue;
+    }
     for (int x = inside.left(); x <= inside.right(); ++x) {
       if (!brushpaints(code, x, y))
         continue;
@@ -181,6 +188,7 @@ void qtsurface::ellipse(tavu_dc* dc, int32_t left, int32_t top, int32_t right, i
   painter.setPen(chartpen(s.pen_));
   painter.setBrush(s.brush_);
   painter.drawEllipse(area.adjusted(0, 0, -1, -1));
+  s.drawn_ = true;
 }
 
 void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int32_t len)
@@ -192,6 +200,7 @@ void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int3
   painter.setFont(s.font_);
   painter.setPen(s.pen_);
   painter.drawText(x, y + QFontMetrics(s.font_).ascent(), QString::fromLatin1(latin1, len));
+  s.drawn_ = true;
 }
 
 int32_t qtsurface::textwidth(tavu_dc* dc, const char* latin1, int32_t len)
@@ -226,4 +235,5 @@ void qtsurface::textatangle(int angle, int x, int y, const QString& text)
   painter.translate(x, y);
   painter.rotate(-angle);
   painter.drawText(0, 0, text);
+  drawn_ = true;
 }

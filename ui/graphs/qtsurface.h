@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/api/tavumgga.h"
 
@@ -46,6 +47,10 @@ public:
   int32_t brushcode() const { return code_; }
   /// Puts back a pen colour and a brush kept before.
   void restore(const QColor& pen, const QBrush& brush, int32_t code);
+  /// Whether anything was drawn since the last call, which forgets it;
+  /// `touch` records a change made to the image by other hands.
+  bool takedrawn() { return std::exchange(drawn_, false); }
+  void touch() { drawn_ = true; }
   /// The clip rectangle of every drawing from now on (pixels left..right
   /// by top..bottom); a null rectangle clips nothing.
   void setclip(const QRect& clip) { clip_ = clip; }
@@ -79,6 +84,7 @@ private:
   int32_t code_ = 0;
   QFont font_;
   QRect clip_;
+  bool drawn_ = false;
 };
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/spinwait.h"
+
 namespace kvp {
 
 void CallQueue::open(std::function<void()> wake)
@@ -64,7 +66,11 @@ bool CallQueue::call(const std::function<void()>& body)
     wake_();
   }
   arrived_.notify_all();
-  finished_.wait(lock, [&] { return call.state == Call::State::ran || call.state == Call::State::refused; });
+  lock.unlock();
+  spinuntil([&call] { return call.over(); });
+  // Taking the lock again waits for the window side to let go of the record.
+  lock.lock();
+  finished_.wait(lock, [&call] { return call.over(); });
   return call.state == Call::State::ran;
 }
 

@@ -1,6 +1,7 @@
 #ifndef KV_PLATFORM_CALLQUEUE_H
 #define KV_PLATFORM_CALLQUEUE_H
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -60,9 +61,18 @@ public:
   bool onwindowthread() const;
 
 private:
+  // A caller spins a while on its call's state before it sleeps: most
+  // calls are short, and a wake-up through the kernel can cost more than
+  // the call. The state is written under m_ only.
   struct Call {
+    enum class State { waiting, running, ran, refused };
     const std::function<void()>* body;
-    enum class State { waiting, running, ran, refused } state;
+    std::atomic<State> state;
+    bool over() const
+    {
+      const State now = state.load(std::memory_order_acquire);
+      return now == State::ran || now == State::refused;
+    }
   };
 
   // The caller holds the lock; runs the front closure with the lock released.

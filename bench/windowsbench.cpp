@@ -1,17 +1,18 @@
-// What the graph windows cost a search: the line searched for S seconds
-// through the shipped user-interface library, as the Java front end runs
-// it (offscreen unless a platform is named), counting the repaints of the
-// main chart (window 0) and of the progress window (window 3) on the window
-// thread; then the same search through the engine's C interface with no
-// window. Both print the generations the search made meanwhile (reported by
-// the engine's generation callback, a slot the user interface leaves to the
-// engine) and what they make per second: each generation builds and
-// evaluates the same number of children, so the rates compare the search's
-// evaluations.
+// What the graph windows cost a search: the line searched through the
+// shipped user-interface library, as the Java front end runs it (offscreen
+// unless a platform is named), counting the repaints of the main chart
+// (window 0) and of the progress window (window 3) on the window thread;
+// then the same search through the engine's C interface with no window.
+// Both time the same span of generations, from generation G to G + N, by
+// the engine's generation callback (a slot the user interface leaves to
+// the engine). The engine's random generator starts from the same state in
+// both, so at configuration 1 both spans do the same work.
 //
-// Usage: windowsbench FILE [--seconds S] [--threads T] [--nowindows]
-//   T is the thread configuration ("-t"): workers x 10, plus 1 when the run
-//   thread works too; 1 (the default) the run thread alone.
+// Usage: windowsbench FILE [--from G] [--generations N] [--threads T]
+//                          [--nowindows]
+//   G defaults to 20, N to 300. T is the thread configuration ("-t"):
+//   workers x 10, plus 1 when the run thread works too; 1 (the default)
+//   the run thread alone.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -48,9 +49,35 @@ std::string readall(const std::string& path)
   return all.str();
 }
 
-// The generation the engine reported last, on its run thread.
+// The span timed, and what the engine's run thread reported of it.
+int32_t spanfrom = 20, spanto = 320;
 std::atomic<int32_t> reached{-1};
-void ongeneration(uint8_t, int32_t generation, int32_t) { reached.store(generation); }
+std::atomic<int64_t> spanstart{0}, spanend{0};
+std::atomic<int32_t> ageatend{0};
+// The paint counts, once the counter watches the windows.
+std::atomic<std::atomic<long>*> countedchart{nullptr}, countedprogress{nullptr};
+std::atomic<long> chartatstart{0}, progressatstart{0}, chartatend{0}, progressatend{0};
+
+int64_t nanoseconds() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+void ongeneration(uint8_t, int32_t generation, int32_t age)
+{
+  if (generation == spanto)
+    ageatend.store(age);
+  if (generation == spanfrom || generation == spanto) {
+    const bool start = generation == spanfrom;
+    (start ? spanstart : spanend).store(nanoseconds());
+    std::atomic<long>* chart = countedchart.load();
+    std::atomic<long>* progress = countedprogress.load();
+    if (chart != nullptr && progress != nullptr) {
+      (start ? chartatstart : chartatend).store(chart->load());
+      (start ? progressatstart : progressatend).store(progress->load());
+    }
+  }
+  reached.store(generation);
+}
+
+double spanseconds() { return static_cast<double>(spanend.load() - spanstart.load()) * 1e-9; }
 
 template <class F>
 F find(void* library, const char* name)
@@ -123,9 +150,9 @@ protected:
   }
 };
 
-bool waituntil(const std::function<bool()>& done)
+bool waituntil(const std::function<bool()>& done, int seconds = 120)
 {
-  const auto end = clock_type::now() + std::chrono::seconds(120);
+  const auto end = clock_type::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (clock_type::now() > end)
       return false;
@@ -134,13 +161,20 @@ bool waituntil(const std::function<bool()>& done)
   return true;
 }
 
-void report(const char* mode, int threads, double seconds, int32_t generations)
+void report(const char* mode, int threads)
 {
-  std::printf("%s, configuration %d: %d generations in %.1f s, %.1f per second\n", mode, threads, generations,
-              seconds, generations / seconds);
+  const double seconds = spanseconds();
+  const int32_t generations = spanto - spanfrom;
+  std::printf("%s, configuration %d: generations %d to %d in %.2f s, %.1f per second (age %d at the end)\n", mode,
+              threads, spanfrom, spanto, seconds, generations / seconds, ageatend.load());
 }
 
-int withwindows(std::string text, int seconds, int threads, const std::string& script)
+bool spanover()
+{
+  return waituntil([] { return spanend.load() != 0; }, 3600);
+}
+
+int withwindows(std::string text, int threads, const std::string& script)
 {
   // The prompt script answers the results question of "End".
   if (std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -170,29 +204,37 @@ int withwindows(std::string text, int seconds, int threads, const std::string& s
     std::fprintf(stderr, "windowsbench: the run did not start\n");
     std::_Exit(1);
   }
-  const int32_t first = reached.load();
   // The counter lives on the window thread, whose events it watches.
   paintcounter* counter = onwindow<paintcounter*>([] {
     auto* made = new paintcounter;
     QCoreApplication::instance()->installEventFilter(made);
     return made;
   });
-  const auto start = clock_type::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const long chart = counter->chart, progress = counter->progress;
-  const int32_t last = reached.load();
-  const double elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
+  countedchart = &counter->chart;
+  countedprogress = &counter->progress;
+  if (reached.load() >= spanfrom) {
+    std::fprintf(stderr, "windowsbench: generation %d passed before the windows were watched\n", spanfrom);
+    std::_Exit(1);
+  }
+  if (!spanover()) {
+    std::fprintf(stderr, "windowsbench: generation %d was not reached\n", spanto);
+    std::_Exit(1);
+  }
   click("GrStopButt");
   waituntil([] { return !buttonenabled("GrPauseButt"); });
+  countedchart = nullptr;
+  countedprogress = nullptr;
   onwindow<bool>([counter] {
     delete counter;
     return true;
   });
   click("GrEndButt");
   host.join();
+  const double elapsed = spanseconds();
   std::printf("windows, configuration %d: window 0 %.1f frames per second, window 3 %.1f\n", threads,
-              chart / elapsed, progress / elapsed);
-  report("windows", threads, elapsed, last - first);
+              static_cast<double>(chartatend - chartatstart) / elapsed,
+              static_cast<double>(progressatend - progressatstart) / elapsed);
+  report("windows", threads);
   std::free(result);
   dlclose(engine);
   dlclose(ui);
@@ -200,7 +242,7 @@ int withwindows(std::string text, int seconds, int threads, const std::string& s
   return 0;
 }
 
-int withoutwindows(std::string text, int seconds, int threads)
+int withoutwindows(std::string text, int threads)
 {
   void* engine = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (engine == nullptr) {
@@ -235,18 +277,13 @@ int withoutwindows(std::string text, int seconds, int threads)
     cleanup();
     remove();
   });
-  if (!waituntil([] { return reached.load() >= 0; })) {
-    std::fprintf(stderr, "windowsbench: the search did not start\n");
+  if (!spanover()) {
+    std::fprintf(stderr, "windowsbench: generation %d was not reached\n", spanto);
     std::_Exit(1);
   }
-  const int32_t first = reached.load();
-  const auto start = clock_type::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const int32_t last = reached.load();
-  const double elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
   stop();
   run.join();
-  report("no windows", threads, elapsed, last - first);
+  report("no windows", threads);
   std::free(result);
   dlclose(engine);
   return 0;
@@ -257,24 +294,31 @@ int withoutwindows(std::string text, int seconds, int threads)
 int main(int argc, char** argv)
 {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: windowsbench FILE [--seconds S] [--threads T] [--nowindows]\n");
+    std::fprintf(stderr, "usage: windowsbench FILE [--from G] [--generations N] [--threads T] [--nowindows]\n");
     return 2;
   }
-  int seconds = 10, threads = 1;
+  int threads = 1, generations = 300;
   bool windows = true;
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
-      seconds = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc)
+      spanfrom = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--generations") == 0 && i + 1 < argc)
+      generations = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
       threads = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--nowindows") == 0)
       windows = false;
   }
+  if (spanfrom < 1 || generations < 1) {
+    std::fprintf(stderr, "windowsbench: the span starts at generation 1 or later and holds one or more\n");
+    return 2;
+  }
+  spanto = spanfrom + generations;
   const std::string text = readall(argv[1]);
   if (text.empty()) {
     std::fprintf(stderr, "windowsbench: cannot read %s\n", argv[1]);
     return 1;
   }
   const std::string script = "/tmp/windowsbench-" + std::to_string(getpid()) + ".script";
-  return windows ? withwindows(text, seconds, threads, script) : withoutwindows(text, seconds, threads);
+  return windows ? withwindows(text, threads, script) : withoutwindows(text, threads);
 }

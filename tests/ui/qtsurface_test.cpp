@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,58 @@ TEST(QtSurface, TextSitsBelowItsPointAndLeavesTheBackground)
   // Latin-1 bytes are characters, not UTF-8.
   EXPECT_EQ(k.ops.textwidth(k.dc, "\xE6", 1),
             QFontMetrics(qtsurface::chartfont()).horizontalAdvance(QString(QChar(0xE6))));
+}
+
+// Texts are rendered once and set again from what they covered: written
+// twice, at places partly off the image or the clip and in each style,
+// they equal a painter's own text, pixel for pixel.
+TEST(QtSurface, TextEqualsAPaintersTextInEveryStyleAndClip)
+{
+  const struct {
+    const char* text;
+    int32_t style; ///< bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    uint32_t colorref;
+    int x, y;
+    QRect clip;
+  } cases[] = {
+      {"Cost / Best 12.5%", 0, 0x0000FF, 4, 3, {}},
+      {"jfgy Wq", 2, 0x40A020, 30, 12, {}},
+      {"Max Lead vs. Cycle", 1, 0x000000, -20, -4, {}},
+      {"\xE6\xF8 Idle", 4 | 8, 0xFFFFFF, 60, 30, {}},
+      {"Clipped text", 0, 0x202020, 10, 20, QRect(QPoint(20, 22), QPoint(50, 27))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    canvas k(120, 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x)
+        k.image.setPixel(x, y, qRgb(x * 2, y * 6, (x + y) % 256));
+    QImage expected = k.image.copy();
+    QFont font = qtsurface::chartfont();
+    font.setBold((c.style & 1) != 0);
+    font.setItalic((c.style & 2) != 0);
+    font.setUnderline((c.style & 4) != 0);
+    font.setStrikeOut((c.style & 8) != 0);
+    const QString text = QString::fromLatin1(c.text);
+    {
+      QPainter painter(&expected);
+      if (!c.clip.isNull())
+        painter.setClipRect(c.clip);
+      painter.setFont(font);
+      painter.setPen(QColor(c.colorref & 0xFF, (c.colorref >> 8) & 0xFF, c.colorref >> 16));
+      painter.drawText(c.x, c.y + QFontMetrics(font).ascent(), text);
+    }
+    k.surface.setfontstyle(c.style);
+    k.surface.setclip(c.clip);
+    k.ops.pen(k.dc, c.colorref);
+    const QImage before = k.image.copy();
+    for (int round = 0; round < 2; ++round) {
+      k.image = before.copy();
+      k.ops.text(k.dc, c.x, c.y, c.text, static_cast<int32_t>(std::strlen(c.text)));
+      EXPECT_NE(k.image, before) << "round " << round;
+      EXPECT_EQ(k.image, expected) << "round " << round;
+    }
+  }
 }
 
 TEST(QtSurface, WithoutAnImageNothingIsDrawn)

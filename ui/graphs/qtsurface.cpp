@@ -46,6 +46,13 @@ QRect pixelbox(int32_t left, int32_t top, int32_t right, int32_t bottom)
   return QRect(left, top, right - left, bottom - top);
 }
 
+// `over` laid on `under` with the given opacity (0 to 255).
+QColor blended(const QColor& under, const QColor& over, int alpha)
+{
+  const auto mix = [alpha](int a, int b) { return (b * alpha + a * (255 - alpha) + 127) / 255; };
+  return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
 Qt::BrushStyle hatchstyle(int32_t code)
 {
   switch (code) {
@@ -67,6 +74,7 @@ const tavu_dc_ops qtsurface::ops_ = {&qtsurface::pen,     &qtsurface::brush, &qt
 
 qtsurface::qtsurface(QImage* image) : image_(image), font_(chartfont())
 {
+  stamps_.usefont(font_);
   handle_.ops = &ops_;
   handle_.owner = this;
 }
@@ -103,7 +111,7 @@ void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   int32_t x = x1, y = y1;
   while (x != x2 || y != y2) {
     if (area.contains(x, y))
-      s.image_->setPixelColor(x, y, s.pen_);
+      s.plot(x, y, s.pen_);
     const int64_t twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -128,11 +136,27 @@ void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int3
     return;
   }
   s.fill(area.adjusted(1, 1, -1, -1), s.brush_.color(), s.code_);
-  chartpainter painter(s.image_, s.clip_);
-  painter.setPen(chartpen(s.pen_));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(area.adjusted(0, 0, -1, -1));
-  s.drawn_ = true;
+  const int l = area.left(), t = area.top(), r = area.right(), b = area.bottom();
+  s.fill(QRect(QPoint(l, t), QPoint(r, t)), s.pen_, 0);
+  s.fill(QRect(QPoint(l, b), QPoint(r, b)), s.pen_, 0);
+  s.fill(QRect(QPoint(l, t + 1), QPoint(l, b - 1)), s.pen_, 0);
+  s.fill(QRect(QPoint(r, t + 1), QPoint(r, b - 1)), s.pen_, 0);
+}
+
+// 32-bit pixels are stored directly: a call of the image per pixel costs
+// the progress window a good part of its drawing time.
+bool qtsurface::direct() const
+{
+  const QImage::Format format = image_->format();
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+}
+
+void qtsurface::plot(int x, int y, const QColor& colour)
+{
+  if (direct())
+    reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = colour.rgb();
+  else
+    image_->setPixelColor(x, y, colour);
 }
 
 // Whether a brush of `code` paints pixel (x, y): solid, or the lines of an
@@ -159,22 +183,17 @@ void qtsurface::fill(const QRect& area, const QColor& colour, int32_t code)
   if (inside.isEmpty() || code == 1)
     return;
   drawn_ = true;
-  const bool direct = image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32;
+  const bool whole = direct() && code == 0;
   const QRgb value = colour.rgb();
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
-    if (direct && code == 0) {
+    if (whole) {
+      auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
       std::fill(row + inside.left(), row + inside.right() + 1, value);
       continue;
     }
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      if (!brushpaints(code, x, y))
-        continue;
-      if (direct)
-        row[x] = value;
-      else
-        image_->setPixelColor(x, y, colour);
-    }
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (brushpaints(code, x, y))
+        plot(x, y, colour);
   }
 }
 
@@ -196,10 +215,26 @@ void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int3
   qtsurface& s = of(dc);
   if (s.image_ == nullptr || latin1 == nullptr || len <= 0)
     return;
-  chartpainter painter(s.image_, s.clip_);
-  painter.setFont(s.font_);
-  painter.setPen(s.pen_);
-  painter.drawText(x, y + QFontMetrics(s.font_).ascent(), QString::fromLatin1(latin1, len));
+  const textstamps::stamp& stamp = s.stamps_.of(QString::fromLatin1(latin1, len));
+  if (stamp.mask.isNull())
+    return;
+  const QPoint at = QPoint(x, y) + stamp.offset;
+  const QRect area = (s.clip_.isNull() ? s.image_->rect() : s.clip_ & s.image_->rect()) &
+                     QRect(at, stamp.mask.size());
+  const QRgb pen = s.pen_.rgb();
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    const auto* row = reinterpret_cast<const QRgb*>(stamp.mask.constScanLine(py - at.y()));
+    auto* out = s.direct() ? reinterpret_cast<QRgb*>(s.image_->scanLine(py)) : nullptr;
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const int alpha = qAlpha(row[px - at.x()]);
+      if (alpha == 255 && out != nullptr)
+        out[px] = pen;
+      else if (alpha == 255)
+        s.plot(px, py, s.pen_);
+      else if (alpha != 0)
+        s.plot(px, py, blended(s.image_->pixelColor(px, py), s.pen_, alpha));
+    }
+  }
   s.drawn_ = true;
 }
 
@@ -223,6 +258,7 @@ void qtsurface::setfontstyle(int32_t bits)
   font_.setItalic((bits & 2) != 0);
   font_.setUnderline((bits & 4) != 0);
   font_.setStrikeOut((bits & 8) != 0);
+  stamps_.usefont(font_);
 }
 
 void qtsurface::textatangle(int angle, int x, int y, const QString& text)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/api/tavumgga.h"
+#include "ui/graphs/textstamps.h"
 
 class QImage;
 
@@ -21,7 +22,9 @@ class QImage;
 /// transparent gaps, and text is Latin-1 in a fixed pixel-size font with
 /// its cells' top left corner at the point, on a transparent background.
 ///
-/// Each call paints with a painter of its own, so no painter outlives the
+/// Lines, rectangles and fills set pixels directly; texts are rendered once
+/// by a painter and set from what they covered after that; an ellipse and a
+/// turned text paint with a painter of their own, so no painter outlives the
 /// image or a change of it. Without an image every call does nothing.
 ///
 /// Thread: the window thread.
@@ -76,6 +79,10 @@ private:
   static const tavu_dc_ops ops_;
   // Fills the pixels of `area` (within the clip) by the brush `code`.
   void fill(const QRect& area, const QColor& colour, int32_t code);
+  // Whether the image's pixels are 32-bit words, set directly.
+  bool direct() const;
+  // Sets one pixel inside the image.
+  void plot(int x, int y, const QColor& colour);
 
   handle handle_;
   QImage* image_;
@@ -83,6 +90,7 @@ private:
   QBrush brush_{Qt::white};
   int32_t code_ = 0;
   QFont font_;
+  textstamps stamps_;
   QRect clip_;
   bool drawn_ = false;
 };

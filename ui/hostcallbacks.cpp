@@ -18,16 +18,6 @@
 
 namespace {
 
-// Runs `work` on the window thread and answers its result, or `refused` when
-// the hand-over is refused.
-template <class T>
-T onwindow(T refused, const std::function<T()>& work)
-{
-  T result = refused;
-  RunOnWindowThread([&] { result = work(); });
-  return result;
-}
-
 // An engine text of at most `limit` bytes (it may lack its terminator past them).
 QString latin1(const char* text, size_t limit = SIZE_MAX)
 {
@@ -115,7 +105,7 @@ uint8_t askpath(char* path, FileRequest request)
 {
   if (!path)
     return 0;
-  return onwindow<uint8_t>(0, [&] {
+  return AnswerOnWindowThread<uint8_t>(0, [&] {
     FlagRaised dialogopen(HostDialogOpen);
     request.initial = latin1(path, PathBufferBytes - 1);
     const auto chosen = prompts().file(request);
@@ -178,7 +168,7 @@ uint8_t MMIYesNo(const char* text, int32_t, int32_t)
 {
   if (ShuttingDown.load())
     return 1;
-  return onwindow<uint8_t>(0, [&] {
+  return AnswerOnWindowThread<uint8_t>(0, [&] {
     FlagRaised dialogopen(HostDialogOpen);
     return AskYesNo(text);
   });
@@ -199,7 +189,7 @@ void MMIMsg(const char* text, int32_t, int32_t)
 
 uint8_t MMIGetText(const char* prompt, char* buffer)
 {
-  return onwindow<uint8_t>(0, [&] {
+  return AnswerOnWindowThread<uint8_t>(0, [&] {
     FlagRaised dialogopen(HostDialogOpen);
     return AskText(prompt, buffer);
   });
@@ -217,7 +207,7 @@ uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
     return 0;
   char* copies[buffers];
   std::memcpy(copies, paths, sizeof copies);
-  return onwindow<uint8_t>(0, [&]() -> uint8_t {
+  return AnswerOnWindowThread<uint8_t>(0, [&]() -> uint8_t {
     FlagRaised dialogopen(HostDialogOpen);
     FileRequest request;
     request.mode = FileRequest::Mode::openmany;
@@ -287,7 +277,7 @@ int32_t MMIClipboard2Txt(char* buffer, int32_t size)
 {
   if (!buffer || size <= 0)
     return 0;
-  return onwindow<int32_t>(0, [&] {
+  return AnswerOnWindowThread<int32_t>(0, [&] {
     setscreencursor(-11);
     const QByteArray bytes = QGuiApplication::clipboard()->text().toLatin1().left(size - 1);
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -306,7 +296,7 @@ uint8_t MMIAsk4Color(uint32_t initial, uint32_t* chosen)
 {
   if (!chosen)
     return 0;
-  return onwindow<uint8_t>(0, [&]() -> uint8_t {
+  return AnswerOnWindowThread<uint8_t>(0, [&]() -> uint8_t {
     const auto colour = prompts().colour(colorrefcolour(initial));
     if (!colour)
       return 0;

@@ -30,4 +30,14 @@ protected:
 /// `body`, when the hand-over is refused (no window thread serves the queue).
 bool RunOnWindowThread(const std::function<void()>& body);
 
+/// Runs `work` on the window thread as `RunOnWindowThread` does and answers
+/// its result, or `refused` when the hand-over is refused.
+template <class T>
+T AnswerOnWindowThread(T refused, const std::function<T()>& work)
+{
+  T result = refused;
+  RunOnWindowThread([&] { result = work(); });
+  return result;
+}
+
 #endif

@@ -22,16 +22,6 @@
 
 namespace {
 
-// Runs `work` on the window thread and answers its result, or `refused`
-// when the hand-over is refused.
-template <class T>
-T onwindow(T refused, const std::function<T()>& work)
-{
-  T result = refused;
-  RunOnWindowThread([&] { result = work(); });
-  return result;
-}
-
 Tgraphwin* current() { return GraphWindow(CurGrWin.load()); }
 
 QString latin1(const char* text) { return text != nullptr ? QString::fromLatin1(text) : QString(); }
@@ -152,7 +142,7 @@ uint8_t MMIGetGrClipping(int32_t* left, int32_t* top, int32_t* right, int32_t* b
 {
   if (left == nullptr || top == nullptr || right == nullptr || bottom == nullptr)
     return 0;
-  return onwindow<uint8_t>(0, [&]() -> uint8_t {
+  return AnswerOnWindowThread<uint8_t>(0, [&]() -> uint8_t {
     Tgraphwin* window = current();
     const QRect clip = window != nullptr ? window->surface().clip() : QRect();
     *left = clip.isNull() ? 0 : clip.left();
@@ -182,7 +172,7 @@ void MMIMayMouseRepeat(int32_t flag) { MouseRepeat = flag + 1; }
 
 void* MMIGetBitmap(int32_t row)
 {
-  return onwindow<void*>(nullptr, [row]() -> void* {
+  return AnswerOnWindowThread<void*>(nullptr, [row]() -> void* {
     Tgraphwin* window = current();
     if (window == nullptr)
       return nullptr;
@@ -369,7 +359,7 @@ int32_t MMIGraphRequest(void* individual, int32_t a, int32_t b)
   if (QuitRequested.load())
     return 0;
   GrRequested = true;
-  return onwindow<int32_t>(0, [=] {
+  return AnswerOnWindowThread<int32_t>(0, [=] {
     HideGraphLabels();
     if (!GrSized.exchange(true))
       for (int32_t n = 0; n <= secondarywindows; ++n)
@@ -384,7 +374,7 @@ int32_t MMIGraphRequest(void* individual, int32_t a, int32_t b)
 
 int32_t MMIGrSynchronize(void* individual, int32_t a, int32_t b)
 {
-  return onwindow<int32_t>(0, [=] { return grsynchronizecall(individual, a, b); });
+  return AnswerOnWindowThread<int32_t>(0, [=] { return grsynchronizecall(individual, a, b); });
 }
 
 void MMIGrStatus(const char*) {}

@@ -5,6 +5,7 @@
 
 #include "engine/api/hostmenu.h"
 #include "engine/api/tavumgga.h"
+#include "ui/enginetext.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
@@ -14,11 +15,6 @@
 #include "ui/worktext.h"
 
 namespace {
-
-QString latin1(const char* text)
-{
-  return text ? QString::fromLatin1(text) : QString();
-}
 
 // Runs `work` with the main window on the window thread.
 void withform(const std::function<void(TForm1&)>& work)
@@ -56,12 +52,12 @@ int32_t MMIMenu(char** menu)
   if (!menu)
     return -1;
   // The descriptor's texts, copied while the engine's call lasts.
-  QString caption = latin1(menu[0]);
+  QString caption = EngineText(menu[0]);
   if (menu[1] && menu[1][0] != '\0')
-    caption += "   " + latin1(menu[1]);
+    caption += "   " + EngineText(menu[1]);
   QStringList items;
   for (int i = 2; i < 2 + menumaxitems && menu[i]; ++i)
-    items.append(latin1(menu[i]));
+    items.append(EngineText(menu[i]));
   int32_t answer = -1;
   RunOnWindowThread([&] {
     if (menuopen || QuitRequested.load())
@@ -75,12 +71,12 @@ int32_t MMIMenu(char** menu)
 
 void MMIRegisterTool(const char* caption)
 {
-  withform([&](TForm1& form) { form.registertool(latin1(caption)); });
+  withform([&](TForm1& form) { form.registertool(EngineText(caption)); });
 }
 
 void MMIRegisterHelp(const char* caption)
 {
-  withform([&](TForm1& form) { form.registerhelp(latin1(caption)); });
+  withform([&](TForm1& form) { form.registerhelp(EngineText(caption)); });
 }
 
 void MMISetToolbarState(const uint8_t* states, const char* open, const char* run, const char* stop,
@@ -91,7 +87,7 @@ void MMISetToolbarState(const uint8_t* states, const char* open, const char* run
     state.emplace();
     std::copy(states, states + state->buttons.size(), state->buttons.begin());
     for (const char* text : {open, run, stop, save, info, exit})
-      state->texts.append(latin1(text));
+      state->texts.append(EngineText(text));
   }
   withform([&](TForm1& form) { form.settoolbarstate(state); });
 }

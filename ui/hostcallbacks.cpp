@@ -11,20 +11,13 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/colorref.h"
+#include "ui/enginetext.h"
 #include "ui/prompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
 #include "ui/uiglobals.h"
 
 namespace {
-
-// An engine text of at most `limit` bytes (it may lack its terminator past them).
-QString latin1(const char* text, size_t limit = SIZE_MAX)
-{
-  if (!text)
-    return QString();
-  return QString::fromLatin1(text, static_cast<qsizetype>(strnlen(text, limit)));
-}
 
 // Copies `text` into a buffer of `room` bytes with its zero; false, with the
 // buffer unchanged, when it does not fit.
@@ -107,7 +100,7 @@ uint8_t askpath(char* path, FileRequest request)
     return 0;
   return AnswerOnWindowThread<uint8_t>(0, [&] {
     FlagRaised dialogopen(HostDialogOpen);
-    request.initial = latin1(path, PathBufferBytes - 1);
+    request.initial = EngineText(path, PathBufferBytes - 1);
     const auto chosen = prompts().file(request);
     return chosen && copyfitting(chosen->front(), path, PathBufferBytes);
   });
@@ -125,14 +118,14 @@ uint8_t AskYesNo(const char* text)
 {
   if (ShuttingDown.load())
     return 1;
-  return ShowBox(BoxKind::confirmation, latin1(text), ButtonYes | ButtonNo) == ButtonYes;
+  return ShowBox(BoxKind::confirmation, EngineText(text), ButtonYes | ButtonNo) == ButtonYes;
 }
 
 void ShowMsgBox(const char* text)
 {
   if (ShuttingDown.load())
     return;
-  ShowBox(BoxKind::information, latin1(text), ButtonOk);
+  ShowBox(BoxKind::information, EngineText(text), ButtonOk);
 }
 
 uint8_t AskText(const char* prompt, char* buffer)
@@ -140,8 +133,8 @@ uint8_t AskText(const char* prompt, char* buffer)
   if (!buffer)
     return 0;
   FlagRaised boxopen(MsgBoxOpen);
-  const auto answer = prompts().text("User input", latin1(prompt).left(128),
-                                     latin1(buffer, TextBufferBytes - 1), TextBufferBytes - 1);
+  const auto answer = prompts().text("User input", EngineText(prompt).left(128),
+                                     EngineText(buffer, TextBufferBytes - 1), TextBufferBytes - 1);
   if (!answer) {
     buffer[0] = '\0';
     return 0;
@@ -211,8 +204,8 @@ uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
     FlagRaised dialogopen(HostDialogOpen);
     FileRequest request;
     request.mode = FileRequest::Mode::openmany;
-    request.title = latin1(title);
-    request.initial = latin1(copies[0], PathBufferBytes - 1);
+    request.title = EngineText(title);
+    request.initial = EngineText(copies[0], PathBufferBytes - 1);
     const int most = std::min<int>(maxcount, mostfiles);
     for (;;) {
       const auto chosen = prompts().file(request);
@@ -237,7 +230,7 @@ uint8_t MMIFname2Write(char* path, const char* extension)
 {
   FileRequest request;
   request.mode = FileRequest::Mode::save;
-  request.defaultextension = latin1(extension);
+  request.defaultextension = EngineText(extension);
   return askpath(path, request);
 }
 
@@ -270,7 +263,7 @@ void MMITxt2Clipboard(const char* text)
 {
   if (!text)
     return;
-  RunOnWindowThread([&] { QGuiApplication::clipboard()->setText(latin1(text)); });
+  RunOnWindowThread([&] { QGuiApplication::clipboard()->setText(EngineText(text)); });
 }
 
 int32_t MMIClipboard2Txt(char* buffer, int32_t size)

@@ -586,7 +586,7 @@ void TForm1::GrOnOffClick()
 
 void TForm1::SecondarygraphOnOff1Click()
 {
-  const bool changing = std::exchange(GrWinsChanging, true);
+  FlagRaised changing(GrWinsChanging);
   if (secwinsshown_) {
     for (Tgraphwin* w : GrWins)
       if (w != nullptr && w->isVisible() && (!w->iscontrolwindow() || isVisible())) {
@@ -605,7 +605,6 @@ void TForm1::SecondarygraphOnOff1Click()
     }
     secwinsshown_ = true;
   }
-  GrWinsChanging = changing;
 }
 
 void TForm1::enablegraphmenus(bool enabled)

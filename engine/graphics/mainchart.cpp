@@ -156,28 +156,15 @@ void drawsegment(const stationcolumn& c, const chartsegment& s, double middle)
     usebrush(0xFFFF00, brushsolid);
     drawrect(x0, top, x0 + w, bottom);
   } else {
-    switch (op.kind) {
-    case kindmanual: kindrect(manualcolours, style, x0, top, x0 + w, bottom); break;
-    case kindrobotized: kindrect(robotcolours, style, x0, top, x0 + w, bottom); break;
-    case kindautomated: kindrect(automatcolours, style, x0, top, x0 + w, bottom); break;
-    case kindmanualrobotized:
-      kindrect(manualcolours, style, x0, top, x0 + w / 2, bottom);
-      kindrect(robotcolours, style, x0 + w / 2 - 1, top, x0 + w, bottom);
-      break;
-    case kindmanualautomated:
-      kindrect(manualcolours, style, x0, top, x0 + w / 2, bottom);
-      kindrect(automatcolours, style, x0 + w / 2 - 1, top, x0 + w, bottom);
-      break;
-    case kindrobotizedautomated:
-      kindrect(robotcolours, style, x0, top, x0 + w / 2, bottom);
-      kindrect(automatcolours, style, x0 + w / 2 - 1, top, x0 + w, bottom);
-      break;
-    default:
-      kindrect(manualcolours, style, x0, top, x0 + w / 3, bottom);
-      kindrect(automatcolours, style, x0 + w / 3 - 1, top, x0 + 2 * w / 3, bottom);
-      kindrect(robotcolours, style, x0 + 2 * w / 3 - 1, top, x0 + w, bottom);
-      break;
-    }
+    // The kinds side by side, each part overlapping the one before by a
+    // pixel; a value that names no kind is drawn as any kind.
+    std::span<const kindcolours> parts = kindparts(op.kind);
+    if (parts.empty())
+      parts = kindparts(kindany);
+    const int32_t n = static_cast<int32_t>(parts.size());
+    for (int32_t j = 0; j < n; ++j)
+      kindrect(parts[static_cast<size_t>(j)], style, x0 + j * w / n - (j > 0 ? 1 : 0), top, x0 + (j + 1) * w / n,
+               bottom);
   }
   if (op.timemode == timesfixed) {
     usepen(0x007F7F);

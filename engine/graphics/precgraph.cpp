@@ -157,34 +157,17 @@ void precgraphnode(mplbindi& x, uint32_t n, bool solverview, const uint16_t* row
     usepen(solverview ? 0x00007F : 0x000000);
     drawrect(right, top, at(px, 22), bottom);
   }
-  const auto part = [&](const kindcolours& colours, int32_t from, int32_t to) {
-    usepen(colours.pen);
-    usebrush(colours.brush, brushsolid);
-    drawrect(at(px, static_cast<float>(from)), top, at(px, static_cast<float>(to)), bottom);
-  };
-  switch (node.kind) {
-  case kindmanual: part(manualcolours, 0, 14); break;
-  case kindrobotized: part(robotcolours, 0, 14); break;
-  case kindautomated: part(automatcolours, 0, 14); break;
-  case kindmanualrobotized:
-    part(manualcolours, 0, 7);
-    part(robotcolours, 7, 14);
-    break;
-  case kindmanualautomated:
-    part(manualcolours, 0, 7);
-    part(automatcolours, 7, 14);
-    break;
-  case kindrobotizedautomated:
-    part(robotcolours, 0, 7);
-    part(automatcolours, 7, 14);
-    break;
-  case kindany:
-    part(manualcolours, 0, 4);
-    part(automatcolours, 4, 9);
-    part(robotcolours, 9, 14);
-    break;
-  default: drawrect(left, top, right, bottom); break;
+  // The kinds side by side across the node's 14 pixels.
+  const std::span<const kindcolours> parts = kindparts(node.kind);
+  const int32_t count = static_cast<int32_t>(parts.size());
+  for (int32_t j = 0; j < count; ++j) {
+    usepen(parts[static_cast<size_t>(j)].pen);
+    usebrush(parts[static_cast<size_t>(j)].brush, brushsolid);
+    drawrect(at(px, static_cast<float>(14 * j / count)), top, at(px, static_cast<float>(14 * (j + 1) / count)),
+             bottom);
   }
+  if (count == 0)
+    drawrect(left, top, right, bottom);
 
   const auto* problem = dynamic_cast<const mplbinstance*>(x.inst);
   if (problem != nullptr && problem->shownumbers != 0) {

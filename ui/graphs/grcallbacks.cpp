@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/api/tavumgga.h"
+#include "ui/enginetext.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -23,8 +24,6 @@
 namespace {
 
 Tgraphwin* current() { return GraphWindow(CurGrWin.load()); }
-
-QString latin1(const char* text) { return text != nullptr ? QString::fromLatin1(text) : QString(); }
 
 // The pixel rows of the current window's bitmap, copied into or out of
 // the buffer.
@@ -82,7 +81,7 @@ char statechar(int32_t n)
 
 void makesecondary(int32_t n, int32_t width, int32_t height, const showing& s)
 {
-  const bool changing = std::exchange(GrWinsChanging, true);
+  FlagRaised changing(GrWinsChanging);
   // A second request for a number reuses its window: the engine may hold
   // its surface.
   Tgraphwin*& entry = GrWins[static_cast<size_t>(n - 1)];
@@ -109,7 +108,6 @@ void makesecondary(int32_t n, int32_t width, int32_t height, const showing& s)
   } else if (saved >= '0' && saved <= '2') {
     window.statebyte = static_cast<uint8_t>(saved - '0');
   }
-  GrWinsChanging = changing;
 }
 
 } // namespace
@@ -257,7 +255,7 @@ void MMIGetWinHW(int32_t window, int32_t* width, int32_t* height)
 void MMIWinProp(int32_t window, int32_t minwidth, int32_t minheight, int32_t maxwidth, int32_t maxheight,
                 uint8_t flag, int32_t flags, const char* helppage)
 {
-  const QString help = latin1(helppage);
+  const QString help = EngineText(helppage);
   RunOnWindowThread([&] {
     if (window == ControlWinNo.load())
       return;
@@ -305,7 +303,7 @@ void MMIGrControlWin(int32_t window)
 
 void MMIWinTitle(int32_t window, const char* title)
 {
-  const QString text = latin1(title);
+  const QString text = EngineText(title);
   RunOnWindowThread([&] {
     if (GARunning.load()) {
       ShowBox(BoxKind::error, "Cannot set window title while runnig.", ButtonOk);
@@ -337,7 +335,7 @@ void MMIWinTitle(int32_t window, const char* title)
 
 void MMIOutTextXYVert(int32_t x, int32_t y, const char* text)
 {
-  const QString t = latin1(text);
+  const QString t = EngineText(text);
   RunOnWindowThread([&] {
     if (Tgraphwin* w = current())
       w->textatangle(270, x, y, t);
@@ -425,15 +423,16 @@ void MMIPopInit(int32_t total, int32_t current)
 void MMICloseAllGrWins()
 {
   RunOnWindowThread([] {
-    const bool changing = std::exchange(GrWinsChanging, true);
-    if (TForm1* form = Form1.load())
-      form->setmaingraphbox(false);
-    for (Tgraphwin* w : GrWins)
-      if (w != nullptr && w->isVisible() && !w->iscontrolwindow()) {
-        w->hiddenbyprogram = true;
-        w->hide();
-      }
-    GrWinsChanging = changing;
+    {
+      FlagRaised changing(GrWinsChanging);
+      if (TForm1* form = Form1.load())
+        form->setmaingraphbox(false);
+      for (Tgraphwin* w : GrWins)
+        if (w != nullptr && w->isVisible() && !w->iscontrolwindow()) {
+          w->hiddenbyprogram = true;
+          w->hide();
+        }
+    }
     GrSized = false;
     GrShownOnce = false;
   });
@@ -450,20 +449,21 @@ void MMIShowGrWinsNow()
       if (RestoreGrWins.load() && statechar(0) != '0')
         form->setmaingraphbox(true);
     }
-    const bool changing = std::exchange(GrWinsChanging, true);
-    for (Tgraphwin* w : GrWins) {
-      if (w == nullptr)
-        continue;
-      if (w->menuentry != nullptr)
-        w->menuentry->setEnabled(!w->notapplicable());
-      if (ReopenSecWins && statechar(w->number()) > '0' && !w->notapplicable() && !w->isVisible()) {
-        if (statechar(w->number()) == '1')
-          w->showMinimized();
-        else
-          w->show();
+    {
+      FlagRaised changing(GrWinsChanging);
+      for (Tgraphwin* w : GrWins) {
+        if (w == nullptr)
+          continue;
+        if (w->menuentry != nullptr)
+          w->menuentry->setEnabled(!w->notapplicable());
+        if (ReopenSecWins && statechar(w->number()) > '0' && !w->notapplicable() && !w->isVisible()) {
+          if (statechar(w->number()) == '1')
+            w->showMinimized();
+          else
+            w->show();
+        }
       }
     }
-    GrWinsChanging = changing;
     if (MainGrWin != nullptr && MainGrWin->isVisible())
       MainGrWin->raise();
     GrShownOnce = true;

@@ -255,11 +255,19 @@ bool Tgraphwin::sizebackbitmap(int width, int height)
 {
   if (width <= 0 || height <= 0)
     return false;
-  QImage grown(width, height, pixelformat());
-  if (grown.isNull()) {
+  if (!replacebitmap(width, height)) {
     ShowBox(BoxKind::error, "Can't resize \"" + windowTitle() + "\" window", ButtonOk);
     return false;
   }
+  resize(QSize(width, height) + buttonbarsize());
+  return true;
+}
+
+bool Tgraphwin::replacebitmap(int width, int height)
+{
+  QImage grown(width, height, pixelformat());
+  if (grown.isNull())
+    return false;
   grown.fill(Qt::white);
   {
     QPainter painter(&grown);
@@ -268,7 +276,6 @@ bool Tgraphwin::sizebackbitmap(int width, int height)
   // The surface keeps pointing at the bitmap, whose contents change here.
   bitmap_ = std::move(grown);
   canvas_->resize(bitmap_.size());
-  resize(QSize(width, height) + buttonbarsize());
   if (CurGrWin.load() == number_)
     PushCurrentGrEnv();
   return true;
@@ -318,9 +325,8 @@ void Tgraphwin::makecontrolwindow()
 
 void Tgraphwin::showbyprogram()
 {
-  const bool changing = std::exchange(GrWinsChanging, true);
+  FlagRaised changing(GrWinsChanging);
   show();
-  GrWinsChanging = changing;
 }
 
 void Tgraphwin::runstart(bool initialising)
@@ -584,17 +590,8 @@ void Tgraphwin::resizeEvent(QResizeEvent* event)
     height = client.height() + 100;
   else if (height > client.height() + 100)
     height = client.height() + 40;
-  if (width != bitmap_.width() || height != bitmap_.height()) {
-    QImage grown(width, height, pixelformat());
-    grown.fill(Qt::white);
-    QPainter painter(&grown);
-    painter.drawImage(0, 0, bitmap_);
-    painter.end();
-    bitmap_ = std::move(grown);
-    canvas_->resize(bitmap_.size());
-    if (CurGrWin.load() == number_)
-      PushCurrentGrEnv();
-  }
+  if (width != bitmap_.width() || height != bitmap_.height())
+    replacebitmap(width, height);
   if (!StartupComplete.load() || client == recorded_)
     return;
   if (notapplicable_) {

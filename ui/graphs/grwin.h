@@ -157,6 +157,10 @@ private:
   void continuerun();
   QSize buttonbarsize() const;
   QImage::Format pixelformat() const;
+  // A white bitmap of width x height with the old one's content at its top
+  // left, lent again when this is the current window; false, with the old
+  // bitmap kept, when it cannot be made.
+  bool replacebitmap(int width, int height);
   void savestate(uint8_t state);
 
   int32_t number_;

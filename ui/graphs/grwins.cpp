@@ -9,7 +9,7 @@ std::atomic<int32_t> CurGrWin{0};
 std::string GrWinState;
 bool ReopenSecWins = false;
 std::atomic<bool> GrShownOnce{false};
-bool GrWinsChanging = false;
+std::atomic<bool> GrWinsChanging{false};
 std::atomic<bool> GrRequested{false};
 std::atomic<int32_t> ControlWinNo{-1};
 std::atomic<int32_t> PendingControlWinNo{-1};

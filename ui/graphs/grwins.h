@@ -34,7 +34,7 @@ extern bool ReopenSecWins;
 extern std::atomic<bool> GrShownOnce;
 /// Raised while the program itself makes, shows or hides graph windows, so
 /// that the windows record no state change of their own.
-extern bool GrWinsChanging;
+extern std::atomic<bool> GrWinsChanging;
 /// A graph display was asked for since the last load.
 extern std::atomic<bool> GrRequested;
 /// The control window (-1 none), one designated before it was made (-1

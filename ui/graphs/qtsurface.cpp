@@ -105,7 +105,7 @@ void qtsurface::line(tavu_dc* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     return;
   const int64_t dx = std::abs(int64_t{x2} - x1), dy = -std::abs(int64_t{y2} - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  const QRect area = s.clip_.isNull() ? s.image_->rect() : s.clip_.intersected(s.image_->rect());
+  const QRect area = s.drawable();
   s.drawn_ = true;
   int64_t error = dx + dy;
   int32_t x = x1, y = y1;
@@ -143,6 +143,8 @@ void qtsurface::rect(tavu_dc* dc, int32_t left, int32_t top, int32_t right, int3
   s.fill(QRect(QPoint(r, t + 1), QPoint(r, b - 1)), s.pen_, 0);
 }
 
+QRect qtsurface::drawable() const { return clip_.isNull() ? image_->rect() : clip_ & image_->rect(); }
+
 // 32-bit pixels are stored directly: a call of the image per pixel costs
 // the progress window a good part of its drawing time.
 bool qtsurface::direct() const
@@ -179,7 +181,7 @@ static bool brushpaints(int32_t code, int x, int y)
 // to a thread pool of its own.
 void qtsurface::fill(const QRect& area, const QColor& colour, int32_t code)
 {
-  const QRect inside = clip_.isNull() ? area & image_->rect() : area & clip_ & image_->rect();
+  const QRect inside = area & drawable();
   if (inside.isEmpty() || code == 1)
     return;
   drawn_ = true;
@@ -219,8 +221,7 @@ void qtsurface::text(tavu_dc* dc, int32_t x, int32_t y, const char* latin1, int3
   if (stamp.mask.isNull())
     return;
   const QPoint at = QPoint(x, y) + stamp.offset;
-  const QRect area = (s.clip_.isNull() ? s.image_->rect() : s.clip_ & s.image_->rect()) &
-                     QRect(at, stamp.mask.size());
+  const QRect area = s.drawable() & QRect(at, stamp.mask.size());
   const QRgb pen = s.pen_.rgb();
   for (int py = area.top(); py <= area.bottom(); ++py) {
     const auto* row = reinterpret_cast<const QRgb*>(stamp.mask.constScanLine(py - at.y()));

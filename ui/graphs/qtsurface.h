@@ -79,6 +79,8 @@ private:
   static const tavu_dc_ops ops_;
   // Fills the pixels of `area` (within the clip) by the brush `code`.
   void fill(const QRect& area, const QColor& colour, int32_t code);
+  // The pixels a drawing may change: the image's within the clip.
+  QRect drawable() const;
   // Whether the image's pixels are 32-bit words, set directly.
   bool direct() const;
   // Sets one pixel inside the image.

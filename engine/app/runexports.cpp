@@ -60,14 +60,14 @@ extern "C" int32_t ga_optimize(void)
     abortpending = 0;
     return TAVU_STOP_USERBREAK;
   }
-  // 2.
+  // The instance may refuse the search.
   if (!curinstance->canoptimize(pop))
     return TAVU_STOP_USERBREAK;
   // 3. A stop condition met before the search no longer stops it.
   individual* output = pop->solution2output != nullptr ? pop->solution2output : templateindi;
   if (output->stopcondition() && pop->stopreported == 0)
     pop->stopreported = 1;
-  // 4.
+  // At the age limit the user decides whether the search goes on.
   if (pop->agelimitwaived == 0 && pop->age >= static_cast<uint32_t>(pop->curmaxage) && pop->curmaxage >= 0) {
     if (!askyn(-1, "Maximum age attained. Continue anyway?"))
       return TAVU_STOP_MAXAGE;
@@ -81,7 +81,7 @@ extern "C" int32_t ga_optimize(void)
     else if (pop->generation >= 0 && static_cast<uint32_t>(pop->generation) < step)
       pop->genstepcounter = static_cast<uint32_t>(pop->generation);
   }
-  // 6.
+  // The search itself; afterwards a prepared instance counts as run.
   int32_t reason = optimizeloop(pop, pop->curmaxage, pop->genstep, false);
   if (pop->instancestate >= 2)
     pop->instancestate = 3;

@@ -42,21 +42,21 @@ bool startengine(const engineclasses& classes, uint32_t popsize)
   fittemplate = classes.newfitness();
   if (fittemplate == nullptr)
     return failed("fitness template");
-  // 5.
+  // The template individual.
   templateindi = classes.newindividual();
   if (templateindi == nullptr)
     return failed("template individual");
-  // 6.
+  // The population, made of copies of the template individual.
   gapopulation = new (std::nothrow) population(templateindi, popsize, 0, 0);
   if (gapopulation == nullptr)
     return failed("population");
-  // 7.
+  // The instance.
   curinstance = classes.newinstance();
   if (curinstance == nullptr)
     return failed("instance");
-  // 8.
+  // The population and its members work on the instance.
   attachinstance(gapopulation, curinstance);
-  // 9.
+  // Run defaults: full crossover rate, whole donor groups reinserted.
   crossoverrate = 1.0f;
   reinsertgroups = 1;
   return true;

@@ -894,6 +894,6 @@ int32_t population::generationstep(bool quiet)
     }
   }
   lap.to(piecebest);
-  // 16.
+  // An interrupted generation gives -1; otherwise 1 means a new best.
   return interrupted != 0 ? -1 : result;
 }

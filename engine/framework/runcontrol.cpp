@@ -232,7 +232,7 @@ int32_t initpopulation(population* pop, bool reload)
   if (!prepared)
     return 0;
 
-  // 7.
+  // The instance's next step, unless a stop was asked for.
   if (stopping() || !inst->initstep(1))
     return 0;
 
@@ -247,7 +247,8 @@ int32_t initpopulation(population* pop, bool reload)
   pop->inittrace();
   pop->initclock->startclock(false);
 
-  // 9.
+  // The instance's last step; a fresh start also resets the generation
+  // count, the run clock and the evaluation count.
   if (!inst->initstep(2))
     return 0;
   if (!reload) {
@@ -256,7 +257,7 @@ int32_t initpopulation(population* pop, bool reload)
     pop->evaluations = 0;
   }
 
-  // 10.
+  // The first member, on the master's record, must be ready to be built.
   individual* first = pop->indis[0];
   first->threadnbr = 0;
   first->bindthreaddata(pop->masterrecord);
@@ -356,7 +357,7 @@ int32_t finishinit(population* pop)
     metstop = metstop || m->stopflag != 0;
   }
 
-  // 6.
+  // The best member moves to rank 0.
   if (bestindex != 0) {
     pop->setbest(bestindex);
     for (uint32_t r = 0; r < pop->P; ++r)
@@ -366,7 +367,7 @@ int32_t finishinit(population* pop)
       }
   }
 
-  // 7.
+  // The initial best is recorded and the run's counters start afresh.
   pop->bestcopy->initialbestfound();
   pop->genthisrun = 0;
   pop->generation = 0;
@@ -378,7 +379,7 @@ int32_t finishinit(population* pop)
   pop->inst->generationend(pop);
   txtwrite(stylebold, "Population initialized in %s.\n", pop->initclock->clocktextlong());
 
-  // 8.
+  // With saving on and no stop pending, the built population is saved.
   if (popsavestep != 0 && abortflag.load() == 0 && abortpending.load() == 0) {
     txtwrite(0, "Saving current population...");
     makewritable("qngapop0.pop");
@@ -388,7 +389,8 @@ int32_t finishinit(population* pop)
     txtwrite(0, "done.\n");
   }
 
-  // 9.
+  // The population is sorted, its median and best noted, and the best
+  // shown and published.
   pop->bestcopy->popinitdone();
   pop->sortpopulation();
   pop->medianfit->assign(pop->indis[pop->qualityorder[(pop->P - 1) / 2]]->getfitness());
@@ -400,7 +402,7 @@ int32_t finishinit(population* pop)
   }
   requestgraph(pop);
 
-  // 10.
+  // A member meeting the stop condition ends the run here.
   if (metstop) {
     pop->bestcopy->reporttermination(reasonstopcondition, false);
     return reasonstopcondition;
@@ -410,7 +412,7 @@ int32_t finishinit(population* pop)
 
 int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quiet)
 {
-  // 1.
+  // Nothing can be optimised without an instance.
   if (pop->instancestate == 0) {
     txtwrite(stylered, "Must load an instance.\n");
     return reasonnone;
@@ -424,7 +426,7 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
   if (built != 0 && built != 3)
     return reasonnone;
 
-  // 3.
+  // The copies work on the master's record; an age limit of 0 means 100.
   bindcopiestomaster(pop);
   uint32_t agelimit = maxage == 0 ? 100 : static_cast<uint32_t>(maxage);
 

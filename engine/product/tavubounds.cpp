@@ -87,7 +87,7 @@ bool tavuindi::makeoporder()
   uint16_t* predcounts = orderarrays->predcounts.data();
   uint16_t* ready = orderarrays->ready.data();
   uint16_t* candidates = orderarrays->candidates.data();
-  // 1.
+  // Every operation's station; those without predecessors are ready.
   uint32_t readycount = 0;
   for (uint16_t o = 0; o < n; ++o) {
     stations[o] = stationof(o);
@@ -116,7 +116,7 @@ bool tavuindi::makeoporder()
     ready[at] = ready[--readycount];
     releasesuccessors(op, n, predcounts, ready, readycount);
   }
-  // 3.
+  // Every operation is in the order.
   return true;
 }
 
@@ -312,7 +312,7 @@ bool tavuindi::latestbounds(uint16_t* bounds, bool restrict, const uint16_t* low
         !driftconsistency(bounds, searchmasks, lower, changed) || !distancebounds(bounds, searchmasks, lower, changed))
       return false;
   } while (changed);
-  // 4.
+  // No bound moves any more: the bounds hold.
   return true;
 }
 
@@ -412,7 +412,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       }
     }
   }
-  // 3.
+  // Every operation has its earliest station.
   return true;
 }
 
@@ -523,7 +523,7 @@ const uint16_t* tavuindi::attributesearch()
   if (!latestbounds(bounds, false, nullptr))
     return nullptr;
 
-  // 2.
+  // The earliest stations, from the greedy assignment and its retries.
   if (!stationgreedyretry(h.words[wearlyorder].data(), earliest, searchmasks, false))
     return nullptr;
 

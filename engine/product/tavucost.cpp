@@ -31,7 +31,8 @@ constexpr uint32_t styleweight = 0x7F007F;
 FITTYPE* tavuindi::evaluate()
 {
   tavufitness& score = cost();
-  // 1.
+  // The running costs, the largest overshoots and the stations over their
+  // peak limits.
   double balance = 0.0;
   double peak = 0.0;
   double idealover = noovershoot;
@@ -67,19 +68,20 @@ FITTYPE* tavuindi::evaluate()
     if (stationpeak > K)
       ++overpeak;
   }
-  // 3.
+  // In PERT mode, the stations' summed times against the total duration.
   if (pert)
     meanratio = totalduration > 0.0 ? timesum / totalduration : 0.0;
-  // 4.
+  // Every station not in use adds a fixed penalty to the balance.
   const uint16_t W = nbrws;
   if (k < W)
     balance += missingstation * (W - k);
-  // 5.
+  // The parts of the cost.
   score.balancecost = balance;
   score.peakcost = peak;
   score.idealovershoot = idealover;
   score.limitovershoot = limitover;
-  // 6. and 7.
+  // Balance and peak cost weighted by the peak-time weight; the stations
+  // over their peak limits add their share of the weighted balance.
   const double w = peaktimeweight;
   double total = balance * (1.0 - w) + peak * w;
   if (w > 0.0 && overpeak > 0 && W > 0)
@@ -94,7 +96,7 @@ FITTYPE* tavuindi::evaluate()
       infeasible = opfixed[objects[g.first + j]] != 0;
   }
   score.infeasible = infeasible ? 1 : 0;
-  // 9.
+  // The fitness now holds the new cost.
   return fitness;
 }
 
@@ -107,7 +109,7 @@ bool tavuindi::stopcondition()
   peekfitness();
   if (cost().infeasible != 0)
     return false;
-  // 2.
+  // Every station within the allowed margin of its ideal time stops the run.
   const double margin = 1.0 + 0.01 * orgfile->MaxFitPercentage;
   bool nearideal = true;
   bool withincycle = true;
@@ -119,7 +121,8 @@ bool tavuindi::stopcondition()
   }
   if (nearideal)
     return true;
-  // 3. and 4.
+  // Otherwise every station within its cycle time, when the line asks to
+  // stop then.
   return orgfile->StopWhenAllFits != 0 && withincycle;
 }
 

@@ -152,12 +152,12 @@ void tavuindi::crossover(individual* second, individual* child1, individual* chi
   auto* c2 = dynamic_cast<tavuindi*>(child2);
   if (p2 == nullptr || c1 == nullptr || c2 == nullptr)
     return;
-  // 1.
+  // Parents with stations cross as multi-product solutions.
   if (k > 0 && p2->k > 0) {
     mplbindi::crossover(second, child1, child2);
     return;
   }
-  // 2.
+  // Otherwise each child is a mutated copy of a random member.
   takerandommember(*c1);
   takerandommember(*c2);
 }
@@ -174,7 +174,7 @@ void tavuindi::afterinject(groupoide*, groupoide*) {}
 
 void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint16_t, uint16_t, uint16_t)
 {
-  // 1.
+  // A fresh child; with a parent without stations, a random member instead.
   claimthreaddata();
   clearindi();
   if (donor.k == 0 || receiver.k == 0) {
@@ -193,7 +193,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
   }
   stdopersarrays& work = *stdopers;
 
-  // 2.
+  // No search has accepted an inherited station yet, and no fallback is kept.
   worktext("ChildStart");
   work.searched = 0;
   work.fallbackvalid = 0;
@@ -222,7 +222,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
     return;
   }
 
-  // 5.
+  // Each parent's stations in random order.
   for (uint32_t side = 0; side < 2; ++side) {
     parentstation* records = work.parents[side].data();
     const uint32_t count = work.parentcount[side];
@@ -287,7 +287,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
     if (!exhausted[side])
       exhausted[side] = !inheritone(side);
 
-  // 7.
+  // The inheritance is over; an abort leaves the child as it is.
   worktext("ChildEnd");
   if (abortraised())
     return;
@@ -304,7 +304,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
     placed = placeoperations(nullptr, nullptr, false, nullptr);
   }
 
-  // 9.
+  // A placed child is improved locally, any other one marked bad.
   if (placed)
     Localimprovement(1);
   else

@@ -111,7 +111,7 @@ void tavuindi::reinsert()
 
 bool tavuindi::initialize(int32_t member)
 {
-  // 1.
+  // No nested initialisation: the flag stays set until this returns.
   if (initbusy != 0)
     return false;
   flagscope busy(initbusy);
@@ -169,7 +169,8 @@ bool tavuindi::initialize(int32_t member)
   if (abortraised())
     return false;
 
-  // 4.
+  // The best attempt, improved locally and kept as it was when that loses
+  // stations; with no station at all, a mutated copy of a random member.
   if (stationsof() < best && work != nullptr)
     copygrouping(work);
   if (stationsof() > 0) {
@@ -187,7 +188,7 @@ bool tavuindi::initialize(int32_t member)
     if (stationsof() == 0)
       return false;
   }
-  // 5.
+  // The solution has its stations.
   return true;
 }
 
@@ -251,7 +252,7 @@ bool tavuindi::prepare(instance* target)
   }
   std::fill_n(stationkept, MAXNBWS, 0);
   std::fill_n(stationhasfixed, MAXNBWS, 0);
-  // 2.
+  // The multi-product layer's own preparation.
   if (!mplbindi::prepare(target))
     return false;
   // 3. The PERT arrays belong to the set-up to come.
@@ -271,11 +272,11 @@ bool tavuindi::Postprepare(instance* target)
   stationdata.fixedstations = fixedstation.data();
   resetfixed();
   ordertopologically();
-  // 2.
+  // Every operation's duration as the line gives it.
   for (uint16_t op = 0; op < n; ++op)
     durations[op] = opoperduration[op];
   const bool logs = this == templateindi;
-  // 3.
+  // All the work: the stations' times as the line gives them.
   if (workmode == 0) {
     std::copy_n(wsidealtime, MAXNBWS, idealtimes);
     std::copy_n(wscycletime, MAXNBWS, cycletimes);

@@ -221,13 +221,13 @@ uint8_t tavuinfo::stationkind(uint16_t object)
 
 bool tavuinfo::kindcompatible(uint16_t object)
 {
-  // 1.
+  // The pool takes any operation; a group off the line's stations none.
   if (entry == nullptr || ispool())
     return true;
   const uint16_t s = station();
   if (s == tavunone)
     return false;
-  // 2. to 5.
+  // Enough operators in PERT mode, the zoning, and attributes that meet.
   if (pertengaged != 0 && wsoperators[s] < opoperators[object])
     return false;
   if (!zoningallows(object, s))
@@ -247,12 +247,12 @@ float tavuinfo::varianttime(int32_t v)
 
 float tavuinfo::stationtime()
 {
-  // 1. and 2.
+  // A valid cache, else without PERT the multi-product station time.
   if (timevalid != 0)
     return cachedtime;
   if (pertengaged == 0 || data == nullptr)
     return mplbinfo::stationtime();
-  // 3.
+  // With base work costed, the load of the station's base-work operations.
   if (basetotalcosted != 0) {
     const mplbindi* x = owner();
     uint16_t count = 0;
@@ -282,7 +282,8 @@ float tavuinfo::stationlead(int32_t) { return stationtime() * 0.01f; }
 
 bool tavuinfo::timefits(uint16_t object, int32_t, int32_t* sourcetime, int32_t* receivingtime, mplbinfo* source)
 {
-  // 1.
+  // No move on a stop, of a drift member, of a fixed operation or of the
+  // source station's only operation.
   auto* b = dynamic_cast<tavuinfo*>(source);
   if (b == nullptr || stopasked() || object >= mplbdata.nops || driftrole[object] != 0)
     return false;
@@ -293,7 +294,7 @@ bool tavuinfo::timefits(uint16_t object, int32_t, int32_t* sourcetime, int32_t* 
   const uint16_t* fixed = data != nullptr && data->fixedstations != nullptr ? data->fixedstations : opfixedws;
   if (fixed[object] != tavunone)
     return false;
-  // 2. and 3.
+  // Without PERT the plain cost test, else the PERT timing of both stations.
   if (pertengaged == 0)
     return plainfits(object, *b);
   if (data == nullptr || b->data == nullptr)

@@ -184,14 +184,14 @@ int32_t tavuinstance::canclose(population* pop)
     return 0;
   if (resultpointer == nullptr)
     return 1;
-  // 4.
+  // The solution, written as the output text.
   QMString text;
   if (pop == nullptr || pop->solution2output == nullptr || productwriters.outputfile == nullptr ||
       !productwriters.outputfile(pop->solution2output, text) || text.text == nullptr) {
     txtwrite(styleboldred, "The solution output could not be written.\n");
     return 0;
   }
-  // 5.
+  // The host receives its own copy of the text.
   auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(text.length) + 1));
   if (block == nullptr) {
     showmsg(-1, "Not enough memory to write data.");
@@ -281,7 +281,8 @@ bool tavuinstance::operatorpositions()
   pertsink* sink = enginepertsink();
   const uint32_t n = mplbdata.nops;
   const int32_t stations = std::min(orgfile->workstations->count, static_cast<int32_t>(MAXNBWS));
-  // 1.
+  // Start without positions; the line works with operator positions once any
+  // operation names one.
   positionmode = 0;
   positions = positiontable();
   nbrpositions = 0;
@@ -297,7 +298,8 @@ bool tavuinstance::operatorpositions()
     wspositionmask[ws] = anyposition;
   }
 
-  // 2.
+  // With operator positions: collect their names, give every station's operators
+  // their positions, then every unlinked operation its position set.
   if (positionmode != 0) {
     for (uint32_t s = 0; s < n; ++s)
       if (collectpositions(rowof(static_cast<uint16_t>(s)).positiontext, positions, sink) < 0) {
@@ -419,7 +421,7 @@ bool tavuinstance::operatorpositions()
     }
     wsattribmask[ws] = allowed | (wsattribmask[ws] & kindbits);
   }
-  // 6.
+  // Positions and attributes are ready.
   return true;
 }
 

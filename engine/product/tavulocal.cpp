@@ -26,7 +26,7 @@
 
 void tavuindi::Localimprovement(int32_t flag)
 {
-  // 1.
+  // Nothing to improve without groups.
   worktext("LocImp<-");
   if (groups == nullptr) {
     worktext("LocImp->");
@@ -41,7 +41,7 @@ void tavuindi::Localimprovement(int32_t flag)
       return;
     }
   }
-  // 3.
+  // The line's own fixed stations again, and no station kept.
   resetfixed();
   std::fill_n(stationkept, MAXNBWS, 0);
   // 4. The thread's last work individual is the decoder's backup.
@@ -50,7 +50,8 @@ void tavuindi::Localimprovement(int32_t flag)
     work = nullptr;
   if (work != nullptr)
     work->copygrouping(this);
-  // 5.
+  // Without a consistent operation order a new start, else the sliding
+  // search.
   if (!makeoporder()) {
     txtwrite(stylered, "Can't find an oporder1.\n");
     initialize(-1);
@@ -71,7 +72,7 @@ void tavuindi::Localimprovement(int32_t flag)
       copygrouping(work);
   }
   getfitness();
-  // 6.
+  // The improvement is done.
   worktext("LocImp->");
 }
 

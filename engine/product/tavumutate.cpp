@@ -31,18 +31,18 @@ bool abortraised() { return abortflag.load() != 0 || stopasked(); }
 
 void tavuindi::mutate()
 {
-  // 1.
+  // Nothing to do without groups or on an abort; the thread's arrays first.
   if (groups == nullptr || abortraised())
     return;
   claimthreaddata();
   if (abortraised())
     return;
-  // 2.
+  // With drift chains, a shift of one by the chance (chains) / operations.
   if (!driftheads.empty() && n > 0 && drawbelow(n) < driftheads.size() && driftshift())
     return;
   if (abortraised())
     return;
-  // 3.
+  // Otherwise, or when the shift fails, a new start.
   clearindi();
   initialize(-1);
 }

@@ -126,7 +126,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
 {
   if (groups == nullptr || nbrws == 0)
     return false;
-  // 1.
+  // A given order with its stations is committed as it is.
   if (order != nullptr && stations != nullptr)
     return commit(order, n, stations);
   if (orderarrays == nullptr || heurarrays == nullptr || oporder.size() < n)
@@ -149,7 +149,8 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
     fallbackvalid = 0;
   }
 
-  // 3.
+  // The walk starts with every operation unplaced, the operations without
+  // predecessors ready and the search's station masks, else the line's.
   walkstate walk;
   walk.bounds = bounds;
   walk.ready = orderarrays->ready.data();
@@ -211,12 +212,13 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
   walk_ = outer;
   const bool all = walk.placed == n;
 
-  // 5.
+  // A test only tells whether every operation was placed; an incomplete
+  // walk takes the search's saved assignment when there is one.
   if (testonly)
     return all;
   if (!all && fallbackvalid != 0)
     return commit(orderarrays->savedorder.data(), n, orderarrays->savedstations.data());
-  // 6.
+  // Otherwise the walk's own assignment, as far as it got.
   return commit(oporder.data(), walk.placed, walk.stations);
 }
 
@@ -243,7 +245,7 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     if (allowed(c, l, walk.masks[l]))
       candidates[count++] = c;
   }
-  // 2.
+  // Without a candidate the station is done; the last station takes any.
   if (count == 0)
     return nochoice;
   if (l + 1 == W) {
@@ -295,7 +297,8 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
 
 bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double load, double target, bool testonly)
 {
-  // 1.
+  // A fixed operation fits its own station only; the last station takes
+  // every operation.
   const uint16_t fixed = fixedstation[op];
   if (fixed != none)
     return fixed == station;
@@ -314,7 +317,8 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
     fits = room >= over || std::fabs(over) <= ontarget * idealtimes[station] ||
            std::fabs(room) / (std::fabs(room) + std::fabs(over)) >= randomfraction();
   }
-  // 3.
+  // An operation that must precede a fixed operation here goes on this
+  // station anyway.
   return fits || precedesfixedon(op, station);
 }
 

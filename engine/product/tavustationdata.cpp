@@ -392,7 +392,8 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
     result.time = timedvariants > 0 ? plain / timedvariants : 0.0;
   for (uint32_t i = 0; i < operators; ++i)
     result.operatorload += work.operatorpeak[i];
-  // 5.
+  // A largest variant time above the peak costs its squared excess; the
+  // station keeps the result when asked.
   if (result.largest > peak)
     result.peakexcess = squared(tavuratio(result.largest - peak, peak));
   if (store)

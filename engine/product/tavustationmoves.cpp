@@ -327,7 +327,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   if (stopped || best.count == 0)
     return nullptr;
 
-  // 6.
+  // The answer: the operations the best exchange sends to S, ended by `none`.
   std::vector<uint16_t>& answer = scratch->lists[0];
   if (answer.size() < mostsent + 1)
     answer.resize(mostsent + 1);

@@ -117,7 +117,7 @@ int32_t bpinstance::randominstance(int32_t quiet, population* pop)
   if (quiet == 0)
     listnextfit(n);
 
-  // 4.
+  // The seed is kept for the run, and the lower bound on the bins worked out.
   if (pop != nullptr)
     pop->runseed = randseed;
   minbins = theoreticalminimum(n);

@@ -131,12 +131,13 @@ uint16_t lbindi::reachgroups(const uint16_t* list, uint16_t count, const precede
 
 bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* levels)
 {
-  // 1.
+  // The object must not be in a group yet.
   if (groupof[object] != G) {
     txtwrite(stylered, "Source object %u already assigned to gID %u.\n", object, groupof[object]);
     fatalexit(-1);
   }
-  // 2.
+  // Every level starts at 0; each object is mapped to its group's node,
+  // an unassigned object to a node of its own.
   cyclescratch& scratch = cyclescratchofthread();
   scratch.reserve(n);
   uint16_t nodes = static_cast<uint16_t>(k + phantom().count);

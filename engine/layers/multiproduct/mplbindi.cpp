@@ -342,7 +342,7 @@ void mplbindi::publishsolution(void* data)
              static_cast<unsigned>(model->ops.size()), static_cast<unsigned>(lineops));
     return;
   }
-  // 1.
+  // The stations are put in their order along the line.
   orderstations();
   model->nworkstations = static_cast<int16_t>(k);
   std::vector<uint16_t> list;

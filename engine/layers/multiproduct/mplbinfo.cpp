@@ -161,7 +161,8 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
 {
   auto* source = from != nullptr ? static_cast<mplbinfo*>(from->info) : nullptr;
   const operation& op = mplbdata.operations[object];
-  // 1.
+  // This station and the one the operation leaves are marked changed, their
+  // cached times no longer valid.
   changed = 1;
   timevalid = 0;
   secondvalid = 0;
@@ -325,7 +326,7 @@ bool mplbinfo::timefits(uint16_t object, int32_t budget, int32_t*, int32_t*, mpl
 
 bool mplbinfo::canaddtostation(uint16_t object, uint8_t column)
 {
-  // 1.
+  // A station takes one of the three time columns only.
   if (column > 2) {
     showmsg(-1, "impossible kind of work station %d", column);
     return false;
@@ -465,13 +466,13 @@ void mplbinfo::variantsums(const uint16_t* list, uint16_t count, int32_t first, 
 
 float mplbinfo::stationtime()
 {
-  // 1.
+  // The cached time, while it is valid.
   if (timevalid != 0)
     return cachedtime;
   uint16_t count = 0;
   const uint16_t* list = operations(count);
   mplbindi* individual = owner();
-  // 2.
+  // When optional work is costed, the load of the station's optional operations.
   if (basetotalcosted != 0) {
     double load = 0.0;
     for (uint16_t i = 0; i < count; ++i)
@@ -481,7 +482,7 @@ float mplbinfo::stationtime()
   }
   // 3. and 4.
   const float time = listtime(list, count, minvarianttime, maxvarianttime);
-  // 5.
+  // The time is cached until the station changes.
   cachedtime = time;
   timevalid = 1;
   return cachedtime;
@@ -491,7 +492,7 @@ float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, 
 {
   double time = 0.0;
   if (nvariants() == 0) {
-    // 3.
+    // Without variants, the sum of the operations' durations.
     mplbindi* individual = owner();
     for (uint16_t i = 0; i < count; ++i)
       time += individual != nullptr ? individual->durations[list[i]] : 0.0;

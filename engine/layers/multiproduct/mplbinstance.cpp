@@ -146,7 +146,7 @@ bool mplbinstance::buildsolverprecedences(const DataInOut& model)
 {
   const size_t n = model.ops.size();
   const uint32_t records = mplbdata.nops;
-  // 1.
+  // Empty the precedence lists of every solver operation.
   for (uint32_t s = 0; s < MAXNBROBJ; ++s) {
     predlist[s].clearlist();
     succlist[s].clearlist();
@@ -233,7 +233,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
   mplbdata.lineops = static_cast<uint16_t>(n);
   copyvariants(*model);
 
-  // 3.
+  // Work arrays sized by the run-time operations.
   stationorderwork.assign(n, 0);
   visited.assign(n, 0);
   mplbdata.solverindex.assign(n, 0);
@@ -245,7 +245,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
   mplbdata.operations.clear();
   mplbdata.operations.resize(n);
 
-  // 6.
+  // The cycle time, the peak time and the bin size they give.
   mplbdata.cycletime = static_cast<uint32_t>(model->cycletime);
   mplbdata.maxpeak = static_cast<uint32_t>(model->maxpeak);
   binsize = mplbdata.cycletime;
@@ -285,7 +285,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
   mplbdata.nops = built;
   NBROBJ = static_cast<uint16_t>(built);
 
-  // 8.
+  // Operators and fixed flag of every record, from its row of the line.
   for (uint32_t i = 0; i < MAXNBROBJ; ++i) {
     opoperators[i] = 0;
     opfixed[i] = 0;
@@ -296,7 +296,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
     opfixed[i] = static_cast<int8_t>(row.fixed);
   }
 
-  // 9.
+  // The solver precedences, which must hold no cycle.
   if (!buildsolverprecedences(*model))
     return false;
   uint32_t member = 0;
@@ -321,12 +321,12 @@ uint32_t addlimitfor(uint32_t operations, int32_t stations)
 
 void mplbinstance::prepareinstance(population* pop, int32_t mode)
 {
-  // 1.
+  // The add limit, from the operations per workstation.
   int32_t stations = orgfile != nullptr && orgfile->workstations != nullptr ? orgfile->workstations->count : 0;
   addlimit = addlimitfor(NBROBJ, stations);
   txtwrite(0, "Add limit %u.\n", addlimit);
 
-  // 2.
+  // The run takes its seed from the line model.
   if (datainout != nullptr) {
     randseed = static_cast<uint32_t>(datainout->seed);
     if (pop != nullptr)
@@ -338,14 +338,15 @@ void mplbinstance::prepareinstance(population* pop, int32_t mode)
   if (setupfailed != 0)
     return;
 
-  // 4.
+  // Average and weighted times of every operation, with the accumulator cleared.
   for (operation& op : mplbdata.operations) {
     setavgtime(op.averagetime, op.times.data(), op.timecount);
     op.accumulator = 0;
     setweightedtimes(op);
   }
 
-  // 5.
+  // The views start on all models, with no operation or station picked, numbers
+  // shown and the line as typed.
   shownvariant = -1;
   variantspread = mplbdata.variants->nvariants > 1 ? 1 : 0;
   shownoperation = -1;

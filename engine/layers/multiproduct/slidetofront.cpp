@@ -158,7 +158,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
   mplbinfo* source = q.source;
   const uint16_t R = q.incoming;
   const uint16_t X = q.companion;
-  // 1.
+  // R, and X when there is one, must be able to work at the current station.
   if (!current->kindcompatible(R) || (X != noop && !current->kindcompatible(X)))
     return nullptr;
   const int32_t o = current->weightedoptime(R) + (X != noop ? current->weightedoptime(X) : 0);
@@ -301,7 +301,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
     best = r4;
     bound = w4;
   }
-  // 5.
+  // Otherwise the single operation of least weight found, if any.
   return best != noop ? answer(best, noop, noop) : nullptr;
 }
 
@@ -652,7 +652,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     cur += step;
     passstation(order[cur]);
   }
-  // 3.
+  // Every station is marked changed when anything moved.
   if (anymoved)
     markchanged(255);
   return anymoved;
@@ -675,9 +675,9 @@ void mplbindi::Localimprovement(int32_t)
       return opsortweight[x] > opsortweight[y];
     return x < y;
   });
-  // 1.
+  // A random direction, kept for both attempts.
   const uint8_t direction = static_cast<uint8_t>(draw() & 1u);
-  // 2.
+  // Up to two attempts of numbering the line and sliding along it.
   for (uint32_t attempt = 0; attempt < 2; ++attempt) {
     // a. Station numbers along the line.
     if (!wsassign(numbers)) {
@@ -734,7 +734,7 @@ void mplbindi::Localimprovement(int32_t)
     if (k < 2 || (!extra && !allmoved))
       break;
   }
-  // 3.
+  // The restricted flag comes down and every station is marked changed.
   restrictedpass = 0;
   markchanged(255);
 }

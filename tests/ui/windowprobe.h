@@ -55,16 +55,16 @@ inline void runprobework()
 // false, without running it, while there is none. The toolkit's own lock
 // around its event list is not seen by the thread sanitizer: the work goes
 // through a queue of ours, and the event posted only wakes the window
-// thread, carrying nothing of the test's.
+// thread. The event is made under the queue's lock, which the window thread
+// takes before the event is done with and freed, so that its making is
+// ordered before its freeing for the sanitizer too.
 inline bool onwindowthread(const std::function<void()>& work)
 {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app)
     return false;
-  {
-    std::lock_guard lock(probelock());
-    probework().push_back(work);
-  }
+  std::lock_guard lock(probelock());
+  probework().push_back(work);
   return QMetaObject::invokeMethod(app, [] { runprobework(); }, Qt::QueuedConnection);
 }
 

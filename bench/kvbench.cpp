@@ -587,7 +587,7 @@ int main(int argc, char** argv)
   if (o.form == benchform::product)
     return runproductform(o);
 
-  // 1. The instances, as read from their own files.
+  // The instances, as read from their own files.
   std::vector<benchinstance> problems;
   std::map<std::string, std::pair<uint32_t, uint32_t>> known;
   std::string error;
@@ -614,7 +614,7 @@ int main(int argc, char** argv)
     }
   }
 
-  // 2. The engine with the layer's classes.
+  // The engine with the layer's classes.
   layerkind kind = o.form == benchform::salbp  ? layerkind::linebalancing
                    : o.form == benchform::mplb ? layerkind::multiproduct
                                                : layerkind::binpacking;
@@ -629,7 +629,7 @@ int main(int argc, char** argv)
     return 2;
   }
 
-  // 3. The runs.
+  // The runs.
   uint32_t invalid = 0, atknown = 0, withknown = 0;
   double gapsum = 0.0;
   runtotals totals;

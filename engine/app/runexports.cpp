@@ -54,7 +54,7 @@ extern "C" int32_t ga_optimize(void)
   population* pop = gapopulation;
   if (pop == nullptr || curinstance == nullptr)
     return TAVU_STOP_NONE;
-  // 1. A stop asked for while no search ran ends this one before it starts.
+  // A stop asked for while no search ran ends this one before it starts.
   if (abortflag.load() != 0) {
     abortflag = 0;
     abortpending = 0;
@@ -63,7 +63,7 @@ extern "C" int32_t ga_optimize(void)
   // The instance may refuse the search.
   if (!curinstance->canoptimize(pop))
     return TAVU_STOP_USERBREAK;
-  // 3. A stop condition met before the search no longer stops it.
+  // A stop condition met before the search no longer stops it.
   individual* output = pop->solution2output != nullptr ? pop->solution2output : templateindi;
   if (output->stopcondition() && pop->stopreported == 0)
     pop->stopreported = 1;
@@ -73,7 +73,7 @@ extern "C" int32_t ga_optimize(void)
       return TAVU_STOP_MAXAGE;
     pop->agelimitwaived = 1;
   }
-  // 5. The generational-step counter.
+  // The generational-step counter.
   if (pop->genstepcounter != 0 && pop->genstep > 1) {
     uint32_t step = static_cast<uint32_t>(pop->genstep);
     if (pop->genstepcounter >= step)

@@ -157,7 +157,7 @@ int32_t dothejob(population* pop, jobrecord* job)
     return 0;
   }
 
-  // 1. Who does the work: with workers a work individual of the member's
+  // Who does the work: with workers a work individual of the member's
   // thread, without them the member itself.
   individual* m = pop->indis[job->subject];
   bool workers = pop->runningworkers > 0;
@@ -168,11 +168,11 @@ int32_t dothejob(population* pop, jobrecord* job)
   else if (code != jobinitialise && code != jobevaluate)
     keepjobcopy(m, pop->mastercopy1);
 
-  // 2. The member is busy while the job runs.
+  // The member is busy while the job runs.
   m->busy = 1;
   individual* c2 = nullptr;
 
-  // 3. The work itself.
+  // The work itself.
   switch (code) {
   case jobinitialise: {
     threadseeds[t] = job->seed;
@@ -234,7 +234,7 @@ int32_t dothejob(population* pop, jobrecord* job)
     break;
   }
 
-  // 4. The member is free again.
+  // The member is free again.
   for (individual* done : {m, c2})
     if (done != nullptr) {
       done->busy = 0;
@@ -559,7 +559,7 @@ void dispatcher::letworkerstake(bool masterworks)
 
 int32_t dispatcher::run()
 {
-  // 1. Pending jobs; cancelled ones run again.
+  // Pending jobs; cancelled ones run again.
   pop_->interrupted = 0;
   pop_->interruptedphase = 0;
   for (uint16_t j = 0; j < pop_->nbrjobs; ++j) {
@@ -583,7 +583,7 @@ int32_t dispatcher::run()
   initlist_ = firstpending()->code == jobinitialise;
   reportinit();
 
-  // 2. Every worker is free.
+  // Every worker is free.
   for (uint32_t i = 0; i < workers_; ++i) {
     pop_->available[i] = 1;
     pop_->inflight[i] = nullptr;
@@ -591,7 +591,7 @@ int32_t dispatcher::run()
   freeworkers_ = workers_;
   bool masterworks = pop_->masterworks != 0 || workers_ == 0;
 
-  // 3. Run every job; nothing may still run on a worker when the step goes
+  // Run every job; nothing may still run on a worker when the step goes
   // on.
   bool viewed = workers_ > 0 && !initlist_;
   if (viewed) {

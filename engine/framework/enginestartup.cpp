@@ -29,11 +29,12 @@ bool startengine(const engineclasses& classes, uint32_t popsize)
 {
   if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr || fittemplate != nullptr)
     return false;
-  // 1. and 3.
+  // The channel semaphores; a status line after every generation; 20 MB for
+  // the table of evaluated genotypes.
   createchannelsemaphores();
   statuseverygen = 1;
   tracememory = 20;
-  // 4. The templates, a group-information template in its initial state.
+  // The templates, a group-information template in its initial state.
   if (infotemplate != nullptr)
     infotemplate->destroy();
   infotemplate = classes.newinfo();

@@ -72,12 +72,12 @@ uint32_t askthreadconfig()
 population::population(individual* templ, uint32_t size, int32_t stats, uint32_t auxcount)
     : statistics(stats)
 {
-  // 1. The calling thread's floating-point environment, and the system line.
+  // The calling thread's floating-point environment, and the system line.
   initfpu();
   if (gaapplication != nullptr && gaapplication->reportos != 0)
     txtwrite(0, "Linux %u.%u\n", gaapplication->osmajor, gaapplication->osminor);
 
-  // 2. Threads: the configuration, checked.
+  // Threads: the configuration, checked.
   if (threadconfigset == 0) {
     threadconfig = 1;
     threadconfigset = 1;
@@ -87,7 +87,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
   workerthreads = threadconfig / 10;
   masterworks = (threadconfig % 10 != 0 || workerthreads == 0) ? 1 : 0;
 
-  // 3. Sizes.
+  // Sizes.
   P = presetpopsize != 0 ? presetpopsize : size;
   if (P > largestpopulation) {
     txtwrite(stylered, "Population size %u reduced to %u.\n", P, largestpopulation);
@@ -97,7 +97,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
   uint32_t perthread = templ->nbrworkindis();
   W = perthread * (workerthreads + 1);
 
-  // 4. Output copy, working scores, job list and marks.
+  // Output copy, working scores, job list and marks.
   solution2output = makeindividual(templ, 1);
   solution2output->pop = this;
   scratchfit = fittemplate->create();
@@ -111,7 +111,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
   membermarks = allocate<uint8_t>(P, 3);
   claimorder = allocate<uint16_t>(P, 3);
 
-  // 5. Members and work individuals; the master's own work individuals only
+  // Members and work individuals; the master's own work individuals only
   // when the master works.
   indis = allocate<individual*>(P + W, 4);
   for (uint32_t i = 0; i < P + W; ++i) {
@@ -151,7 +151,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
     mastercopy2->pop = this;
   }
 
-  // 6. Orders and member scores.
+  // Orders and member scores.
   tournamentlist = allocate<uint32_t>(P, 8);
   qualityorder = allocate<uint32_t>(P, 8);
   ranking = allocate<uint32_t>(P, 8);
@@ -164,7 +164,7 @@ population::population(individual* templ, uint32_t size, int32_t stats, uint32_t
       lowmemory(8);
   }
 
-  // 8. Limits, the trace lock, display individuals and clocks.
+  // Limits, the trace lock, display individuals and clocks.
   bestcopy = templ;
   tracelock = new qngatracelock(this);
   for (individual*& shown : displayindis)
@@ -641,7 +641,7 @@ void population::bindtomaster(individual* x)
 int32_t population::generationstep(bool quiet)
 {
   uint8_t resumeat = 0;
-  // 1. Resume an interrupted step, or start a new one.
+  // Resume an interrupted step, or start a new one.
   if (interruptedphase != 0) {
     if (abortpending.exchange(0) != 0)
       return -1;
@@ -659,7 +659,7 @@ int32_t population::generationstep(bool quiet)
   }
 
   if (resumeat == 0) {
-    // 2. Inversion of P/8 random members.
+    // Inversion of P/8 random members.
     if (!quiet)
       bestcopy->workwrite("** Inv");
     for (uint32_t i = 0; i < P / 8; ++i) {
@@ -671,14 +671,14 @@ int32_t population::generationstep(bool quiet)
     }
     lap.to(pieceinvert);
 
-    // 3. Ranking.
+    // Ranking.
     inst->aftergeneration(this);
     tournamentorder(0);
     for (uint32_t i = 0; i < P; ++i)
       membermarks[i] &= ~1u;
     lap.to(piecerank);
 
-    // 4. Crossover: children of the best ranks replace the lowest ranks.
+    // Crossover: children of the best ranks replace the lowest ranks.
     clearjobs();
     if (P >= 4) {
       if (!quiet)
@@ -722,13 +722,13 @@ int32_t population::generationstep(bool quiet)
   if (resumeat == 0 || resumeat == phasecrossover) {
     int32_t dispatched = nbrjobs > 0 ? dispatchjobs(this, phasecrossover) : -1;
     lap.restart();
-    // 5. After the crossovers.
+    // After the crossovers.
     if (fastabortflag.load() != 0)
       return 0;
     if (dispatched == 0 || interrupted != 0)
       return -1;
 
-    // 6. Duplicates of better-ranked members are mutated.
+    // Duplicates of better-ranked members are mutated.
     clearjobs();
     genotypetally tally(this);
     for (uint32_t j = 2; j < P; ++j) {
@@ -747,7 +747,7 @@ int32_t population::generationstep(bool quiet)
     }
     lap.to(piecedups);
 
-    // 7. Strong mutation of over-used or already traced members.
+    // Strong mutation of over-used or already traced members.
     if (!quiet)
       bestcopy->workwrite("** MuFresh");
     uint32_t from = generation - static_cast<int32_t>(atrank(0)->genstamp) > 40 ? 0 : 1;
@@ -767,7 +767,7 @@ int32_t population::generationstep(bool quiet)
     lap.to(piecestrong);
   }
   if (resumeat == 0 || resumeat == phasecrossover || resumeat == phasemutation) {
-    // 8. Both kinds of mutation together.
+    // Both kinds of mutation together.
     if (nbrjobs > 0 && stoppingnow()) {
       interruptedphase = phasemutation;
       return -1;
@@ -776,7 +776,7 @@ int32_t population::generationstep(bool quiet)
       return -1;
     lap.restart();
 
-    // 9. Parent diversity: member j is tested against the first j - 1
+    // Parent diversity: member j is tested against the first j - 1
     // members (0 to j - 2; a count of 0 for member 1 means all of them) and
     // the trace, and mutated when refused.
     clearjobs();
@@ -798,10 +798,10 @@ int32_t population::generationstep(bool quiet)
     lap.restart();
   }
 
-  // 10. The instance may name a new best.
+  // The instance may name a new best.
   int32_t promoted = resumeat == phaseevaluation ? -1 : inst->aftergeneration(this);
 
-  // 11. Evaluation of every dirty member.
+  // Evaluation of every dirty member.
   if (resumeat != phaseevaluation) {
     clearjobs();
     for (uint32_t i = 0; i < P; ++i)
@@ -817,7 +817,7 @@ int32_t population::generationstep(bool quiet)
   if (stoppingnow())
     return 0;
 
-  // 12. The generation's best goes to rank 0.
+  // The generation's best goes to rank 0.
   uint32_t genbest = 0;
   for (uint32_t r = 1; r < P; ++r)
     if (atrank(r)->getfitness()->isbetter(atrank(genbest)->getfitness()))
@@ -831,7 +831,7 @@ int32_t population::generationstep(bool quiet)
   }
   prevbestfit->assign(genbestfit);
 
-  // 13. A new all-time best?
+  // A new all-time best?
   scratchfit->assign(bestcopy->getfitness());
   int32_t candidate = -1;
   for (uint32_t r = 0; r < P; ++r) {
@@ -852,7 +852,7 @@ int32_t population::generationstep(bool quiet)
 
   int32_t result = 0;
   if (candidate >= 0) {
-    // 14. The best copy takes the candidate.
+    // The best copy takes the candidate.
     bestfoundtime = static_cast<uint32_t>(runclock->readclock(true));
     bestfoundevals = evaluations.load();
     bestfoundgen = static_cast<uint32_t>(generation);
@@ -880,7 +880,7 @@ int32_t population::generationstep(bool quiet)
       result = 1;
     }
   } else {
-    // 15. No new best: the age grows.
+    // No new best: the age grows.
     inst->generationend(this);
     ++stalecount;
     uint32_t before = age++;

@@ -151,7 +151,7 @@ bool prepareindividuals(population* pop, instance* inst, bool emphasised)
 int32_t initpopulation(population* pop, bool reload)
 {
   instance* inst = pop->inst;
-  // 1. A fresh start.
+  // A fresh start.
   if (!reload) {
     for (uint32_t i = 0; i < pop->P; ++i)
       pop->ranking[i] = i;
@@ -163,7 +163,7 @@ int32_t initpopulation(population* pop, bool reload)
     pop->interruptedphase = 0;
   }
 
-  // 2. The instance's first step; no stop flag survives.
+  // The instance's first step; no stop flag survives.
   if (!inst->initstep(0))
     return 0;
   foreachindividual(pop, [](individual* x, const char*, int32_t) {
@@ -171,7 +171,7 @@ int32_t initpopulation(population* pop, bool reload)
     return true;
   });
 
-  // 3. The master's work record.
+  // The master's work record.
   if (pop->masterworks != 0 || pop->runningworkers == 0) {
     if (pop->masterrecord != nullptr) {
       inst->freethreadarrays(pop->masterrecord);
@@ -192,7 +192,7 @@ int32_t initpopulation(population* pop, bool reload)
     bindcopiestomaster(pop);
   }
 
-  // 4. The workers' work arrays.
+  // The workers' work arrays.
   if (pop->runningworkers > 0) {
     txtwrite(0, "Waiting for thread (re)allocations...");
     for (uint32_t i = 0; i < pop->runningworkers; ++i) {
@@ -210,14 +210,14 @@ int32_t initpopulation(population* pop, bool reload)
     }
   }
 
-  // 5. The instance's set-up.
+  // The instance's set-up.
   pop->improved = 0;
   inst->setupfailed = 0;
   inst->prepareinstance(pop, reload ? 2 : 0);
   if (inst->setupfailed != 0)
     return 0;
 
-  // 6. Every individual's own preparation; the first failure fails the
+  // Every individual's own preparation; the first failure fails the
   // initialisation.
   bool prepared = foreachindividual(pop, [pop](individual* x, const char* name, int32_t index) {
     if (x->Postprepare(pop->inst))
@@ -236,7 +236,7 @@ int32_t initpopulation(population* pop, bool reload)
   if (stopping() || !inst->initstep(1))
     return 0;
 
-  // 8. Fresh copies, every member on the master, a new trace.
+  // Fresh copies, every member on the master, a new trace.
   pop->bestcopy->clearindi();
   pop->solution2output->clearindi();
   for (uint32_t i = 0; i < pop->P + pop->W; ++i)
@@ -264,7 +264,7 @@ int32_t initpopulation(population* pop, bool reload)
   if (!first->readytoinit())
     return 0;
 
-  // 11. Nothing is built yet, and no earlier build is resumed.
+  // Nothing is built yet, and no earlier build is resumed.
   pop->clearjobs();
   for (uint32_t i = 0; i < pop->P; ++i) {
     pop->indis[i]->clearindi();
@@ -290,14 +290,14 @@ void initprogress(population* pop, uint32_t done, uint32_t total)
 
 int32_t finishinit(population* pop)
 {
-  // 1. The first member not built yet.
+  // The first member not built yet.
   uint32_t first = 0;
   while (first < pop->P && pop->indis[first]->initialised != 0)
     ++first;
   if (first == pop->P)
     return 0;
 
-  // 2. An abort asked for before the build is a user break: the members
+  // An abort asked for before the build is a user break: the members
   // are not built, so nothing of them may be judged.
   txtwrite(stylebold, "Initializing the population...\n");
   pop->age = 0;
@@ -305,7 +305,7 @@ int32_t finishinit(population* pop)
   if (stopping())
     return reasonuserbreak;
 
-  // 3. Jobs, resumed where an interrupted build left them: a list of
+  // Jobs, resumed where an interrupted build left them: a list of
   // initialisation jobs with some still to run.
   bool resume = pop->nbrjobs > 0;
   bool unfinished = false;
@@ -325,7 +325,7 @@ int32_t finishinit(population* pop)
   if (dispatchjobs(pop, 1) != 1)
     return abortflag.load() != 0 || fastabortflag.load() != 0 ? 1 : 255;
 
-  // 4. Members that could not be built are replaced.
+  // Members that could not be built are replaced.
   for (uint32_t k = 0; k < pop->P; ++k) {
     individual* m = pop->indis[k];
     if (m->initialised != 0)
@@ -335,7 +335,7 @@ int32_t finishinit(population* pop)
     m->initialised = 1;
   }
 
-  // 5. The best member.
+  // The best member.
   pop->inst->aftergeneration(pop);
   individual* zero = pop->indis[0];
   zero->stopflag = zero->stopcondition() ? 1 : 0;
@@ -419,7 +419,7 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
   }
   // The master's comparisons use the master's scratch arrays.
   threaddatascope scope(pop->masterrecord);
-  // 2. The members are built first.
+  // The members are built first.
   int32_t built = finishinit(pop);
   if (built == reasonuserbreak || built == reasonstopcondition)
     return built;
@@ -430,7 +430,7 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
   bindcopiestomaster(pop);
   uint32_t agelimit = maxage == 0 ? 100 : static_cast<uint32_t>(maxage);
 
-  // 4. and 5. Where the run stands.
+  // Where the run stands.
   if (pop->generation != 0) {
     pop->bestcopy->showstatus(0);
     if (pop->hostdata != 0)
@@ -442,12 +442,12 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
   pop->bestcopy->printsummary(pop->age < 2 ? 1 : 0);
   txtwrite(0, "\n");
 
-  // 6. A stop condition the output copy meets ends the run at once.
+  // A stop condition the output copy meets ends the run at once.
   int32_t reason = reasonnone;
   if (pop->stopreported == 0 && pop->solution2output->stopcondition())
     reason = reasonstopcondition;
 
-  // 7. The generations.
+  // The generations.
   while (reason == reasonnone) {
     pop->bestcopy->beforegeneration();
     int32_t step = pop->generationstep(quiet);
@@ -477,7 +477,7 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
       savepopulationstep(pop);
   }
 
-  // 9. The end.
+  // The end.
   pop->bestcopy->reporttermination(reason, false);
   txtwrite(0, "Time elapsed was %s.\n", pop->runclock->clocktextlong());
   return reason;

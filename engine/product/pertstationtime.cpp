@@ -456,7 +456,7 @@ double pertstationtime(pertscratch& scratch, const pertstation& station, perttim
   for (uint16_t op : w.opof)
     scratch.starts[op] = scratch.times[op] = 0.0;
 
-  // 1. Pruning, and the working lists of what is left.
+  // Pruning, and the working lists of what is left.
   prune(w, station);
   uint32_t m = w.size();
   w.dur.resize(m);
@@ -476,13 +476,13 @@ double pertstationtime(pertscratch& scratch, const pertstation& station, perttim
     return pertnever;
   }
 
-  // 2. Critical paths.
+  // Critical paths.
   if (!criticalpaths(w, scratch, control))
     return 0.0;
   for (uint32_t l = 0; l < m; ++l)
     scratch.starts[w.opof[l]] = w.time[l];
 
-  // 3. Booking of the operations on a path and of those needing every operator.
+  // Booking of the operations on a path and of those needing every operator.
   if (control.stopped())
     return 0.0;
   timelines.reset(station.operators);
@@ -492,7 +492,7 @@ double pertstationtime(pertscratch& scratch, const pertstation& station, perttim
     (w.fixed[l] != 0 || w.need[l] >= station.operators ? w.placed : w.unplaced).push_back(l);
   booking result = bookplaced(w, station, timelines, control);
 
-  // 4. Balancing of the rest.
+  // Balancing of the rest.
   double makespan = makespanof(w);
   if (result == booking::done)
     result = balance(w, station, timelines, control, makespan);

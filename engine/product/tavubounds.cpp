@@ -95,7 +95,7 @@ bool tavuindi::makeoporder()
     if (predcounts[o] == 0)
       ready[readycount++] = o;
   }
-  // 2. Station by station.
+  // Station by station.
   uint32_t ordered = 0;
   uint16_t ws = 0;
   while (ordered < n) {
@@ -300,12 +300,12 @@ bool tavuindi::latestbounds(uint16_t* bounds, bool restrict, const uint16_t* low
 {
   if (heurarrays == nullptr || groups == nullptr || nbrws == 0)
     return false;
-  // 1. and 2.
+  // The starting bounds, made consistent along the drift groups.
   bool changed = false;
   if (!startbounds(bounds, searchmasks, restrict ? searchmasks : nullptr, lower) ||
       !driftconsistency(bounds, searchmasks, lower, changed))
     return false;
-  // 3. Every change lowers a bound, so the rounds end.
+  // Every change lowers a bound, so the rounds end.
   do {
     changed = false;
     if (!spreadfixops(bounds, searchmasks, lower, changed) || !spreaddrift(bounds, searchmasks, lower, changed) ||
@@ -327,7 +327,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
   uint16_t* ready = h.words[wready].data();
   uint16_t* candidates = h.words[wcandidates].data();
 
-  // 1. Latest bounds from the fixed stations and the distances alone.
+  // Latest bounds from the fixed stations and the distances alone.
   std::copy_n(fixedstation.data(), n, bounds);
   bool changed = false;
   if (!startbounds(bounds, masks, nullptr, nullptr))
@@ -338,7 +338,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       return false;
   } while (changed);
 
-  // 2. Station by station.
+  // Station by station.
   uint32_t readycount = 0;
   for (uint16_t o = 0; o < n; ++o) {
     earliest[o] = none;
@@ -509,7 +509,7 @@ const uint16_t* tavuindi::attributesearch()
   uint16_t* bounds = h.words[wbounds].data();
   uint16_t* earliest = h.words[wearliest].data();
 
-  // 1. The line's masks narrowed by the fixed operations.
+  // The line's masks narrowed by the fixed operations.
   std::copy_n(wsattribmask, MAXNBWS, searchmasks);
   for (uint16_t op = 0; op < n; ++op) {
     const uint16_t f = fixedstation[op];
@@ -527,7 +527,7 @@ const uint16_t* tavuindi::attributesearch()
   if (!stationgreedyretry(h.words[wearlyorder].data(), earliest, searchmasks, false))
     return nullptr;
 
-  // 3. The station levels from the last one down, with backtracking.
+  // The station levels from the last one down, with backtracking.
   const bool storable = tailstorable();
   auto enter = [&](uint16_t l) {
     attributelevel& level = h.levels[l];
@@ -569,7 +569,7 @@ const uint16_t* tavuindi::attributesearch()
       continue;
     std::copy_n(fixedstation.data(), n, bounds);
     if (!latestbounds(bounds, false, earliest)) {
-      // 4. Only a failure that no draw decided describes the tail.
+      // Only a failure that no draw decided describes the tail.
       if (tail && certainfailure())
         badtails.store(tailmasks, static_cast<uint32_t>(W - l));
       continue;
@@ -584,7 +584,7 @@ const uint16_t* tavuindi::attributesearch()
       enter(static_cast<uint16_t>(--l));
   }
 
-  // 5. Stations the tested assignment leaves empty keep the line's mask.
+  // Stations the tested assignment leaves empty keep the line's mask.
   bool used[MAXNBWS] = {};
   for (uint16_t op = 0; op < n; ++op)
     if (orderarrays->savedstations[op] < W)

@@ -40,7 +40,7 @@ FITTYPE* tavuindi::evaluate()
   double timesum = 0.0;
   uint32_t overpeak = 0;
   const bool pert = pertengaged != 0;
-  // 2. The stations in use.
+  // The stations in use.
   for (uint16_t p = 0; p < k; ++p) {
     tavuinfo& info = *stationinfo(grouplist[p].number);
     const double t = info.stationtime();
@@ -87,7 +87,7 @@ FITTYPE* tavuindi::evaluate()
   if (w > 0.0 && overpeak > 0 && W > 0)
     total += w * balance * overpeak / W;
   score.value = total;
-  // 8. A Fix operation must be alone on its station, and every operation
+  // A Fix operation must be alone on its station, and every operation
   // on a station.
   bool infeasible = groups == nullptr || phantom().count > 0;
   for (uint16_t p = 0; p < k && !infeasible; ++p) {
@@ -102,7 +102,7 @@ FITTYPE* tavuindi::evaluate()
 
 bool tavuindi::stopcondition()
 {
-  // 1. A solution that is not complete, feasible and on W stations is no
+  // A solution that is not complete, feasible and on W stations is no
   // result to stop on.
   if (groups == nullptr || orgfile == nullptr || phantom().count > 0 || k != nbrws)
     return false;

@@ -198,12 +198,12 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
   work.searched = 0;
   work.fallbackvalid = 0;
 
-  // 3. A parent's most loaded station is never inherited.
+  // A parent's most loaded station is never inherited.
   work.parentcount[0] = scorestations(donor, work.parents[0].data(), stationdata);
   work.parentcount[1] = scorestations(receiver, work.parents[1].data(), stationdata);
   worktext("ChildScored");
 
-  // 4. The line's fixed operations bound the others through the distances.
+  // The line's fixed operations bound the others through the distances.
   // `clearindi` gave the line's station masks and fixed stations.
   std::fill_n(work.taken, MAXNBWS, 0);
   std::fill_n(work.inherited.data(), n, 0);
@@ -230,7 +230,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
       std::swap(records[i], records[i + drawbelow(count - i)]);
   }
 
-  // 6. One station from each parent in turn, the donor first.
+  // One station from each parent in turn, the donor first.
   const tavuindi* parents[2] = {&donor, &receiver};
   // The next station `side` gives; false when it has none left.
   auto inheritone = [&](uint32_t side) {
@@ -292,7 +292,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
   if (abortraised())
     return;
 
-  // 8. Within the bounds of the last accepting search, else its tested
+  // Within the bounds of the last accepting search, else its tested
   // assignment; with nothing inherited the decoder searches itself.
   bool placed = false;
   if (work.searched != 0) {

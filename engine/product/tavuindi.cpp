@@ -119,7 +119,7 @@ bool tavuindi::initialize(int32_t member)
     return false;
   const uint16_t W = nbrws;
 
-  // 2. A received solution, kept as the line asks.
+  // A received solution, kept as the line asks.
   bool received = false;
   for (uint16_t op = 0; op < n && op < mplbdata.operations.size() && !received; ++op)
     received = mplbdata.operations[op].filestation < W;
@@ -138,7 +138,7 @@ bool tavuindi::initialize(int32_t member)
     return placed;
   }
 
-  // 3. Placements until one uses every station; an attempt that leaves an
+  // Placements until one uses every station; an attempt that leaves an
   // operation unassigned counts for none.
   if (member == 0)
     hostcall(showgrwinsnowfunc)();
@@ -237,7 +237,7 @@ void tavuindi::setlastop(int32_t code)
 
 bool tavuindi::prepare(instance* target)
 {
-  // 1. The decoding tables, for the instance's operations.
+  // The decoding tables, for the instance's operations.
   auto* problem = dynamic_cast<groupinstance*>(target);
   const uint32_t count = problem != nullptr ? problem->NBROBJ : 0;
   try {
@@ -255,7 +255,7 @@ bool tavuindi::prepare(instance* target)
   // The multi-product layer's own preparation.
   if (!mplbindi::prepare(target))
     return false;
-  // 3. The PERT arrays belong to the set-up to come.
+  // The PERT arrays belong to the set-up to come.
   stationdata.varianttimes.clear();
   stationdata.operatorloads.clear();
   stationdata.pertholder.clear();
@@ -266,7 +266,7 @@ bool tavuindi::Postprepare(instance* target)
 {
   if (!mplbindi::Postprepare(target))
     return false;
-  // 1. The station data for the line as set up.
+  // The station data for the line as set up.
   if (!stationdata.prepare(*this))
     return false;
   stationdata.fixedstations = fixedstation.data();
@@ -289,7 +289,7 @@ bool tavuindi::Postprepare(instance* target)
     }
     return true;
   }
-  // 4. Base work or optional work alone: the stations' times shrink to
+  // Base work or optional work alone: the stations' times shrink to
   // the share of the work kept.
   double kept = 0.0;
   double other = 0.0;

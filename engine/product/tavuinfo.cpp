@@ -263,7 +263,7 @@ float tavuinfo::stationtime()
         load += opoperators[ops[i]] * (x != nullptr ? x->durations[ops[i]] : opoperduration[ops[i]]);
     optionalload = static_cast<float>(load);
   }
-  // 4. and 5. The cache holds only once a timing has finished.
+  // The cache holds only once a timing has finished.
   if (secondvalid == 0 && data->stationtime(*this, -1, {}, {}).stopped)
     return 0.0f;
   cachedtime = secondcache;

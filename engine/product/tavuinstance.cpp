@@ -177,7 +177,8 @@ void tavuinstance::freethreadarrays(threaddatatype* record)
 
 int32_t tavuinstance::canclose(population* pop)
 {
-  // 1. to 3.
+  // A line from a file closes without asking; otherwise the user confirms,
+  // and without a result pointer there is nothing to hand back.
   if (externaltext == nullptr)
     return -1;
   if (!askyn(-1, "End the optimization and\nreturn the results?"))
@@ -219,7 +220,7 @@ int32_t tavuinstance::putresultinclipboard(population* pop)
 
 const char* tavuinstance::getdatafromclipboard()
 {
-  // 1. and 2.
+  // The clipboard's text, refused when empty or too large.
   std::vector<char> buffer(clipboardroom, '\0');
   int32_t copied = hostcall(clipboard2txtfunc)(buffer.data(), static_cast<int32_t>(clipboardroom));
   buffer.back() = '\0';
@@ -228,7 +229,7 @@ const char* tavuinstance::getdatafromclipboard()
     showmsg(-1, "Clipboard contents too large.");
     return nullptr;
   }
-  // 3. Written under a temporary name and renamed, so no half file stays.
+  // Written under a temporary name and renamed, so no half file stays.
   std::error_code failed;
   const std::filesystem::path folder = cachefolder();
   std::filesystem::create_directories(folder, failed);
@@ -350,7 +351,7 @@ bool tavuinstance::operatorpositions()
   }
   nbrpositions = static_cast<int32_t>(positions.count());
 
-  // 3. The attribute values, group by group.
+  // The attribute values, group by group.
   nbrattributes = 0;
   bool overflow = false;
   for (uint32_t s = 0; s < n; ++s) {
@@ -370,7 +371,7 @@ bool tavuinstance::operatorpositions()
     }
   }
 
-  // 4. Bits in group, then text order.
+  // Bits in group, then text order.
   std::sort(attributes, attributes + nbrattributes, [](const attributeentry& a, const attributeentry& b) {
     return a.group != b.group ? a.group < b.group : a.text < b.text;
   });
@@ -386,7 +387,7 @@ bool tavuinstance::operatorpositions()
   for (uint32_t g = 0; g < maxattributegroups; ++g)
     groupmask[g + 1] = attributegroups[g] != 0 ? attributegroups[g] : 0xFFFFFFFFu;
 
-  // 5. What every station allows.
+  // What every station allows.
   for (int32_t ws = 0; ws < stations; ++ws) {
     std::string_view text = orgfile->workstations->positiontexts[ws];
     if (text.empty())

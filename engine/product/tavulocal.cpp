@@ -32,7 +32,7 @@ void tavuindi::Localimprovement(int32_t flag)
     worktext("LocImp->");
     return;
   }
-  // 2. A station left empty costs more than any balance: fill it first.
+  // A station left empty costs more than any balance: fill it first.
   if (k < nbrws) {
     fillemptystations(nullptr);
     if (k < nbrws) {
@@ -44,7 +44,7 @@ void tavuindi::Localimprovement(int32_t flag)
   // The line's own fixed stations again, and no station kept.
   resetfixed();
   std::fill_n(stationkept, MAXNBWS, 0);
-  // 4. The thread's last work individual is the decoder's backup.
+  // The thread's last work individual is the decoder's backup.
   auto* work = dynamic_cast<tavuindi*>(getworkindi(nbrworkindis() - 1));
   if (work == this)
     work = nullptr;

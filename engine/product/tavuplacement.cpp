@@ -133,7 +133,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
     return false;
   const uint16_t W = nbrws;
 
-  // 2. Stations that hold fixed operations; the latest bounds.
+  // Stations that hold fixed operations; the latest bounds.
   std::fill_n(stationhasfixed, MAXNBWS, 0);
   for (uint16_t op = 0; op < n; ++op)
     if (fixedstation[op] < W)
@@ -167,7 +167,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
   walkstate* outer = walk_;
   walk_ = &walk;
 
-  // 4. The walk: the running work against the running ideal time.
+  // The walk: the running work against the running ideal time.
   double target = 0.0;
   double load = 0.0;
   bool stopped = false;
@@ -230,7 +230,7 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   const walkstate& walk = *walk_;
   const uint16_t l = station;
   const uint16_t W = nbrws;
-  // 1. A drift member goes only on the station after its predecessor's.
+  // A drift member goes only on the station after its predecessor's.
   uint16_t* candidates = orderarrays->candidates.data();
   uint32_t count = 0;
   for (uint32_t r = 0; r < walk.readycount; ++r) {
@@ -257,28 +257,28 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     forced = true;
     return chosen;
   };
-  // 3. A drift successor follows its predecessor to the next station.
+  // A drift successor follows its predecessor to the next station.
   for (uint32_t i = 0; i < count; ++i)
     if (opdriftprev[candidates[i]] < n)
       return take(candidates[i]);
-  // 4. This station is the last one it may take.
+  // This station is the last one it may take.
   for (uint32_t i = 0; i < count; ++i)
     if (walk.bounds[candidates[i]] == l)
       return take(candidates[i]);
-  // 5. A station with fixed operations takes them and what must precede them.
+  // A station with fixed operations takes them and what must precede them.
   if (stationhasfixed[l] != 0) {
     for (uint32_t i = 0; i < count; ++i)
       if (fixedstation[candidates[i]] == l || precedesfixedon(candidates[i], l))
         return take(candidates[i]);
     return nochoice;
   }
-  // 6. An operation past its latest station can no longer be placed.
+  // An operation past its latest station can no longer be placed.
   for (uint32_t i = 0; i < count; ++i)
     if (walk.bounds[candidates[i]] < l) {
       txtwrite(stylered, "Can't place op %u on ws %u (latest %u).\n", candidates[i], l, walk.bounds[candidates[i]]);
       return stuck;
     }
-  // 7. Drawn with weight 1 / (bound - l): the closer its last station, the likelier.
+  // Drawn with weight 1 / (bound - l): the closer its last station, the likelier.
   double total = 0.0;
   for (uint32_t i = 0; i < count; ++i)
     total += 1.0 / (walk.bounds[candidates[i]] - l);
@@ -304,7 +304,7 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
     return fixed == station;
   if (station + 1 >= nbrws)
     return true;
-  // 2. A station with operations leaves the operations still to place
+  // A station with operations leaves the operations still to place
   // to the stations after it when they have no more than one each.
   if (testonly)
     return true;

@@ -55,18 +55,18 @@ bool pertmoveaccepted(const movestation& a, const movestation& b, const movestat
 {
   const double ra = tavuratio(a.time, a.ideal);
   const double rb = tavuratio(b.time, b.ideal);
-  // 1. The heavier station must not get worse beyond its cycle.
+  // The heavier station must not get worse beyond its cycle.
   if (ra > rb + costslack && !(a2.time <= a.time + timeslack || a2.time <= a.cycle + timeslack))
     return false;
   if (rb > ra + costslack && !(b2.time <= b.time + timeslack || b2.time <= b.cycle + timeslack))
     return false;
   const double peaksbefore = a.peakexcess + b.peakexcess;
   const double peaksafter = a2.peakexcess + b2.peakexcess;
-  // 2. Times and peaks unchanged: the operators' loads decide.
+  // Times and peaks unchanged: the operators' loads decide.
   if (std::fabs(a.time - a2.time) < timeslack && std::fabs(b.time - b2.time) < timeslack &&
       std::fabs(peaksafter - peaksbefore) < timeslack && ra + costslack < rb)
     return (a2.operatorload + b2.operatorload) - (a.operatorload + b.operatorload) <= 0.0;
-  // 3. and 4.
+  // Otherwise the move costs, weighted against the peaks, decide.
   const double l = movecost(a) + movecost(b);
   const double n = movecost(a2) + movecost(b2);
   if (std::fabs(n - l) >= costslack && w < 1.0)

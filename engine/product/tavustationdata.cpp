@@ -230,7 +230,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
   const uint32_t operators = s != tavunone ? wsoperators[s] : 1;
   mplbindi* owner = station.owner();
 
-  // 1. The set: the station's operations without `remove`, then `add`.
+  // The set: the station's operations without `remove`, then `add`.
   uint16_t count = 0;
   const uint16_t* own = station.operations(count);
   std::vector<uint16_t>& setops = lists.stationops;
@@ -275,7 +275,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
     return pertstationtime(work.scratch, timed, work.timelines, control);
   };
 
-  // 2. One variant, or the mean times: nothing is stored.
+  // One variant, or the mean times: nothing is stored.
   if (variant != -1) {
     if (variant >= 0 && (mplbdata.variants->nvariants == 0 || variant >= mplbdata.variants->nvariants))
       return result;
@@ -288,7 +288,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
     return result;
   }
 
-  // 3. Every variant. With implicit variants the mean times stand for the
+  // Every variant. With implicit variants the mean times stand for the
   // line's one variant.
   const int32_t nv = mplbdata.variants->nvariants;
   const int32_t slots = std::max(nv, 1);
@@ -354,7 +354,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
         result.stopped = true;
         return result;
       }
-      // 4. The operators' loads in this variant.
+      // The operators' loads in this variant.
       for (uint32_t i = 0; i < operators; ++i)
         loads[i] = squared(tavuratio(work.timelines.finishingtime(i), ideal / operators));
       if (store && (timedvariants == 0 || t > result.largest)) {
@@ -405,7 +405,7 @@ void tavustationdata::keep(tavuinfo& station, bool lines, std::span<const uint16
 {
   pertbodyarrays& work = pertbody != nullptr ? *pertbody : ownpertbody();
   const uint16_t s = station.station();
-  // 6. The station's own timing.
+  // The station's own timing.
   station.secondvalid = 1;
   station.secondcache = static_cast<float>(result.time);
   station.minvarianttime = static_cast<float>(result.smallest);

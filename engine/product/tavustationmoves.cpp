@@ -94,7 +94,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   if (sa == none || sb == none || sa == sb)
     return nullptr;
 
-  // 1. R and X may leave S and join A; A's first operation is no Fix one.
+  // R and X may leave S and join A; A's first operation is no Fix one.
   uint16_t incoming[2];
   uint32_t nin = 0;
   for (uint16_t m : {q.incoming, q.companion}) {
@@ -166,7 +166,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     return static_cast<double>(a->listtime(ops.data(), static_cast<uint16_t>(ops.size()), smallest, largest));
   };
 
-  // 2. The two stations now.
+  // The two stations now.
   side abefore;
   side bbefore;
   if (!timed(*a, {}, {}, abefore) || !timed(*b, {}, {}, bbefore))
@@ -176,7 +176,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   const double rb = tavuratio(bbefore.cost.time, bbefore.cost.ideal);
   const double moved = timeof(in);
 
-  // 3. Candidates. An operation going to S later on the line takes its
+  // Candidates. An operation going to S later on the line takes its
   // successors in A along, one going to an earlier S its predecessors.
   const bool later = sb > sa;
   const precedence* towards = later ? succlist : predlist;
@@ -221,7 +221,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   if (candidates.empty())
     return nullptr;
 
-  // 4. Shortest first when A is the relatively heavier station.
+  // Shortest first when A is the relatively heavier station.
   std::sort(candidates.begin(), candidates.end(), [&](uint16_t x, uint16_t y) {
     if (times[x] != times[y])
       return ra > rb ? times[x] < times[y] : times[x] > times[y];
@@ -285,7 +285,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     return attributesmeet(amask) && attributesmeet(bmask);
   };
 
-  // 5. Every combination, re-timed.
+  // Every combination, re-timed.
   double bestcost = paircost(abefore, bbefore, w);
   opset best;
   bool stopped = false;

@@ -149,7 +149,7 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
   if (!reader.next())
     return false;
 
-  // 1. The unit line, when line 2 does not begin with a digit.
+  // The unit line, when line 2 does not begin with a digit.
   sizeunit[0] = '\0';
   sizedecimals = 1;
   sizescale = 10;
@@ -183,7 +183,7 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
       return false;
   }
 
-  // 2. The capacity in scaled units, as a single-precision number.
+  // The capacity in scaled units, as a single-precision number.
   double scaledcapacity = static_cast<double>(static_cast<float>(header.capacity)) * sizescale + 0.5;
   if (scaledcapacity >= 4294967296.0 || scaledcapacity < 1.0) {
     txtwrite(stylered, "The capacity %g does not fit the scale of %u units.\n", header.capacity, sizescale);
@@ -191,7 +191,7 @@ bool readbpobjects(bpfilereader& reader, const char* path, const bpheader& heade
   }
   binsize = static_cast<uint32_t>(scaledcapacity);
 
-  // 3. The object lines. Empty lines that only empty lines, a '@' line or
+  // The object lines. Empty lines that only empty lines, a '@' line or
   // the end of the file follow are no object lines; among the objects an
   // empty line is refused.
   uint32_t count = 0;

@@ -334,7 +334,7 @@ int32_t bpindi::emptyrandomgroups()
     groupat(p).injected = 1;
   if (k == 0)
     return 0;
-  // 1. A group filled above half the capacity, within a bounded number of
+  // A group filled above half the capacity, within a bounded number of
   // draws; any group when none has come up (none may be that full).
   uint32_t half = binsize / 2;
   uint16_t chosen = nogroup;
@@ -347,7 +347,7 @@ int32_t bpindi::emptyrandomgroups()
     chosen = randomgroup();
   groups[chosen].emptygroup();
   int32_t emptied = 1;
-  // 2. and 3. One more, and a third while two groups are left.
+  // One more, and a third while two groups are left.
   uint16_t g = randomgroup();
   if (g != nogroup) {
     groups[g].emptygroup();
@@ -366,7 +366,7 @@ void bpindi::mutationreinsert() { ffdreinsert(); }
 void bpindi::mutateobjects()
 {
   claimthreaddata();
-  // 1. The least-filled group goes back to the pool.
+  // The least-filled group goes back to the pool.
   if (k > 0) {
     uint16_t least = 0;
     for (uint16_t p = 1; p < k; ++p)
@@ -374,7 +374,7 @@ void bpindi::mutateobjects()
         least = p;
     groupat(least).emptygroup();
   }
-  // 2. Random objects leave their groups until a quarter is unassigned.
+  // Random objects leave their groups until a quarter is unassigned.
   uint32_t quarter = n / 4u;
   uint32_t unassigned = phantom().count;
   for (uint32_t times = quarter > unassigned ? quarter - unassigned : 0; times > 0; --times) {

@@ -66,7 +66,7 @@ void bpinstance::destroy() { delete this; }
 
 int32_t bpinstance::randominstance(int32_t quiet, population* pop)
 {
-  // 1. The seed and the size.
+  // The seed and the size.
   if (quiet != 0 && pop != nullptr && pop->runseed != 0)
     randseed = pop->runseed;
   uint32_t n = NBROBJ != 0 ? NBROBJ : 21;
@@ -77,7 +77,7 @@ int32_t bpinstance::randominstance(int32_t quiet, population* pop)
     return 0;
   }
 
-  // 2. Capacity and name.
+  // Capacity and name.
   binsize = hardbinsize;
   std::snprintf(name, sizeof name, "FFDHARD %u", n);
   if (n % 3 != 0) {
@@ -96,7 +96,7 @@ int32_t bpinstance::randominstance(int32_t quiet, population* pop)
   if (quiet == 0)
     txtwrite(0, "Binsize is %lu.\n", static_cast<unsigned long>(binsize));
 
-  // 3. The triplets: two random members, the third fills the bin.
+  // The triplets: two random members, the third fills the bin.
   for (uint32_t i = 0; i + 2 < n; i += 3) {
     float g = 0.35f + 0.15f * static_cast<float>(drawratio());
     uint32_t first = static_cast<uint32_t>(g * static_cast<double>(binsize));
@@ -133,7 +133,7 @@ int32_t bpinstance::readinstancefile(const char* path, int32_t quiet, population
     showmsg(-1, "Can't open '%s'. ", path);
     return 0;
   }
-  // 1. Line 1.
+  // Line 1.
   bpheader header;
   if (!readbpheader(reader, path, "BinSize", header))
     return 0;
@@ -141,14 +141,14 @@ int32_t bpinstance::readinstancefile(const char* path, int32_t quiet, population
   if (optimumbins != 0 && quiet == 0)
     txtwrite(0, "Optimum specified as %u.\n", optimumbins);
 
-  // 2. and 3. Unit line and objects; the instance is named after the file.
+  // Unit line and objects; the instance is named after the file.
   bool atend = false;
   if (!readbpobjects(reader, path, header, "Op%03u", atend))
     return 0;
   NBROBJ = static_cast<uint16_t>(header.count);
   std::snprintf(name, sizeof name, "%s", path);
 
-  // 4. Reference and theoretical minimum.
+  // Reference and theoretical minimum.
   if (optimumbins == 0)
     optimumbins = nextfitgroups(NBROBJ, quiet == 0);
   minbins = theoreticalminimum(NBROBJ);
@@ -157,7 +157,7 @@ int32_t bpinstance::readinstancefile(const char* path, int32_t quiet, population
     txtwrite(0, "Theoretical minimum is %u bins.\n", minbins);
   }
 
-  // 5. and 6.
+  // The seed taken, and what was read reported.
   takeseed(pop, header.seed, quiet == 0, quiet != 0);
   if (quiet == 0)
     showmsg(-1, "Read %c%u objects.%c N is %u. ExecSeed is %ld. ", emphasis, NBROBJ, emphasis, optimumbins,

@@ -145,7 +145,7 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
   uint16_t* nodeof = scratch.nodeof.data();
   objectgroupmap(nodeof);
 
-  // 3. The nodes of the object's own neighbours.
+  // The nodes of the object's own neighbours.
   uint16_t* frontier = scratch.frontier.data();
   uint16_t* reached = scratch.reached.data();
   uint8_t* marks = scratch.marks.data();
@@ -160,7 +160,7 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
     }
   }
 
-  // 4. The levels are the longest paths from these nodes: computed in one
+  // The levels are the longest paths from these nodes: computed in one
   // topological pass over the nodes they reach. Only a cycle among those
   // nodes (a grouping that is not sound) takes the level-by-level walk,
   // which meets it and reports it.
@@ -177,7 +177,7 @@ bool lbindi::CheckCycles(const precedence* relation, uint16_t object, uint16_t* 
     std::swap(frontier, reached);
   }
 
-  // 5. A cycle.
+  // A cycle.
   logcycle(object, levels, nodes);
   return true;
 }
@@ -190,7 +190,7 @@ bool lbindi::longestlevels(const precedence* relation, const uint16_t* nodeof, c
   uint16_t* indegree = scratch.indegree.data();
   uint8_t* marks = scratch.marks.data();
   uint16_t nodes = static_cast<uint16_t>(k + phantom().count);
-  // 1. Every node reached from the first ones, with its edges from reached nodes.
+  // Every node reached from the first ones, with its edges from reached nodes.
   std::fill_n(marks, nodes, 0);
   uint16_t total = 0;
   for (uint16_t i = 0; i < count; ++i) {
@@ -207,7 +207,7 @@ bool lbindi::longestlevels(const precedence* relation, const uint16_t* nodeof, c
       }
       ++indegree[next];
     });
-  // 2. Longest paths in topological order; the first nodes have level 1.
+  // Longest paths in topological order; the first nodes have level 1.
   for (uint16_t i = 0; i < count; ++i)
     levels[first[i]] = 1;
   uint16_t* ready = scratch.ready.data();

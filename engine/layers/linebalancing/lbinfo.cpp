@@ -39,7 +39,7 @@ void lbinfo::clearinfo()
 
 bool lbinfo::canput(uint16_t object)
 {
-  // 1. The cycle time.
+  // The cycle time.
   if (static_cast<uint64_t>(fill) + ::objsize[object] > binsize)
     return false;
   return precedenceallows(object);
@@ -54,7 +54,7 @@ bool lbinfo::precedenceallows(uint16_t object)
   // A station not in use holds nothing the operation could be tied to.
   if (position >= owner->k)
     return true;
-  // 2. and 3. Level 1 is a station holding a direct predecessor (or
+  // Level 1 is a station holding a direct predecessor (or
   // successor): the order inside the station keeps it. Level 2 or more
   // means the station is also reached through another one.
   cyclescratch& scratch = owner->levelsfor(object, true);

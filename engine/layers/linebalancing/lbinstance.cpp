@@ -314,7 +314,7 @@ int32_t lbinstance::readinstancefile(const char* path, int32_t quiet, population
     showmsg(-1, "Can't open '%s'. ", path);
     return 0;
   }
-  // 1. and 2. Line 1, the unit line and the operations.
+  // Line 1, the unit line and the operations.
   bpheader header;
   if (!readbpheader(reader, path, "CycleTime", header))
     return 0;
@@ -327,7 +327,7 @@ int32_t lbinstance::readinstancefile(const char* path, int32_t quiet, population
   NBROBJ = static_cast<uint16_t>(header.count);
   uint32_t n = NBROBJ;
 
-  // 3. to 5. Precedences and preferences; a failed section leaves the
+  // Precedences and preferences; a failed section leaves the
   // instance loaded, a number outside the tables refuses it.
   bool refused = false;
   bool precedencesread = readprecedences(reader, atend, refused);
@@ -348,14 +348,14 @@ int32_t lbinstance::readinstancefile(const char* path, int32_t quiet, population
   if (optimumbins == 0)
     optimumbins = nextfitgroups(n, false);
 
-  // 6. The seed.
+  // The seed.
   bool ask = mode != 0 && quiet == 0;
   takeseed(pop, header.seed, ask, quiet != 0);
   if (ask)
     showmsg(-1, "Read %c%u objects.%c N is %u. ExecSeed is %ld. ", emphasis, n, emphasis, optimumbins,
             static_cast<long>(pop != nullptr ? pop->runseed : 0));
 
-  // 7. and 8. The lists and their consistency.
+  // The lists and their consistency.
   listrelation("Predecessors:\n", predlist, n);
   listrelation("Successors:\n", succlist, n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -383,7 +383,7 @@ int32_t lbinstance::readinstancefile(const char* path, int32_t quiet, population
     return 0;
   }
 
-  // 9. and 10.
+  // The preferences listed, and the theoretical minimum of bins.
   listpreferences("Associative preferences:\n", "No associative preferences.\n", assocprefs, nassocprefs);
   listpreferences("Dissociative preferences:\n", "No dissociative preferences.\n", dissocprefs, ndissocprefs);
   minbins = theoreticalminimum(n);

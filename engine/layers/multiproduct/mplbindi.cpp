@@ -347,7 +347,7 @@ void mplbindi::publishsolution(void* data)
   model->nworkstations = static_cast<int16_t>(k);
   std::vector<uint16_t> list;
   for (uint16_t s = 0; s < k; ++s) {
-    // 2. The station's run-time operations in precedence order.
+    // The station's run-time operations in precedence order.
     const uint16_t number = stationorder[s];
     const group& station = groups[number];
     mplbinfo* info = infoof(number);
@@ -370,7 +370,7 @@ void mplbindi::publishsolution(void* data)
     ws.nops = static_cast<int16_t>(length);
     std::copy_n(list.begin(), length, ws.ops.begin());
 
-    // 3. The station's kind, as decided when its first operation joined,
+    // The station's kind, as decided when its first operation joined,
     // and its fixed mark.
     if (info->kind > 2)
       info->kind = info->resolvekind(info->kind);
@@ -383,7 +383,7 @@ void mplbindi::publishsolution(void* data)
     if (ws.fixedmark == 2 && station.count > 1)
       txtwrite(styleboldred, "fixed work station size = %d", station.count);
 
-    // 4. The kind of every operation on the station.
+    // The kind of every operation on the station.
     for (uint16_t pos = 0; pos < length; ++pos) {
       const Operation& op = model->ops[list[pos]];
       const uint8_t own = op.kind;

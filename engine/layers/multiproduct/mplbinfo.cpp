@@ -171,7 +171,7 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
     source->timevalid = 0;
     source->secondvalid = 0;
   }
-  // 2. The first operation decides the station's kind.
+  // The first operation decides the station's kind.
   mplbindi* individual = owner();
   const bool pool = ispool();
   if (!pool) {
@@ -182,7 +182,7 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
     if (individual != nullptr)
       individual->invalidatelevels();
   }
-  // 3. Workloads.
+  // Workloads.
   const double work = opoperators[object] * (individual != nullptr ? individual->durations[object] : 0.0);
   if (!pool)
     workload += work;
@@ -195,7 +195,7 @@ void mplbinfo::putobject(uint16_t object, groupcontents* from)
       source->fill = source->computefill();
     }
   }
-  // 4. A station whose kind does not take its first operation takes the
+  // A station whose kind does not take its first operation takes the
   // operation's own kind, as a column.
   if (!pool) {
     if (entry->record().count == 1 && (kind > 2 || !::kindcompatible(op.kind, kind)))
@@ -220,7 +220,7 @@ void mplbinfo::clearinfo()
 bool mplbinfo::canput(uint16_t object)
 {
   const uint8_t opkind = mplbdata.operations[object].kind;
-  // 1. Kinds: manual and machine work apart; a fixed operation alone.
+  // Kinds: manual and machine work apart; a fixed operation alone.
   uint16_t count = 0;
   const uint16_t* list = operations(count);
   if (count == 1) {
@@ -238,10 +238,10 @@ bool mplbinfo::canput(uint16_t object)
     if ((kind == 1 || kind == 2) && opkind == 0)
       return false;
   }
-  // 2. Precedence between stations.
+  // Precedence between stations.
   if (!precedenceallows(object))
     return false;
-  // 3. Times.
+  // Times.
   const uint8_t column = stationkind(object);
   if (!canaddtostation(object, column))
     return false;
@@ -334,13 +334,13 @@ bool mplbinfo::canaddtostation(uint16_t object, uint8_t column)
   const operation& op = mplbdata.operations[object];
   uint16_t count = 0;
   const uint16_t* list = operations(count);
-  // 2. The weighted time within the cycle.
+  // The weighted time within the cycle.
   int64_t weighted = weightedtime(object, opcolumn(op.kind, column));
   for (uint16_t i = 0; i < count; ++i)
     weighted += weightedtime(list[i], opcolumn(mplbdata.operations[list[i]].kind, column));
   if (weighted > static_cast<int64_t>(mplbdata.cycletime))
     return false;
-  // 3. Every variant within the maximum peak time.
+  // Every variant within the maximum peak time.
   for (int32_t v = 0; v < nvariants(); ++v) {
     int64_t time = optime(op, v, opcolumn(op.kind, column));
     for (uint16_t i = 0; i < count; ++i) {
@@ -480,7 +480,8 @@ float mplbinfo::stationtime()
         load += opoperators[list[i]] * (individual != nullptr ? individual->durations[list[i]] : 0.0);
     optionalload = static_cast<float>(load);
   }
-  // 3. and 4.
+  // The station's time over its list, with the smallest and largest
+  // variant times.
   const float time = listtime(list, count, minvarianttime, maxvarianttime);
   // The time is cached until the station changes.
   cachedtime = time;
@@ -498,7 +499,7 @@ float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, 
       time += individual != nullptr ? individual->durations[list[i]] : 0.0;
     return static_cast<float>(time);
   }
-  // 4. The variants of the line, without the extra "Custom models".
+  // The variants of the line, without the extra "Custom models".
   const int32_t first = orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0;
   double weighted = 0.0;
   double plain = 0.0;

@@ -32,7 +32,7 @@ const char* const resultunavailable = ";Sorry, result output not available in MP
 mplbinstance::mplbinstance()
 {
   objsize = sizeof(mplbinstance);
-  // 1. to 5. The chart windows; window 0 keeps the host's title.
+  // The chart windows; window 0 keeps the host's title.
   hostcall(grcontrolwinfunc)(3);
   hostcall(winsizefunc)(0, 800, 400);
   hostcall(winpropfunc)(0, 800, 400, 800, 400, 0, 0, nullptr);
@@ -154,7 +154,7 @@ bool mplbinstance::buildsolverprecedences(const DataInOut& model)
   std::vector<uint16_t> successors(records, 0);
   std::fill(visited.begin(), visited.end(), 0);
 
-  // 2. The predecessors of every solver operation, through the solver
+  // The predecessors of every solver operation, through the solver
   // operations of its run-time operations' predecessors.
   std::vector<uint16_t> kept;
   for (size_t i = 0; i < n; ++i) {
@@ -189,7 +189,7 @@ bool mplbinstance::buildsolverprecedences(const DataInOut& model)
     }
   }
 
-  // 3. The successors, the inverse relation.
+  // The successors, the inverse relation.
   for (uint32_t s = 0; s < records; ++s)
     if (!succlist[s].reserve(successors[s])) {
       txtwrite(stylered, "Can't allocate %ub for precedences.\n", successors[s] * 2u);
@@ -227,7 +227,8 @@ bool mplbinstance::loadinstance(intptr_t handle)
       return false;
     }
 
-  // 1. and 2.
+  // No scaling and no known optimum; the run-time operations and the
+  // variants of the model.
   sizescale = 1;
   optimumbins = 0;
   mplbdata.lineops = static_cast<uint16_t>(n);
@@ -238,7 +239,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
   visited.assign(n, 0);
   mplbdata.solverindex.assign(n, 0);
 
-  // 4. and 5.
+  // The operation count, logged, and a fresh operation table.
   txtwrite(stylefigures, "Number of operations         : %d(%d)\n", static_cast<int>(n), orgfile->nops);
   NBROBJ = static_cast<uint16_t>(n);
   mplbdata.nops = static_cast<uint32_t>(n);
@@ -252,7 +253,7 @@ bool mplbinstance::loadinstance(intptr_t handle)
   txtwrite(stylefigures, "Cycle Time                   : %lu\n", static_cast<unsigned long>(mplbdata.cycletime));
   txtwrite(stylefigures, "Max Peak Time                : %lu\n", static_cast<unsigned long>(mplbdata.maxpeak));
 
-  // 7. One record per run-time operation; one marked as merged joins the
+  // One record per run-time operation; one marked as merged joins the
   // record built before it.
   uint32_t built = 0;
   for (size_t j = 0; j < n; ++j) {
@@ -333,7 +334,7 @@ void mplbinstance::prepareinstance(population* pop, int32_t mode)
       pop->runseed = randseed;
   }
 
-  // 3. The bin-packing preparation (its shuffle draws from `randseed`).
+  // The bin-packing preparation (its shuffle draws from `randseed`).
   bpinstance::prepareinstance(pop, mode);
   if (setupfailed != 0)
     return;

@@ -182,7 +182,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
     return source->kindcompatible(r) && opfixed[r] == 0 && zoningallows(r, source->stationnumber);
   };
 
-  // 2. Candidates to go to S: none of their U members may be left behind.
+  // Candidates to go to S: none of their U members may be left behind.
   uint16_t* candidates = a.worklist.data();
   uint32_t count = 0;
   for (uint16_t i = 0; i < q.currentcount; ++i) {
@@ -264,7 +264,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
       if (groupof[members.numbers[e]] == currentgroup)
         H = members.numbers[e];
 
-    // 3. Pairs, with a third operation where it is needed.
+    // Pairs, with a third operation where it is needed.
     for (uint32_t j = i + 1; j < count; ++j) {
       const uint16_t r3 = candidates[j];
       if (H != noop && r3 != H)
@@ -289,7 +289,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
         return answer(r4, r3, t);
     }
 
-    // 4. r4 alone.
+    // r4 alone.
     if ((X != noop && q.pullallowed == 0) || H != noop || static_cast<int64_t>(q.slack) < o - w4 || w4 >= bound ||
         !balanced(w4))
       continue;
@@ -318,7 +318,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
   const int32_t step = direction == 0 ? 1 : -1;
   auto drawfn = [this](uint32_t m) { return randbelow(*randstate, m); };
 
-  // 1. Counters and positions; the station times, per group, kept up to
+  // Counters and positions; the station times, per group, kept up to
   // date after every move (only the stations of a move change).
   for (uint16_t o = 0; o < n; ++o)
     counters[o] = static_cast<int16_t>(C[o].count);
@@ -376,7 +376,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     int32_t currenttime = 0;
     int32_t lightest = -1;
     bool pullallowed = true;
-    // a. and b. The current time, the lightest station and whether
+    // The current time, the lightest station and whether
     // pulling is allowed; again after every move.
     auto survey = [&] {
       currenttime = roundedtime(info->stationtime());
@@ -401,7 +401,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     };
     survey();
 
-    // c. Merges of the neighbour while both fit one cycle.
+    // Merges of the neighbour while both fit one cycle.
     bool mergedall = false;
     while (maymergestations()) {
       const int32_t nb = cur + step;
@@ -443,7 +443,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     if (mergedall)
       break;
 
-    // d. Candidates: the operations of the stations behind, by sort weight,
+    // Candidates: the operations of the stations behind, by sort weight,
     // then disturbed.
     uint32_t count = 0;
     if (direction == 0) {
@@ -461,7 +461,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       std::swap(candidates[x], candidates[y]);
     }
 
-    // e. and f. Pull rounds.
+    // Pull rounds.
     int64_t slack = cycle - currenttime;
     const uint16_t firstop = objects[groups[g].first];
     bool met = false;
@@ -520,7 +520,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     if (stopasked())
       met = false;
 
-    // g. The remaining candidates are shuffled; when no exchange follows,
+    // The remaining candidates are shuffled; when no exchange follows,
     // their order is not read again and only the draws are made.
     const bool exchange = met && mayreplace(currenttime);
     if (exchange)
@@ -528,9 +528,9 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     else
       skipdraws(*randstate, count > 0 ? count - 1 : 0);
 
-    // i. One exchange.
+    // One exchange.
     if (exchange) {
-      // h. Careful exchanges when many stations are relatively heavier.
+      // Careful exchanges when many stations are relatively heavier.
       const bool careful = pertengaged != 0 && heavier(loadof(info), g) > 2;
       info->updateattributes();
       const group& here = groups[g];
@@ -648,7 +648,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       }
     }
 
-    // j. The neighbour becomes the current station.
+    // The neighbour becomes the current station.
     cur += step;
     passstation(order[cur]);
   }
@@ -679,14 +679,14 @@ void mplbindi::Localimprovement(int32_t)
   const uint8_t direction = static_cast<uint8_t>(draw() & 1u);
   // Up to two attempts of numbering the line and sliding along it.
   for (uint32_t attempt = 0; attempt < 2; ++attempt) {
-    // a. Station numbers along the line.
+    // Station numbers along the line.
     if (!wsassign(numbers)) {
       worktext("Wsassign1 %u failed", attempt);
       emptycyclestations(true);
       reinsert();
       wsassign(numbers);
     }
-    // b. The line order; stations left unnumbered follow in group order.
+    // The line order; stations left unnumbered follow in group order.
     uint16_t placed = 0;
     std::vector<uint8_t>& marks = a.tried;
     std::fill(marks.begin(), marks.end(), 0);
@@ -703,7 +703,7 @@ void mplbindi::Localimprovement(int32_t)
     for (uint16_t p = 0; p < k; ++p)
       infoof(grouplist[p].number)->changed = 1;
 
-    // c. The passes.
+    // The passes.
     restrictedpass = 1;
     bool extra = false;
     bool allmoved = true;
@@ -730,7 +730,8 @@ void mplbindi::Localimprovement(int32_t)
         extra = true;
       }
     }
-    // d.
+    // Another round while two stations or more remain and the passes either
+    // all moved something or needed the extra unrestricted one.
     if (k < 2 || (!extra && !allmoved))
       break;
   }

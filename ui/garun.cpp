@@ -13,6 +13,8 @@
 #include "ui/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/synccall.h"
+#include "ui/txtlog.h"
+#include "ui/txtlogform.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -271,6 +273,7 @@ void GArun::ShowLoaded()
 
 void GArun::ShowRunStart()
 {
+  logmark_ = TxtLogMark();
   const uint8_t command = command_.load();
   switch (command) {
   case rcLoadFile:
@@ -296,7 +299,7 @@ void GArun::ShowRunStart()
   }
   if (isload(command)) {
     form_.setstatus(0, "Initializing");
-    form_.showinitprogress(PopulationSize.load() + 1, 1);
+    form_.showinitprogress(int64_t{PopulationSize.load()} + 1, 1);
   } else {
     form_.setstatus(0, command == rcOptimize ? "Running" : "Busy");
   }
@@ -370,6 +373,7 @@ void GArun::ShowFinalState()
       ShowLoaded();
       break;
     }
+    ShowBox(BoxKind::warning, WithLogReason("The procedure failed.", logmark_), ButtonOk);
     nodata();
     // Without its line the caller's run has nothing to give back. A close
     // already waiting for this thread ends the window itself.
@@ -413,15 +417,21 @@ void GArun::ShowFinalState()
 void GArun::DoWizardState(int state)
 {
   form_.setwizardstate(state);
+  // A search chained to a load runs from here on.
+  if (state == 7)
+    form_.setstatus(0, "Running");
 }
 
 void GArun::InitFailure()
 {
   if (Tgraphwin* control = ControlWindow()) {
     control->showfailurepanel();
+    // The panel says what failed; the log beside it says why.
+    if (TxtLogForm != nullptr)
+      TxtLogForm->show();
     return;
   }
-  ShowBox(BoxKind::error, "Initialization failure", ButtonOk);
+  ShowBox(BoxKind::error, WithLogReason("Initialization failure", logmark_), ButtonOk);
   form_.setwizardstate(ExternalMode.load() ? 1 : 0);
   form_.setstatus(0, "Ready for data");
   form_.setstatus(2, "No data");

@@ -91,6 +91,7 @@ private:
   const QString titleprefix_;
   const bool externaltext_; // the caller handed over a line text
   QString savedstatus0_, savedstatus2_; // window thread
+  int64_t logmark_ = 0;                 // the text log at the run's start; window thread
   int32_t repetitions_ = 0;             // Loop rounds done; run thread
   std::atomic<bool> ended_{false};
   kvp::WorkerThread thread_; // last: it starts once every other member is made

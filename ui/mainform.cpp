@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/api/tavumgga.h"
@@ -292,10 +294,12 @@ void TForm1::setapptitle(const QString& title)
   setWindowTitle(title);
 }
 
-void TForm1::showinitprogress(int maximum, int position)
+void TForm1::showinitprogress(int64_t maximum, int64_t position)
 {
-  progressbar_->setRange(0, maximum);
-  progressbar_->setValue(position);
+  // A size one past the largest number stays in the bar's range.
+  constexpr int64_t most = std::numeric_limits<int>::max();
+  progressbar_->setRange(0, static_cast<int>(std::clamp<int64_t>(maximum, 0, most)));
+  progressbar_->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, most)));
   progressbar_->setVisible(true);
 }
 

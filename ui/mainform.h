@@ -78,7 +78,7 @@ public:
   /// The caption of the window and the application.
   void setapptitle(const QString& title);
   /// The initialisation progress bar.
-  void showinitprogress(int maximum, int position);
+  void showinitprogress(int64_t maximum, int64_t position);
   void hideinitprogress();
   /// A close is waiting for the run thread to end.
   bool closewaiting() const { return closewaiting_; }

@@ -80,7 +80,10 @@ std::unique_ptr<PromptService> installprompts(std::unique_ptr<PromptService> ser
 
 PromptButton QtPrompts::message(BoxKind kind, const QString& text, unsigned buttons)
 {
-  QMessageBox box(iconof(kind), QApplication::applicationName(), text);
+  // The engine's texts break their lines with carriage returns.
+  QString shown = text;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+  QMessageBox box(iconof(kind), QApplication::applicationName(), shown);
   const std::pair<PromptButton, QMessageBox::StandardButton> map[] = {
       {ButtonOk, QMessageBox::Ok}, {ButtonYes, QMessageBox::Yes}, {ButtonNo, QMessageBox::No},
       {ButtonCancel, QMessageBox::Cancel}};

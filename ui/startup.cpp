@@ -203,19 +203,29 @@ void TStartupFormMustBeLast::FormCreate()
     for (int32_t i = 0; i < ArgCount(); ++i)
       arguments.push_back(ArgStr(i));
     const size_t end = optionsend(arguments);
+    // What the option passes write to the log are their complaints.
+    bool refused = false;
+    int64_t mark = TxtLogMark();
     gaparameters(arguments, end);
     pass1(arguments, end);
+    refused = !TxtLogSince(mark, 1).isEmpty();
+    mark = TxtLogMark();
     ga_startup();
     SuspendAllThreads();
     ThreadsHeld = true;
     EngineStarted = true;
     if (!MMIreset(1)) {
-      ShowBox(BoxKind::error, "Environment initialization failed.", ButtonOk);
+      ShowBox(BoxKind::error, WithLogReason("Environment initialization failed.", mark), ButtonOk);
       // The loop ends at its first turn; the second pass still runs, but the
       // main form starts no run thread any more.
       form->terminateapplication();
     }
+    mark = TxtLogMark();
     pass2(arguments, end);
+    refused = refused || !TxtLogSince(mark, 1).isEmpty();
+    // The log window tells the planner which options were not taken.
+    if (refused && TxtLogForm != nullptr)
+      TxtLogForm->show();
   }
   layout();
   // The engine's control window steers the run: the main form stays hidden.

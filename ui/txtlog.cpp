@@ -83,9 +83,11 @@ void TxtLogPane::addline(int k, const QString& text)
 {
   QTextCursor cursor(document());
   if (k >= linecount()) {
+    dropped_ += linecount();
     document()->clear();
     haslines_ = false;
   } else if (k > 0) {
+    dropped_ += k;
     cursor.setPosition(0);
     cursor.setPosition(document()->findBlockByNumber(k).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -95,6 +97,24 @@ void TxtLogPane::addline(int k, const QString& text)
     cursor.insertBlock(QTextBlockFormat(), plainformat());
   cursor.insertText(text, plainformat());
   haslines_ = true;
+}
+
+int64_t TxtLogPane::mark() const
+{
+  // An unfinished last line is still being written: it belongs to what
+  // comes after the mark.
+  const int lines = linecount();
+  return dropped_ + (atlinestart_ || lines == 0 ? lines : lines - 1);
+}
+
+QString TxtLogPane::since(int64_t mark) const
+{
+  QStringList lines;
+  const int first = static_cast<int>(std::max<int64_t>(0, mark - dropped_));
+  for (QTextBlock block = document()->findBlockByNumber(first); haslines_ && block.isValid();
+       block = block.next())
+    lines << block.text();
+  return lines.join('\n');
 }
 
 void TxtLogPane::applyruns()
@@ -196,4 +216,29 @@ void WriteTxtLog(uint32_t style, const char* text)
 void WriteTxtLogStr(uint32_t style, const std::string& text)
 {
   WriteTxtLog(style, text.c_str());
+}
+
+int64_t TxtLogMark()
+{
+  return logpane ? logpane->mark() : 0;
+}
+
+QString TxtLogSince(int64_t mark, int lines)
+{
+  if (!logpane)
+    return {};
+  QStringList all = logpane->since(mark).split('\n');
+  if (all.size() > lines)
+    all = all.mid(all.size() - lines);
+  return all.join('\n').trimmed();
+}
+
+QString WithLogReason(const QString& text, int64_t mark)
+{
+  // A box holds about a dozen lines of the engine's.
+  constexpr int reasonlines = 12;
+  QString reason = TxtLogSince(mark, reasonlines);
+  if (reason.isEmpty())
+    return text;
+  return text + "\r\r" + reason.replace('\n', '\r');
 }

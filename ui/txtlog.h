@@ -34,6 +34,12 @@ public:
   void write(uint32_t style, const char* text);
   /// The log's length with two characters for every line's break.
   int loglength() const;
+  /// A place in the log: what is written after it, the line under way
+  /// included, is `since` it.
+  int64_t mark() const;
+  /// The lines written since `mark` that the log still holds, joined by line
+  /// feeds.
+  QString since(int64_t mark) const;
 
 private:
   struct Run {
@@ -53,6 +59,7 @@ private:
   int position_ = 0;       // insertion offset, two characters a break
   bool atlinestart_ = true;
   bool haslines_ = false;  // the document's first block is a line of the log
+  int64_t dropped_ = 0;    // lines deleted from the top since the log began
 };
 
 /// The pane `WriteTxtLog` writes to; null when there is no text-log window.
@@ -63,5 +70,15 @@ void SetTxtLogPane(TxtLogPane* pane);
 void WriteTxtLog(uint32_t style, const char* text);
 /// `WriteTxtLog` with a string.
 void WriteTxtLogStr(uint32_t style, const std::string& text);
+
+/// The text log's current place (`TxtLogPane::mark`); 0 without a pane.
+/// Thread: window thread.
+int64_t TxtLogMark();
+/// What the log got since `mark`, at most its last `lines` lines, with
+/// surrounding blanks trimmed; empty without a pane. Thread: window thread.
+QString TxtLogSince(int64_t mark, int lines);
+/// `text` for a box, followed by the last lines the log got since `mark`
+/// (what the engine said about a failure), one box line each.
+QString WithLogReason(const QString& text, int64_t mark);
 
 #endif

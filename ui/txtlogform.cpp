@@ -10,6 +10,8 @@ TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window), pane_(n
 {
   setObjectName("TxtLogForm");
   setWindowTitle("KesvaMEP  Text Log");
+  // Wide enough for the engine's tables, until the planner sizes it.
+  resize(689, 199);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pane_);

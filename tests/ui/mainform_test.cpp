@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "ui/scriptedprompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
+#include "ui/txtlogform.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -266,6 +268,26 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
   std::free(result);
 }
 
+TEST_F(MainWindowRun, APopulationSizeTheEngineRefusedGivesWayToTheEnginesOwn)
+{
+  ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  setstep(3);
+  // As "-p2147483647" leaves it: the engine refused the size and keeps 16.
+  PopulationSize = std::numeric_limits<int32_t>::max();
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_EQ(PopulationSize.load(), 16);
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  ASSERT_NE(result, nullptr);
+  std::free(result);
+}
+
 TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
 {
   ScriptedPrompts& prompts = script("warning | no | Abort immediately and lose all data?\n"
@@ -349,23 +371,57 @@ TEST_F(MainWindowRun, ASecondCommandStartsNoSecondThreadAndAFailedStartUpNone)
   ASSERT_TRUE(runloop());
 }
 
-TEST_F(MainWindowRun, ALineThatCannotBeReadClosesTheWindowWithoutAsking)
+// A line text the engine cannot read, the prompts it answers, and the
+// reason the failure box ends with (escaped as in a transcript).
+struct UnreadableLine {
+  const char* name;
+  std::string text, script, reason;
+};
+
+void PrintTo(const UnreadableLine& line, std::ostream* out)
 {
-  ScriptedPrompts& prompts = script("");
+  *out << line.name;
+}
+
+class UnreadableLineRun : public MainWindowRun, public testing::WithParamInterface<UnreadableLine> {};
+
+TEST_P(UnreadableLineRun, SaysWhyAndClosesTheWindowWithoutAsking)
+{
+  ScriptedPrompts& prompts = script(QString::fromStdString(GetParam().script));
   TForm1& window = start(16, 0);
-  char text[] = "no line at all\n";
-  InstanceText = text;
+  std::vector<char> text(GetParam().text.begin(), GetParam().text.end());
+  text.push_back('\0');
+  InstanceText = text.data();
   ResultOut = &result;
   ExternalMode = true;
   StartOnLoad = true;
   ASSERT_TRUE(window.startrun(rcExternalData));
   ASSERT_TRUE(runloop());
   EXPECT_TRUE(AnsweredAsScripted(prompts));
+  // The engine's reason, as it wrote it to the log, is in the failure box.
+  const QString box = prompts.transcript().filter("warning | ok | The procedure failed.").join("");
+  EXPECT_TRUE(box.endsWith(QString::fromLatin1("The procedure failed.\\r\\r" + GetParam().reason)))
+      << box.toStdString();
   EXPECT_TRUE(CloseWithoutAsking.load());
   EXPECT_EQ(window.status(2).toStdString(), "No data");
   EXPECT_EQ(InstanceHandle.load(), 0);
   EXPECT_EQ(result, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnreadableLineRun,
+    testing::Values(
+        UnreadableLine{"Empty", "",
+                       "information | ok | '' contains no data.\nwarning | ok | The procedure failed.\n",
+                       "Could not fill structure."},
+        UnreadableLine{"NoTable", "no line at all\n", "warning | ok | The procedure failed.\n",
+                       "Read 'no line at all' which is not a number.\\rInvalid format line CSV.\\r  in line 1."
+                       "\\rCould not fill structure."},
+        UnreadableLine{"BadOperations", "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n",
+                       "warning | ok | The procedure failed.\n", "No or ill-formed operations in file."},
+        UnreadableLine{"Binary", "\x01\xfe\xff", "warning | ok | The procedure failed.\n",
+                       "Read '\x01\xfe\xff' which is not a number.\\rInvalid format line CSV.\\r  in line 1.\\rCould not fill structure."}),
+    [](const testing::TestParamInfo<UnreadableLine>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)
 {
@@ -443,10 +499,11 @@ TEST_F(MainWindowRun, TheQuitOptionSavesTheSolutionAfterTheFirstStopAndClosesWit
   EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
 }
 
-TEST_F(MainWindowRun, AFailedFirstSearchShowsItsPanelAndTheCloseAsksNothing)
+TEST_F(MainWindowRun, AFailedFirstSearchShowsItsPanelWithTheLogAndTheCloseAsksNothing)
 {
   // The engine's control window shows the failure in place of a box.
   ScriptedPrompts& prompts = script("");
+  TTxtLogForm logwindow;
   TForm1& window = start(16, 0);
   handover();
   // A precedence cycle: the line is read, but no search can be prepared.
@@ -468,6 +525,11 @@ TEST_F(MainWindowRun, AFailedFirstSearchShowsItsPanelAndTheCloseAsksNothing)
          ASSERT_NE(control, nullptr);
          EXPECT_TRUE(control->findChild<QWidget*>("InitFailPanel")->isVisible());
          EXPECT_FALSE(control->findChild<QPushButton*>("GrEndButt")->isEnabled());
+         // The log window beside it holds the engine's reason.
+         EXPECT_TRUE(logwindow.isVisible());
+         EXPECT_NE(logwindow.pane()->toPlainText().toStdString().find("The precedences of operation 0 form a cycle"),
+                   std::string::npos)
+             << logwindow.pane()->toPlainText().toStdString();
          control->findChild<QPushButton*>("InitFailOkBut")->click();
        });
   ASSERT_TRUE(runloop());

@@ -136,12 +136,14 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
 
 TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
 {
-  writescript("");
+  // The planner is told why.
+  writescript("warning | ok | The procedure failed.\\r\\rNo or ill-formed operations in file.\n");
   const int threadsatstart = threadcount();
   Libraries lib;
   ASSERT_TRUE(lib.load());
   EXPECT_EQ(runbridge(lib, "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", [] {}), "");
   EXPECT_EQ(transcript().find("unexpected"), std::string::npos) << transcript();
+  EXPECT_NE(transcript().find("warning | ok | The procedure failed."), std::string::npos) << transcript();
   // A second run on the same load is refused and leaves the result alone.
   char text[] = "<FILE INFO>\n</FILE INFO>\r";
   char kept[] = "kept";

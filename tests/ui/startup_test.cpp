@@ -135,6 +135,8 @@ TEST_F(StartUp, SettingsOfTheSecondPass)
     } else {
       EXPECT_NE(log().find(c.logged), std::string::npos) << log();
     }
+    // What was not taken is shown in the log window.
+    EXPECT_EQ(txtlog_->isVisible(), !c.logged.empty());
     EXPECT_TRUE(StartupComplete.load());
     EXPECT_FALSE(prompts_->failed()) << prompts_->transcript().join("\n").toStdString();
     TearDown();

@@ -182,4 +182,47 @@ TEST(WriteTxtLog, GoesToTheRegisteredPaneUnlessTheWindowCloses)
   EXPECT_EQ(formatsof(pane), std::vector<std::string>{"rrrr"});
 }
 
+TEST(TxtLogPane, WhatCameSinceAMarkIncludesTheLineUnderWayAndSurvivesTheOldestLinesGoing)
+{
+  TxtLogPane pane;
+  EXPECT_EQ(pane.since(pane.mark()), "");
+  pane.write(0, "before\n");
+  pane.write(0, "unfinished ");
+  const int64_t mark = pane.mark();
+  pane.write(0, "line\n");
+  pane.write(0, "progress 1");
+  pane.write(0, "\rprogress 2\n");
+  pane.write(red, "reason\n");
+  EXPECT_EQ(pane.since(mark), "unfinished line\nprogress 2\nreason");
+  // 320 lines of 99 characters push the marked lines out of the log.
+  const int64_t late = pane.mark();
+  for (int i = 0; i < 320; ++i)
+    pane.write(0, (numberedline(i, 99) + "\n").c_str());
+  pane.write(0, "last\n");
+  EXPECT_EQ(pane.since(mark).split('\n').front(), linesof(pane).front());
+  EXPECT_EQ(pane.since(late), pane.since(mark));
+  EXPECT_EQ(pane.since(pane.mark()), "");
+}
+
+TEST(WriteTxtLog, AFailuresReasonIsTheLastLinesSinceTheMark)
+{
+  EXPECT_EQ(WithLogReason("Failed.", TxtLogMark()), "Failed."); // no pane
+  TxtLogPane pane;
+  SetTxtLogPane(&pane);
+  WriteTxtLog(0, "earlier\n");
+  const int64_t mark = TxtLogMark();
+  EXPECT_EQ(WithLogReason("Failed.", mark), "Failed.");
+  for (int i = 0; i < 14; ++i)
+    WriteTxtLogStr(0, "line " + std::to_string(i) + "\n");
+  WriteTxtLog(0, "  why  \n");
+  SetTxtLogPane(nullptr);
+  // A box holds the last dozen lines, one box line each.
+  std::string expected = "Failed.\r\r";
+  for (int i = 3; i < 14; ++i)
+    expected += "line " + std::to_string(i) + "\r";
+  SetTxtLogPane(&pane);
+  EXPECT_EQ(WithLogReason("Failed.", mark).toStdString(), expected + "  why");
+  SetTxtLogPane(nullptr);
+}
+
 } // namespace

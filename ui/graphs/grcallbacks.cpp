@@ -403,6 +403,8 @@ void MMIPopInit(int32_t total, int32_t current)
 {
   RunOnWindowThread([=] {
     if (current == 0) {
+      // The engine's own size, whatever the "-p" option asked for.
+      PopulationSize = total;
       EndMessageShown = false;
       setmaxage(InitialMaxAge.load());
       MaxAgeMultiplier = 1;
@@ -414,7 +416,7 @@ void MMIPopInit(int32_t total, int32_t current)
     if (form == nullptr)
       return;
     if (current < total)
-      form->showinitprogress(total + 1, current + 1);
+      form->showinitprogress(int64_t{total} + 1, int64_t{current} + 1);
     else
       form->hideinitprogress();
   });

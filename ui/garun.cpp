@@ -6,6 +6,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
+#include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -238,13 +239,13 @@ void GArun::saveas()
     chosen = prompts().file(request);
   });
   if (chosen && !chosen->isEmpty())
-    RunResult = savesolution(chosen->front().toLatin1().constData());
+    RunResult = savesolution(EnginePath(chosen->front()).constData());
 }
 
 QString GArun::linestatus() const
 {
   if (loadsfile(command_.load()))
-    return QString::fromLatin1(runfile_.c_str());
+    return PathText(runfile_.c_str());
   return externaltext_ ? QString("External data") : QString("Random instance");
 }
 
@@ -253,7 +254,7 @@ QString GArun::linetitle() const
   QString tail;
   if (loadsfile(command_.load())) {
     // The file's own name; a name without a folder sets no title.
-    const QString path = QString::fromLatin1(runfile_.c_str());
+    const QString path = PathText(runfile_.c_str());
     const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     if (cut < 0)
       return {};
@@ -307,7 +308,7 @@ void GArun::ShowRunStart()
   switch (command) {
   case rcLoadFile:
   case rcLoadPopulation:
-    form_.setstatus(2, "Loading " + QString::fromLatin1(runfile_.c_str()));
+    form_.setstatus(2, "Loading " + PathText(runfile_.c_str()));
     title = linetitle();
     break;
   case rcExternalData:

@@ -12,6 +12,7 @@
 #include "engine/api/tavumgga.h"
 #include "ui/colorref.h"
 #include "ui/enginetext.h"
+#include "ui/filenames.h"
 #include "ui/prompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
@@ -19,11 +20,11 @@
 
 namespace {
 
-// Copies `text` into a buffer of `room` bytes with its zero; false, with the
-// buffer unchanged, when it does not fit.
-bool copyfitting(const QString& text, char* buffer, size_t room)
+// Copies the chosen `path` into a buffer of `room` bytes with its zero;
+// false, with the buffer unchanged, when it does not fit.
+bool copyfitting(const QString& path, char* buffer, size_t room)
 {
-  const QByteArray bytes = text.toLatin1();
+  const QByteArray bytes = EnginePath(path);
   if (static_cast<size_t>(bytes.size()) >= room)
     return false;
   std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()) + 1);
@@ -100,7 +101,7 @@ uint8_t askpath(char* path, FileRequest request)
     return 0;
   return AnswerOnWindowThread<uint8_t>(0, [&] {
     FlagRaised dialogopen(HostDialogOpen);
-    request.initial = EngineText(path, PathBufferBytes - 1);
+    request.initial = PathText(path, PathBufferBytes - 1);
     const auto chosen = prompts().file(request);
     return chosen && copyfitting(chosen->front(), path, PathBufferBytes);
   });
@@ -205,7 +206,7 @@ uint8_t MMIFname2ReadMul(char** paths, uint8_t maxcount, const char* title)
     FileRequest request;
     request.mode = FileRequest::Mode::openmany;
     request.title = EngineText(title);
-    request.initial = EngineText(copies[0], PathBufferBytes - 1);
+    request.initial = PathText(copies[0], PathBufferBytes - 1);
     const int most = std::min<int>(maxcount, mostfiles);
     for (;;) {
       const auto chosen = prompts().file(request);

@@ -23,6 +23,7 @@
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
 #include "ui/argtable.h"
+#include "ui/filenames.h"
 #include "ui/formcallbacks.h"
 #include "ui/garun.h"
 #include "ui/graphs/grcallbacks.h"
@@ -123,8 +124,8 @@ void TForm1::scanarguments()
     if (arg.rfind('@', 0) == 0)
       break;
     if (arg.rfind("-w", 0) == 0) {
-      const QString folder = arg.size() > 2 ? QString::fromLatin1(arg.substr(2, 256).c_str())
-                                            : QFileInfo(QString::fromLatin1(ArgStr(0).c_str())).absolutePath();
+      const QString folder = arg.size() > 2 ? PathText(arg.substr(2, 256).c_str())
+                                            : QFileInfo(PathText(ArgStr(0).c_str())).absolutePath();
       QDir::setCurrent(folder);
     } else if (arg == "-i") {
       ExternalMode = true;
@@ -420,12 +421,12 @@ void TForm1::filesdropped(const QString& path, bool startupfile)
     return;
   }
   if (startupfile)
-    WriteTxtLogStr(magenta, droppedfile_.toStdString() + "\n");
+    WriteTxtLogStr(magenta, droppedfile_.toLatin1().toStdString() + "\n");
   else
     droppedfile_ = path.left(1023);
   if (droppedfile_.isEmpty())
     return;
-  const QByteArray name = droppedfile_.toLatin1();
+  const QByteArray name = EnginePath(droppedfile_);
   droppedfile_.clear();
   if (ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) != 0) {
     RunFileName = name.toStdString();

@@ -9,6 +9,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -114,7 +115,7 @@ void TStartupFormMustBeLast::pass2(const std::vector<std::string>& arguments, si
     const auto option = readoption(argument);
     if (!option) {
       if (existingfile(argument)) {
-        form->poststartupfile(QString::fromLocal8Bit(argument.c_str()));
+        form->poststartupfile(PathText(argument.c_str()));
       } else {
         WriteTxtLogStr(0, "Bad param \"" + argument + "\".\r");
       }

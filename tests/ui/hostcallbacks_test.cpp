@@ -104,6 +104,21 @@ TEST_F(ScriptedCallbacks, MultiSelectAcceptsAtMost32AndEmptiesTheBufferAfterTheL
   EXPECT_TRUE(answers.finished());
 }
 
+TEST_F(ScriptedCallbacks, FileDialogsSpeakTheFileSystemsEncodingOfNames)
+{
+  // The engine opens the bytes it gets: a name the user chose reaches it as
+  // the file system spells it, and the engine's path opens the dialog there.
+  ScriptedPrompts& answers = script(QString::fromUtf8("open | =/data/L\u00e4nge.tsv\n"
+                                                      "save | =/data/\u0160roub \u010d.6.tsv\n"));
+  char path[PathBufferBytes] = "/data/";
+  EXPECT_EQ(MMIFname2Read(path), 1);
+  EXPECT_STREQ(path, "/data/L\xc3\xa4nge.tsv");
+  EXPECT_EQ(MMIFname2Write(path, nullptr), 1);
+  EXPECT_STREQ(path, "/data/\xc5\xa0roub \xc4\x8d.6.tsv");
+  EXPECT_TRUE(answers.finished());
+  EXPECT_FALSE(answers.failed());
+}
+
 TEST_F(ScriptedCallbacks, FileDialogsCopyAFittingPathAndLeaveTheBufferOtherwise)
 {
   const std::string toolong = "/" + std::string(PathBufferBytes, 'l');

@@ -288,6 +288,32 @@ TEST_F(MainWindowRun, APopulationSizeTheEngineRefusedGivesWayToTheEnginesOwn)
   std::free(result);
 }
 
+TEST_F(MainWindowRun, SaveAsWritesTheFileUnderTheNameTheUserChose)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(QString::fromUtf8("\u0160roub \u010d.6.tsv"));
+  ScriptedPrompts& prompts = script("save | =" + path + "\nconfirmation | yes | return the results?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  setstep(3);
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  // Once the search has ended, Save As; once that has ended, the close.
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         ASSERT_TRUE(window.startrun(rcSaveSolutionAs));
+         when([&] { return !window.runthreadbusy(); }, [&] { EXPECT_TRUE(window.close()); });
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(RunResult.load(), 1);
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << path.toStdString();
+  line = bundledline();
+  EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
+  std::free(result);
+}
+
 TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)
 {
   ScriptedPrompts& prompts = script("warning | no | Abort immediately and lose all data?\n"
@@ -567,18 +593,22 @@ TEST_F(MainWindowRun, TheLoopOptionSearchesTheLineAgainUntilItsCount)
   std::free(result);
 }
 
-TEST_F(MainWindowRun, AFileNamedAtStartIsLoggedAndLoadedOnceTheLoopRuns)
+TEST_F(MainWindowRun, AFileNamedAtStartIsLoggedAndLoadedOnceTheLoopRunsWhateverItsName)
 {
   ScriptedPrompts& prompts = script("");
   TForm1& window = start(16, 0);
-  const QString path = KV_SOURCE_DIR "/examples/mixedline.tsv";
+  // A name beyond ASCII, as the file system spells it, opens.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(QString::fromUtf8("L\u00e4nge.tsv"));
+  ASSERT_TRUE(QFile::copy(KV_SOURCE_DIR "/examples/mixedline.tsv", path));
   window.poststartupfile(path);
   when([&] { return RunCommand.load() == rcNone && InstanceHandle.load() != 0 && !window.runthreadbusy(); },
        [&] {
          EXPECT_EQ(window.status(2), path);
          EXPECT_TRUE(window.windowTitle().startsWith("KesvaMEP ["));
-         EXPECT_TRUE(window.windowTitle().endsWith("[mixedline.tsv]") ||
-                     window.windowTitle().endsWith(" mixedline.tsv]"))
+         EXPECT_TRUE(window.windowTitle().endsWith(QString::fromUtf8("[L\u00e4nge.tsv]")) ||
+                     window.windowTitle().endsWith(QString::fromUtf8(" L\u00e4nge.tsv]")))
              << window.windowTitle().toStdString();
          EXPECT_EQ(window.wizardstate(), 5);
          EXPECT_TRUE(window.close());

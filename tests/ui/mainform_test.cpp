@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QFile>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -312,6 +314,22 @@ TEST_F(MainWindowRun, SaveAsWritesTheFileUnderTheNameTheUserChose)
   line = bundledline();
   EXPECT_EQ(checkresult(line.data(), saved.readAll().toStdString()), "");
   std::free(result);
+}
+
+TEST_F(MainWindowRun, EscapeOnAGraphWindowDuringARunWithoutAControlWindowPressesStop)
+{
+  script("");
+  TForm1& window = start(16, 0);
+  ResetGraphWindows();
+  Tgraphwin graph(5);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  // No run: Escape stops nothing.
+  QApplication::sendEvent(&graph, &escape);
+  EXPECT_NE(window.status(0).toStdString(), "Stopping");
+  GARunning = true; // as while the run thread searches
+  QApplication::sendEvent(&graph, &escape);
+  GARunning = false;
+  EXPECT_EQ(window.status(0).toStdString(), "Stopping");
 }
 
 TEST_F(MainWindowRun, CloseDuringARunAnsweredNoGoesOnAndYesEndsItWithoutAResult)

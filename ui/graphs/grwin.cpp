@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -17,10 +19,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
 #include "engine/api/tavumgga.h"
+#include "ui/graphs/grinput.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
@@ -36,9 +40,15 @@ public:
   {
     setObjectName("GrImage");
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
   }
 
 protected:
+  void mousePressEvent(QMouseEvent* event) override { window_.input().mousedown(event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { window_.input().mouseup(event); }
+  void mouseMoveEvent(QMouseEvent* event) override { window_.input().mousemove(event->position().toPoint()); }
+  void wheelEvent(QWheelEvent* event) override { window_.input().wheel(event); }
+
   // The bitmap goes on screen in bands: a painter hands a tall copy to a
   // thread pool of its own, where the window thread can do it alone.
   void paintEvent(QPaintEvent* event) override
@@ -118,6 +128,7 @@ Tgraphwin::Tgraphwin(int32_t number, QWidget* parent) : QWidget(parent, Qt::Wind
   layout->addWidget(scroller_, 1);
   createpanels();
   createpopup();
+  input_ = new grinput(*this);
 
   GrResizeTimer.setInterval(250);
   connect(&GrResizeTimer, &QTimer::timeout, this, &Tgraphwin::GrResizeTimerTimer);
@@ -232,6 +243,7 @@ void Tgraphwin::createpopup()
   connect(item("GrResizeWindow", "Resize window"), &QAction::triggered, this, &Tgraphwin::resizewindow);
   connect(item("GrCopyImage", "Copy image to Clipboard"), &QAction::triggered, this,
           &Tgraphwin::copyimagetoclipboard);
+  connect(item("GrSaveImageArea", "Save Image Area"), &QAction::triggered, this, &Tgraphwin::saveimagearea);
   item("GrUserFunction", "Call User function")->setVisible(false);
 }
 
@@ -568,6 +580,25 @@ void Tgraphwin::copyimagetoclipboard()
     copy = bitmap_.copy(scroller_->horizontalScrollBar()->value(), scroller_->verticalScrollBar()->value(),
                         visible.width(), visible.height());
   QGuiApplication::clipboard()->setImage(copy);
+}
+
+void Tgraphwin::saveimagearea()
+{
+  FileRequest request;
+  request.mode = FileRequest::Mode::save;
+  request.filter = "PNG images (*.png)";
+  request.defaultextension = "png";
+  const auto chosen = prompts().file(request);
+  if (!chosen || chosen->isEmpty())
+    return;
+  if (!bitmap_.save(chosen->front(), "PNG"))
+    ShowBox(BoxKind::error, "The image could not be saved to \"" + chosen->front() + "\".", ButtonOk);
+}
+
+void Tgraphwin::keyPressEvent(QKeyEvent* event)
+{
+  if (!input_->key(event))
+    QWidget::keyPressEvent(event);
 }
 
 void Tgraphwin::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,7 @@ class QScrollArea;
 QT_END_NAMESPACE
 
 class grcanvas;
+class grinput;
 
 /// A graph window: a numbered window (0 the main one, 1 to 24 secondary
 /// ones) whose back bitmap the engine draws on through the window's
@@ -112,6 +113,8 @@ public:
   /// Puts the back bitmap on the clipboard, or only its visible part when
   /// the user asks for that.
   void copyimagetoclipboard();
+  /// Saves the back bitmap as a PNG file the user names.
+  void saveimagearea();
   /// The final size report of a live resize (the resize timer's tick).
   void GrResizeTimerTimer();
 
@@ -127,6 +130,8 @@ public:
   bool closing = false;
 
   QMenu* popup() const { return popup_; }
+  /// The user's input on the window: clicks, drags, hints, wheel and keys.
+  grinput& input() { return *input_; }
 
   /// The control window's buttons.
   void GrPauseButtClick();
@@ -134,6 +139,7 @@ public:
   void GrAbortButtClick();
 
 protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -183,8 +189,10 @@ private:
   QMenu* popup_ = nullptr;
   std::array<QAction*, 4> viewitems_{};
   QTimer GrResizeTimer;
+  grinput* input_ = nullptr;
 
   friend class grcanvas;
+  friend class grinput;
   friend class Tgraphwinpeer;
   friend void HideGraphLabels();
 };

@@ -1,0 +1,75 @@
+#ifndef KV_UI_GRAPHS_GRINPUT_H
+#define KV_UI_GRAPHS_GRINPUT_H
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+QT_BEGIN_NAMESPACE
+class QFrame;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+QT_END_NAMESPACE
+
+class Tgraphwin;
+
+/// What the user does on a graph window, passed to the engine's graph
+/// events (graphevents.h) with the point in bitmap coordinates: clicks
+/// (left: the engine's click, and a drag armed where the engine allows
+/// one; right: the engine's popup items in the window's popup menu), drags
+/// and their drop, the wheel in steps of 120, keys through the key table,
+/// and the hints the engine gives for a point the mouse rests on.
+///
+/// While a run is in progress the window takes no clicks, which would reach
+/// the engine while it searches: a window other than the control window
+/// says "Mouse disabled" instead. Keys and hints still reach the engine.
+///
+/// Timers: the hint timer (500 ms) counts the ticks of rest, shows a hint
+/// after two of them and hides it after its number of lines + 4; the drag
+/// timer (50 ms) delivers the drop once the left button is up.
+///
+/// Thread: window thread only.
+class grinput : public QObject {
+  Q_OBJECT
+public:
+  explicit grinput(Tgraphwin& window);
+
+  void mousedown(QMouseEvent* event);
+  void mouseup(QMouseEvent* event);
+  void mousemove(QPoint point);
+  void wheel(QWheelEvent* event);
+  /// False when the key was not for the engine.
+  bool key(QKeyEvent* event);
+
+  /// One tick of the hint timer.
+  void GrHintTimerTimer();
+  /// One tick of the drag timer.
+  void DragTimerTimer();
+
+  bool dragging() const { return dragging_; }
+  QString shownhint() const { return hint_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // The popup menu at the click point, with the engine's items for it.
+  void popup(QPoint point, QPoint global);
+  void drop();
+  void hidehint();
+  void showhint(const QString& text, QPoint point);
+  // The point under the screen cursor, in bitmap coordinates.
+  QPoint cursorpoint() const;
+
+  Tgraphwin& window_;
+  QFrame* NoMousePanel;
+  QTimer GrHintTimer, DragTimer;
+  bool leftdown_ = false, inmousedown_ = false, armed_ = false, dragging_ = false;
+  QPoint start_, last_{-1, -1}, clicked_;
+  int rest_ = 0, shownticks_ = 0, lifetime_ = 0;
+  QString hint_;
+};
+
+#endif

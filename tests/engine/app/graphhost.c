@@ -318,8 +318,8 @@ static int loadengine(void)
   return 1;
 }
 
-/* Unloads the library; it may not stay loaded, though the thread that drew
-** lives on. */
+/* Unloads the library; neither it nor the platform library it brought
+** along may stay loaded, though the thread that drew lives on. */
 static void unloadengine(void)
 {
   dlclose(e.library);
@@ -327,6 +327,10 @@ static void unloadengine(void)
   CHECK(stays == NULL);
   if (stays != NULL)
     dlclose(stays);
+  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(platform == NULL);
+  if (platform != NULL)
+    dlclose(platform);
 }
 
 /* Three lines searched and drawn on this thread, each between its own

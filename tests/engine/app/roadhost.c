@@ -4,7 +4,9 @@
 ** application, start up, hand over a generated line as text, run Optimize
 ** while the stop reason asks to go on, ask to close with one scripted
 ** "yes", check the result text against the generated line alone, free,
-** clean up and unload; then all of it again in the same process.
+** clean up and unload; then all of it again in the same process. After
+** each unload neither the engine nor the platform library it brought along
+** may stay loaded.
 **
 ** Usage: roadhost WORKERS [main]. The runs go on a thread the host starts
 ** for each pass, or with "main" on the host's main thread, which outlives
@@ -67,6 +69,11 @@ static void unloadengine(struct engine* e)
   CHECK(stays == NULL);
   if (stays != NULL)
     dlclose(stays);
+  /* The platform library came with the engine and goes with it. */
+  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(platform == NULL);
+  if (platform != NULL)
+    dlclose(platform);
 }
 
 /* Threads of this process. */

@@ -58,6 +58,7 @@ public final class RoadTest {
         expectprompts(transcript, "confirmation | yes | End the optimization and");
         Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
         Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+        Check.that(!Check.mapped("libkvplatform.so"), "the platform library is unloaded");
     }
 
     // The same road on a window thread that lives on after its run, as the front end's threads do:
@@ -84,6 +85,7 @@ public final class RoadTest {
             Check.that(window.isAlive(), "the window thread lives on");
             Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
             Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+            Check.that(!Check.mapped("libkvplatform.so"), "the platform library is unloaded");
         } finally {
             checked.countDown();
             window.join();

@@ -101,7 +101,9 @@ bool readoperation(csvparse& parse, int32_t k)
   csvlines& lines = parse.lines;
   orgfileclass& record = *parse.record;
   orgoptype& op = record.ops[static_cast<size_t>(k)];
-  if (!lines.need("Cycle Time not found.\n"))
+  char missing[48];
+  std::snprintf(missing, sizeof missing, "Operation %d not found.\n", k);
+  if (!lines.need(missing))
     return false;
   parse.oplines[static_cast<size_t>(k)] = lines.number();
 
@@ -201,7 +203,9 @@ bool readlinks(csvparse& parse)
     int32_t red = 0;
     int32_t green = 0;
     int32_t blue = 0;
-    if (!lines.need("Prec position not found.\n") || !lines.whole("Num", badformat, 0, INT32_MAX, number) ||
+    char missing[48];
+    std::snprintf(missing, sizeof missing, "Link %d not found.\n", l);
+    if (!lines.need(missing) || !lines.whole("Num", badformat, 0, INT32_MAX, number) ||
         !lines.text("Description", description) || !lines.whole("Red", badformat, 0, 255, red) ||
         !lines.whole("Green", badformat, 0, 255, green) || !lines.whole("Blue", badformat, 0, 255, blue))
       return false;

@@ -94,7 +94,9 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     return false;
   record.varpercentsline = lines.line();
   for (int32_t i = 0; i < count; ++i) {
-    if (!lines.need(badformat, false))
+    char missing[48];
+    std::snprintf(missing, sizeof missing, "BOM graph line %d not found.\n", i);
+    if (!lines.need(missing, false))
       return false;
     try {
       record.bomgraphlines.emplace_back(lines.line());
@@ -110,7 +112,8 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     int32_t number = 0;
     int32_t node = 0;
     double duration = 0.0;
-    if (!lines.need(badformat, false) || !lines.whole("Operation", badformat, 0, INT32_MAX, number))
+    if (!lines.need("Variant table not found.\n", false) ||
+        !lines.whole("Operation", badformat, 0, INT32_MAX, number))
       return false;
     if (number != k)
       return lines.fail("%s", badformat);

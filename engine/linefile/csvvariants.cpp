@@ -27,7 +27,7 @@ bool readexplicit(csvlines& lines, orgfileclass& record, int32_t count)
   }
   const bool named = record.fileversion >= 4;
 
-  // 1 - Names, percentages and colours.
+  // Names, percentages and colours.
   if (named) {
     if (!lines.need("Bad variants.\n"))
       return false;
@@ -54,7 +54,7 @@ bool readexplicit(csvlines& lines, orgfileclass& record, int32_t count)
       color = red | green << 8 | blue << 16;
     }
 
-  // 2 - Membership, one line per operation in operation order: a field
+  // Membership, one line per operation in operation order: a field
   // beginning with '1' puts the operation into that variant.
   for (int32_t k = 0; k < record.nops; ++k) {
     int32_t number = 0;
@@ -86,7 +86,7 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     return false;
   }
 
-  // 1 - The names, percentages and BOM graph lines are kept as written.
+  // The names, percentages and BOM graph lines are kept as written.
   if (!lines.need("Can't read varnames.\n", false))
     return false;
   record.varnamesline = lines.line();
@@ -106,7 +106,7 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     }
   }
 
-  // 2 - Per operation, numbered in order: its BOM node and its average
+  // Per operation, numbered in order: its BOM node and its average
   // duration, held in ten-thousandths.
   for (int32_t k = 0; k < record.nops; ++k) {
     int32_t number = 0;

@@ -13,6 +13,7 @@
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/threadscratch.h"
 
 namespace {
 
@@ -82,4 +83,6 @@ void stopengine()
   if (infotemplate != nullptr)
     infotemplate->destroy();
   infotemplate = nullptr;
+  // The workers have ended with the population: every thread's scratch goes.
+  freethreadscratch();
 }

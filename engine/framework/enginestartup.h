@@ -38,7 +38,8 @@ bool startengine(const engineclasses& classes, uint32_t popsize);
 
 /// Stops the population (and with it the worker threads), then frees the
 /// instance, the template individual and the fitness and group-information
-/// templates, whichever exist; the engine globals are null afterwards.
+/// templates, whichever exist, and the scratch of every thread
+/// (`freethreadscratch`); the engine globals are null afterwards.
 /// Thread: the thread that started the engine, after the last run.
 void stopengine();
 

@@ -38,7 +38,7 @@ std::string opening(const char* text)
   return std::string(text, std::min<size_t>(std::strcspn(text, "\r\n"), 64));
 }
 
-// 1, 2 - The first line; a banner of lines beginning with '*' is logged.
+// The first line; a banner of lines beginning with '*' is logged.
 bool readbanner(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -62,7 +62,7 @@ bool readbanner(csvparse& parse)
   return got == csvlines::got::line;
 }
 
-// 3, 4 - The header and the cycle line; the record is made here.
+// The header and the cycle line; the record is made here.
 bool readheader(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -95,13 +95,15 @@ bool readheader(csvparse& parse)
          lines.whole("Max Peak", badformat, 0, INT32_MAX, record->preferredmp);
 }
 
-// 5 - Operation line k.
+// Operation line k.
 bool readoperation(csvparse& parse, int32_t k)
 {
   csvlines& lines = parse.lines;
   orgfileclass& record = *parse.record;
   orgoptype& op = record.ops[static_cast<size_t>(k)];
-  if (!lines.need("Cycle Time not found.\n"))
+  char missing[48];
+  std::snprintf(missing, sizeof missing, "Operation %d not found.\n", k);
+  if (!lines.need(missing))
     return false;
   parse.oplines[static_cast<size_t>(k)] = lines.number();
 
@@ -167,7 +169,7 @@ bool readseparator(csvlines& lines, const char* missing, const char* wrong)
   return false;
 }
 
-// 9 - Graph positions, one line per operation.
+// Graph positions, one line per operation.
 bool readpositions(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -185,7 +187,7 @@ bool readpositions(csvparse& parse)
   return true;
 }
 
-// 10 - Links: a count line and one line per link.
+// Links: a count line and one line per link.
 bool readlinks(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -201,7 +203,9 @@ bool readlinks(csvparse& parse)
     int32_t red = 0;
     int32_t green = 0;
     int32_t blue = 0;
-    if (!lines.need("Prec position not found.\n") || !lines.whole("Num", badformat, 0, INT32_MAX, number) ||
+    char missing[48];
+    std::snprintf(missing, sizeof missing, "Link %d not found.\n", l);
+    if (!lines.need(missing) || !lines.whole("Num", badformat, 0, INT32_MAX, number) ||
         !lines.text("Description", description) || !lines.whole("Red", badformat, 0, 255, red) ||
         !lines.whole("Green", badformat, 0, 255, green) || !lines.whole("Blue", badformat, 0, 255, blue))
       return false;
@@ -229,7 +233,7 @@ bool readlinks(csvparse& parse)
   return true;
 }
 
-// 11 - Workstations: a count line and one line per workstation.
+// Workstations: a count line and one line per workstation.
 bool readworkstations(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -295,7 +299,7 @@ bool readworkstations(csvparse& parse)
   return true;
 }
 
-// 12 - The optional parameters line and memo.
+// The optional parameters line and memo.
 bool readparametersandmemo(csvparse& parse)
 {
   csvlines& lines = parse.lines;
@@ -349,7 +353,7 @@ bool readlines(csvparse& parse)
     if (!readoperation(parse, k))
       return false;
 
-  // 6, 7 - Variants.
+  // Variants.
   if (!lines.need("Variant table not found.\n"))
     return false;
   if (lines.line()[0] != '@')
@@ -357,7 +361,7 @@ bool readlines(csvparse& parse)
   if (!readcsvvariants(lines, *parse.record))
     return false;
 
-  // 8 to 12 - Positions, links, workstations, parameters and memo.
+  // Positions, links, workstations, parameters and memo.
   const char* missing = "Could not read @@@@@@ seperator.\n";
   const char* wrong = "Don't find @@@@@@ seperator.\n";
   return readseparator(lines, missing, wrong) && readpositions(parse) && readseparator(lines, missing, wrong) &&

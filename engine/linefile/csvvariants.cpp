@@ -27,7 +27,7 @@ bool readexplicit(csvlines& lines, orgfileclass& record, int32_t count)
   }
   const bool named = record.fileversion >= 4;
 
-  // 1 - Names, percentages and colours.
+  // Names, percentages and colours.
   if (named) {
     if (!lines.need("Bad variants.\n"))
       return false;
@@ -54,7 +54,7 @@ bool readexplicit(csvlines& lines, orgfileclass& record, int32_t count)
       color = red | green << 8 | blue << 16;
     }
 
-  // 2 - Membership, one line per operation in operation order: a field
+  // Membership, one line per operation in operation order: a field
   // beginning with '1' puts the operation into that variant.
   for (int32_t k = 0; k < record.nops; ++k) {
     int32_t number = 0;
@@ -86,7 +86,7 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     return false;
   }
 
-  // 1 - The names, percentages and BOM graph lines are kept as written.
+  // The names, percentages and BOM graph lines are kept as written.
   if (!lines.need("Can't read varnames.\n", false))
     return false;
   record.varnamesline = lines.line();
@@ -94,7 +94,9 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     return false;
   record.varpercentsline = lines.line();
   for (int32_t i = 0; i < count; ++i) {
-    if (!lines.need(badformat, false))
+    char missing[48];
+    std::snprintf(missing, sizeof missing, "BOM graph line %d not found.\n", i);
+    if (!lines.need(missing, false))
       return false;
     try {
       record.bomgraphlines.emplace_back(lines.line());
@@ -104,13 +106,14 @@ bool readimplicit(csvlines& lines, orgfileclass& record, int32_t count)
     }
   }
 
-  // 2 - Per operation, numbered in order: its BOM node and its average
+  // Per operation, numbered in order: its BOM node and its average
   // duration, held in ten-thousandths.
   for (int32_t k = 0; k < record.nops; ++k) {
     int32_t number = 0;
     int32_t node = 0;
     double duration = 0.0;
-    if (!lines.need(badformat, false) || !lines.whole("Operation", badformat, 0, INT32_MAX, number))
+    if (!lines.need("Variant table not found.\n", false) ||
+        !lines.whole("Operation", badformat, 0, INT32_MAX, number))
       return false;
     if (number != k)
       return lines.fail("%s", badformat);

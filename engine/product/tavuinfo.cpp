@@ -8,6 +8,7 @@
 #include "engine/api/runflags.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/groups.h"
+#include "engine/framework/threadscratch.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/mplbdata.h"
@@ -332,7 +333,8 @@ bool tavuinfo::plainfits(uint16_t object, tavuinfo& source)
   } else {
     double pa = ta, pb = tb, pa2 = ta2, pb2 = tb2;
     if (mplbdata.variants->nvariants > 0) {
-      static thread_local std::vector<uint16_t> changed;
+      thread_local constinit threadscratch<std::vector<uint16_t>> changedscratch;
+      std::vector<uint16_t>& changed = changedscratch.get();
       uint16_t count = 0;
       const uint16_t* ops = a.operations(count);
       changed.assign(ops, ops + count);

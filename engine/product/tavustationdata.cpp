@@ -8,6 +8,7 @@
 
 #include "engine/framework/groupoide.h"
 #include "engine/framework/groups.h"
+#include "engine/framework/threadscratch.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
@@ -59,14 +60,14 @@ struct numbering {
 // The scratch of a thread whose individual is not bound to product arrays.
 pertbodyarrays& ownpertbody()
 {
-  static thread_local pertbodyarrays arrays;
-  return arrays;
+  thread_local constinit threadscratch<pertbodyarrays> arrays;
+  return arrays.get();
 }
 
 repladdarrays& ownrepladd()
 {
-  static thread_local repladdarrays arrays;
-  return arrays;
+  thread_local constinit threadscratch<repladdarrays> arrays;
+  return arrays.get();
 }
 
 double squared(double x) { return x * x; }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/api/runflags.h"
+#include "engine/framework/threadscratch.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
 #include "engine/product/tavuindi.h"
@@ -186,7 +187,8 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     inpositions |= oppositionmask[m];
   const auto between = [&](uint16_t s) { return s != none && (later ? s > sa && s < sb : s < sa && s > sb); };
   std::vector<uint16_t>& candidates = scratch->lists[1];
-  static thread_local std::vector<double> times;
+  thread_local constinit threadscratch<std::vector<double>> timesscratch;
+  std::vector<double>& times = timesscratch.get();
   candidates.clear();
   if (times.size() < n)
     times.resize(n);

@@ -12,6 +12,7 @@ public final class BridgeTest {
     private static final String ENGINE_RELEASE = "Tavumgga double r\u00e9v. 3";
     private static final String UI_LIBRARY = "libTavudlli.so";
     private static final String ENGINE_LIBRARY = "libTavumgga.so";
+    private static final String PLATFORM_LIBRARY = "libkvplatform.so";
 
     public static void main(String[] args) {
         String name = args[0];
@@ -145,6 +146,7 @@ public final class BridgeTest {
         Check.equal(results, launcher.results.size(), "results");
         Check.that(!Check.mapped(UI_LIBRARY), "the user-interface library is unloaded");
         Check.that(!Check.mapped(ENGINE_LIBRARY), "the engine library is unloaded");
+        Check.that(!Check.mapped(PLATFORM_LIBRARY), "the platform library is unloaded");
         Check.threadsBackTo(start);
     }
 

@@ -35,6 +35,7 @@ TEST(TavudlliLibrary, LoadsFindsTheEngineBesideItAndUnloads)
   EXPECT_EQ(runpath.rfind("$ORIGIN", 0), 0u) << "RUNPATH is '" << runpath << "'";
   EXPECT_EQ(dlclose(handle), 0);
   EXPECT_EQ(dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library stayed loaded";
+  EXPECT_EQ(dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the platform library stayed loaded";
 }
 
 TEST(TavudlliLibrary, ExportsItsFiveEntryPointsAndNothingElse)

@@ -163,6 +163,7 @@ struct Libraries {
       dlclose(ui);
     EXPECT_EQ(dlopen(KV_UI_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the user interface stayed loaded";
     EXPECT_EQ(dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the engine stayed loaded";
+    EXPECT_EQ(dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the platform library stayed loaded";
   }
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "engine/framework/threadscratch.h"
+
 void cyclescratch::reserve(uint32_t objects)
 {
   std::size_t size = objects + 1u;
@@ -21,6 +23,6 @@ void cyclescratch::reserve(uint32_t objects)
 
 cyclescratch& cyclescratchofthread()
 {
-  thread_local cyclescratch scratch;
-  return scratch;
+  thread_local constinit threadscratch<cyclescratch> scratch;
+  return scratch.get();
 }

@@ -10,7 +10,7 @@
 /// placed, the node of every object, the frontier lists and the marks.
 ///
 /// Worker threads place operations concurrently, so every thread has its
-/// own set (`cyclescratchofthread`). The levels also say for which
+/// own set (`cyclescratchofthread`), kept until the engine's clean-up. The levels also say for which
 /// individual and object they were computed: an individual's
 /// levels-valid flags count only for levels of its own.
 struct cyclescratch {

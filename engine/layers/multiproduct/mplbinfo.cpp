@@ -10,6 +10,7 @@
 #include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/randomstate.h"
+#include "engine/framework/threadscratch.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/mplbdata.h"
@@ -270,7 +271,8 @@ float mplbinfo::Max_time_variante(const uint16_t* list, uint16_t count)
   // The sums of every variant, operation after operation (each variant's
   // sum takes the operations in list order).
   const int32_t nv = nvariants();
-  thread_local std::vector<double> sums;
+  thread_local constinit threadscratch<std::vector<double>> sumsscratch;
+  std::vector<double>& sums = sumsscratch.get();
   sums.assign(static_cast<size_t>(nv), 0.0);
   for (uint16_t i = 0; i < count; ++i) {
     const operation& op = mplbdata.operations[list[i]];
@@ -301,7 +303,8 @@ bool mplbinfo::checkexchange(uint16_t a1, uint16_t a2, uint16_t a3, uint16_t r1,
   // Without variants there is no peak to keep.
   if (nvariants() == 0)
     return true;
-  thread_local std::vector<uint16_t> changedlist;
+  thread_local constinit threadscratch<std::vector<uint16_t>> changedscratch;
+  std::vector<uint16_t>& changedlist = changedscratch.get();
   changedlist.clear();
   uint16_t own = 0;
   const uint16_t* ops = operations(own);
@@ -430,7 +433,8 @@ float mplbinfo::Time_variante(int32_t v)
 
 float mplbinfo::variantsum(const uint16_t* list, uint16_t count, int32_t v)
 {
-  thread_local std::vector<double> sum;
+  thread_local constinit threadscratch<std::vector<double>> sumscratch;
+  std::vector<double>& sum = sumscratch.get();
   variantsums(list, count, v, v + 1, sum);
   return static_cast<float>(sum[0]);
 }
@@ -505,7 +509,8 @@ float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, 
   double plain = 0.0;
   double shares = 0.0;
   int32_t timed = 0;
-  thread_local std::vector<double> sums;
+  thread_local constinit threadscratch<std::vector<double>> sumsscratch;
+  std::vector<double>& sums = sumsscratch.get();
   variantsums(list, count, first, nvariants(), sums);
   for (int32_t v = first; v < nvariants(); ++v) {
     const float e = static_cast<float>(sums[static_cast<size_t>(v - first)]);

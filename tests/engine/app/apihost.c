@@ -80,6 +80,11 @@ static int once(void)
   CHECK(stays == NULL);
   if (stays != NULL)
     dlclose(stays);
+  /* Nor does the platform library the engine brought along. */
+  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(platform == NULL);
+  if (platform != NULL)
+    dlclose(platform);
   return 1;
 }
 

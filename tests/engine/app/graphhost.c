@@ -7,7 +7,7 @@
 ** test knows it: the header, one column per station at its place, stacks as
 ** high as the stations' work, one node per operation and one arrow per
 ** precedence. The graph events answer 0 and draw nothing before a line is
-** loaded and after a fast stop.
+** loaded and after a fast stop. All of it twice, with an unload between.
 **
 ** Usage: graphhost. Exits 0 when every check holds, else 1 after naming the
 ** failed checks on standard error.
@@ -299,23 +299,44 @@ static void checkgraph(const struct line* l)
   CHECK(arrows == precedences);
 }
 
-int main(void)
+/* Loads the library and finds every export the host uses. */
+static int loadengine(void)
 {
   e.library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (e.library == NULL) {
     fprintf(stderr, "%s\n", dlerror());
-    return 1;
+    return 0;
   }
 #define GRAPH_FIND(name)                                              \
   e.name = (__typeof__(&name))dlsym(e.library, #name);                \
   if (e.name == NULL) {                                               \
     fprintf(stderr, "no export %s\n", #name);                         \
-    return 1;                                                         \
+    return 0;                                                         \
   }
   GRAPH_EXPORTS(GRAPH_FIND)
 #undef GRAPH_FIND
-  for (int w = 0; w < windowcount; ++w)
-    windows[w].dc.ops = &ops;
+  return 1;
+}
+
+/* Unloads the library; neither it nor the platform library it brought
+** along may stay loaded, though the thread that drew lives on. */
+static void unloadengine(void)
+{
+  dlclose(e.library);
+  void* stays = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(stays == NULL);
+  if (stays != NULL)
+    dlclose(stays);
+  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(platform == NULL);
+  if (platform != NULL)
+    dlclose(platform);
+}
+
+/* Three lines searched and drawn on this thread, each between its own
+** start-up and clean-up. */
+static void drawlines(void)
+{
   e.setselectgrdevice(onselect);
   e.setgraphrequestfunc(onrequest);
   e.setrepaintfunc(onrepaint);
@@ -361,7 +382,20 @@ int main(void)
   }
   e.pushgrenv(NULL);
   e.deleteapplication();
-  dlclose(e.library);
+}
+
+/* Everything on the main thread, which outlives the unload as a window
+** thread of a JVM does: drawn, unloaded, loaded and drawn again. */
+int main(void)
+{
+  for (int w = 0; w < windowcount; ++w)
+    windows[w].dc.ops = &ops;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!loadengine())
+      return 1;
+    drawlines();
+    unloadengine();
+  }
   for (int w = 0; w < windowcount; ++w)
     free(windows[w].calls);
   return failures == 0 ? 0 : 1;

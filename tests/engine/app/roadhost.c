@@ -4,10 +4,14 @@
 ** application, start up, hand over a generated line as text, run Optimize
 ** while the stop reason asks to go on, ask to close with one scripted
 ** "yes", check the result text against the generated line alone, free,
-** clean up and unload; then all of it again in the same process.
+** clean up and unload; then all of it again in the same process. After
+** each unload neither the engine nor the platform library it brought along
+** may stay loaded.
 **
-** Usage: roadhost WORKERS. Exits 0 when every check holds, else 1 after
-** naming the failed checks on standard error.
+** Usage: roadhost WORKERS [main]. The runs go on a thread the host starts
+** for each pass, or with "main" on the host's main thread, which outlives
+** every unload as a JVM thread does. Exits 0 when every check holds, else 1
+** after naming the failed checks on standard error.
 */
 #define _POSIX_C_SOURCE 200809L
 #include <dirent.h>
@@ -65,6 +69,11 @@ static void unloadengine(struct engine* e)
   CHECK(stays == NULL);
   if (stays != NULL)
     dlclose(stays);
+  /* The platform library came with the engine and goes with it. */
+  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  CHECK(platform == NULL);
+  if (platform != NULL)
+    dlclose(platform);
 }
 
 /* Threads of this process. */
@@ -215,9 +224,9 @@ static void malformedroad(struct engine* e)
   e->deleteapplication();
 }
 
-/* One pass on the host's run thread: every road, each with its own
-** start-up and clean-up. The engine's per-thread buffers of this thread go
-** when it ends, so the library can be unloaded afterwards. */
+/* One pass: every road, each with its own start-up and clean-up. Nothing
+** of the engine stays tied to the thread after the last clean-up, so the
+** library can be unloaded whether that thread ends or lives on. */
 static int workers = 0;
 
 static void* runthread(void* engine)
@@ -250,6 +259,7 @@ static void* nothing(void* unused) { return unused; }
 int main(int argc, char** argv)
 {
   workers = argc > 1 ? atoi(argv[1]) : 0;
+  const int onmain = argc > 2 && strcmp(argv[2], "main") == 0;
   showlog = getenv("KV_ROAD_LOG") != NULL;
   /* A first thread of our own lets a sanitizer start its helper threads
   ** before the count is taken. */
@@ -264,9 +274,13 @@ int main(int argc, char** argv)
     e.settxtwritefunc(onlog);
     e.setmsgfunc(onmessage);
     e.setynfunc(onquestion);
-    pthread_t thread;
-    CHECK(pthread_create(&thread, NULL, runthread, &e) == 0);
-    pthread_join(thread, NULL);
+    if (onmain) {
+      runthread(&e);
+    } else {
+      pthread_t thread;
+      CHECK(pthread_create(&thread, NULL, runthread, &e) == 0);
+      pthread_join(thread, NULL);
+    }
     unloadengine(&e);
   }
   CHECK(threadcount() == threadsatstart);

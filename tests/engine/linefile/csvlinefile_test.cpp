@@ -439,7 +439,7 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       {"a bad maximum peak", with([](csvline& l) { l.cycle = "40,4x,"; }),
        "Read '4x' which is not a number.\nInvalid format line CSV.\n  in line 2.\n"},
       // Operations.
-      {"a missing operation line", cut(4), "box:Cycle Time not found.\n"},
+      {"a missing operation line", cut(4), "box:Operation 2 not found.\n"},
       {"the separator read as an operation", with([](csvline& l) { l.header = "4711,4,6,"; }),
        at + "Invalid format line CSV.\n  in line 6.\n"},
       {"a bad reliability", with([](csvline& l) { l.ops[1] = "1,high,*,R,0,15,0,n,-1,{},W,C,,,1,1"; }),
@@ -501,7 +501,10 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       {"an implicit BOM node below -1",
        with([](csvline& l) { l.variants = {"0,1,", "N,", "P,", "0,-2,1", "1,0,1", "2,0,1"}; }),
        "BOM node -2 lies outside -1 to 2147483647.\n  in line 10.\n"},
-      {"an implicit table cut short", cut(6) + "1,1,\nN,\nP,\n", "Invalid format line CSV.\nCould not fill"},
+      {"an implicit table without its BOM graph line", cut(6) + "1,1,\nN,\nP,\n",
+       "BOM graph line 0 not found.\nCould not fill"},
+      {"an implicit table cut short of an operation", cut(6) + "1,1,\nN,\nP,\nG\n0,0,1\n",
+       "Variant table not found.\nCould not fill"},
       // Positions, links, workstations.
       {"no separator after the variants", cut(14), "box:Could not read @@@@@@ seperator.\n"},
       {"a line too many in the variant table", with([](csvline& l) { l.variants.push_back("3,0,0,"); }),
@@ -512,7 +515,7 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       {"a negative position", with([](csvline& l) { l.positions[1] = "-4,60,"; }),
        "Read '-4' which is not a number.\nInvalid format line CSV.\n  in line 17.\n"},
       {"no link count", cut(19), "box:Could not nbr of linl.\n"},
-      {"a missing link line", cut(20), "box:Prec position not found.\n"},
+      {"a missing link line", cut(20), "box:Link 0 not found.\n"},
       {"a link colour beyond a byte", with([](csvline& l) { l.links[1] = "0,Seat bolts,0,256,0,n,Manual,-1,0,"; }),
        "Green 256 lies outside 0 to 255.\n  in line 21.\n"},
       {"a link description too long",
@@ -562,6 +565,91 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       EXPECT_NE(host.logtext().find(c.message), std::string::npos) << host.logtext();
       EXPECT_TRUE(host.messages().empty());
     }
+  }
+}
+
+// The bundled line cut short at points all through its tables: each cut is
+// refused with a message that names what the cut took away (a message box
+// when a line is missing, a log text naming the line when one is cut
+// inside), and the line cut right after its workstation table, or not at
+// all, is read.
+TEST_F(CsvLineFile, TheBundledLineCutShortNamesWhatIsMissing)
+{
+  const std::string whole = sourcefile("examples/mixedline.csv");
+  // The text up to the end of the first `through`, less `back` characters.
+  const auto upto = [&whole](const std::string& through, size_t back = 0) {
+    const size_t at = whole.find(through);
+    EXPECT_NE(at, std::string::npos) << through;
+    return at == std::string::npos ? std::string() : whole.substr(0, at + through.size() - back);
+  };
+  // The log text of a failure in the last line of `text`, which a cut left
+  // without its line end.
+  const auto inlastline = [](const std::string& text, const std::string& message) {
+    return message + "  in line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) + ".\n";
+  };
+  struct cutcase {
+    const char* name;
+    std::string text;
+    std::string message; // a message box text after "box:", else a log text
+  };
+  const std::string insideop = upto("13,1.000,*;*;*;!*,M,14");
+  const std::string insidelink = upto("0,Handlebar set,230,150");
+  const std::string insidestation = upto("5,Chassis 1,Manual,\"*;*;*;!*\",1,60");
+  const std::string insidemembership = upto("19,0,1,", 1);
+  const std::string insideheader = upto("2024,", 1);
+  const cutcase cases[] = {
+      {"the header cut inside", insideheader, inlastline(insideheader, "Missing field 'N of Operations'.\n")},
+      {"the header alone", upto("2024,40,6,\n"), "box:Cycle Time not found.\n"},
+      {"the first 200 characters", whole.substr(0, 200), "box:Operation 0 not found.\n"},
+      {"the cycle line and no operation", upto("60,70,\n"), "box:Operation 0 not found.\n"},
+      {"an operation line cut inside its times", insideop, inlastline(insideop, "Missing field 'Time R'.\n")},
+      {"operations up to 17", upto("Connect motor phase cables,DR020,11;16;,,1,1\n"), "box:Operation 18 not found.\n"},
+      {"every operation and no variant table", whole.substr(0, whole.find(separator)), "box:Variant table not found.\n"},
+      {"no variant header", upto(";Number of variants,Type of variants\n"), "box:Variant table not found.\n"},
+      {"no variant names", upto("3,0,\n"), "box:Bad variants.\n"},
+      {"no percentages", upto("City,Sport,Cargo,\n"), "box:Bad variants.\n"},
+      {"a colour missing", upto("200,40,40,\n"), "box:Bad variants.\n"},
+      {"no membership line", upto("60,160,60,\n"), "box:Variant table not found.\n"},
+      {"a membership line cut inside", insidemembership, inlastline(insidemembership, "Missing field 'Variant'.\n")},
+      {"no separator after the variants", upto("39,1,1,1,\n"), "box:Could not read @@@@@@ seperator.\n"},
+      {"no positions", upto(";Pos X,Pos Y,\n"), "box:Prec position not found.\n"},
+      {"positions cut short", upto("310,280,\n"), "box:Prec position not found.\n"},
+      {"no link count", upto(";Number Of Link Information\n"), "box:Could not nbr of linl.\n"},
+      {"no link line", upto(";Num,Description,Red,Green,Blue,Fix,Type,WS,Movable,Position\n"), "box:Link 0 not found.\n"},
+      {"a link line cut inside its colour", insidelink, inlastline(insidelink, "Missing field 'Blue'.\n")},
+      {"no workstation table", upto("0,Handlebar set,230,150,0,n,Manual,-1,0,*;*;*;!*\n"),
+       "box:No Workstations Information.\n"},
+      {"no workstation count", upto(";Number Of Workstation\n"), "box:Could not nbr of workstations.\n"},
+      {"workstations cut short", upto("4,Robot cell 2,Robotized,\"*;*;*;!*\",1,60,70,1,\n"),
+       "box:Problem while reading WS attributes.\n"},
+      {"a workstation line cut inside its times", insidestation,
+       inlastline(insidestation, "Missing field 'Max PeakTime'.\n")},
+      {"no parameters line", upto(";Optimization Parameters\n"), "Could not read Parameters"},
+      {"a memo not closed", upto("Line planning\n"), "Could not read Memo"},
+  };
+  for (const cutcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear();
+    EXPECT_FALSE(parse(c.text));
+    const auto log = host.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "Could not fill structure.\n");
+    if (c.message.rfind("box:", 0) == 0) {
+      EXPECT_EQ(host.messages(), std::vector<std::string>{c.message.substr(4)}) << host.logtext();
+    } else {
+      EXPECT_NE(host.logtext().find(c.message), std::string::npos) << host.logtext();
+      EXPECT_TRUE(host.messages().empty());
+    }
+  }
+
+  for (const std::string& accepted : {upto("7,Final station,Manual,\"*;*;*;!*\",1,60,70,1,\n"), whole}) {
+    host.clear();
+    EXPECT_TRUE(parse(accepted)) << host.logtext();
+    EXPECT_TRUE(host.messages().empty());
+    ASSERT_NE(orgfile, nullptr);
+    EXPECT_EQ(orgfile->nops, 40);
+    ASSERT_NE(orgfile->workstations, nullptr);
+    EXPECT_EQ(orgfile->workstations->count, 8);
   }
 }
 

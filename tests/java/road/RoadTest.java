@@ -1,6 +1,7 @@
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.concurrent.CountDownLatch;
 
 /**
  * The whole road in the real virtual machine: the bridge beside the shipped user-interface
@@ -19,6 +20,7 @@ public final class RoadTest {
             Files.deleteIfExists(transcript);
             switch (name) {
                 case "EndSendsTheBalancedLine" -> endSendsTheBalancedLine(args[1], transcript);
+                case "EndOnALastingThreadUnloads" -> endOnALastingThreadUnloads(args[1], transcript);
                 case "AbortEndsWithoutResult" -> abortEndsWithoutResult(args[1], transcript);
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult(transcript);
                 case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
@@ -56,6 +58,42 @@ public final class RoadTest {
         expectprompts(transcript, "confirmation | yes | End the optimization and");
         Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
         Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+        Check.that(!Check.mapped("libkvplatform.so"), "the platform library is unloaded");
+    }
+
+    // The same road on a window thread that lives on after its run, as the front end's threads do:
+    // the search drew its charts on that thread, and still the libraries are gone once the run has
+    // returned.
+    private static void endOnALastingThreadUnloads(String engine, Path transcript) throws Exception {
+        KesvaLauncher launcher = new KesvaLauncher();
+        int[] result = {Integer.MIN_VALUE};
+        CountDownLatch returned = new CountDownLatch(1);
+        CountDownLatch checked = new CountDownLatch(1);
+        Thread window = new Thread(() -> {
+            result[0] = launcher.RunKesvaGA(RoadHelper.lineText(SEED).toCharArray(), 100, 32);
+            returned.countDown();
+            try {
+                checked.await();
+            } catch (InterruptedException stopped) {
+                Thread.currentThread().interrupt();
+            }
+        }, WINDOW_THREAD);
+        window.start();
+        try {
+            Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 30, true), "the search was ended");
+            returned.await();
+            Check.that(window.isAlive(), "the window thread lives on");
+            Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
+            Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+            Check.that(!Check.mapped("libkvplatform.so"), "the platform library is unloaded");
+        } finally {
+            checked.countDown();
+            window.join();
+        }
+        Check.equal(0, result[0], "result");
+        Check.equal(1, launcher.results.size(), "results");
+        Check.equal(0, RoadHelper.checkResult(SEED, launcher.results.get(0)), "failed checks of the result");
+        expectprompts(transcript, "confirmation | yes | End the optimization and");
     }
 
     // The main window closes while the search runs: "Abort".

@@ -111,7 +111,8 @@ public final class RoadTest {
         Check.equal(0, launcher.RunKesvaGA(new char[0], 100, 32), "result");
         Check.equal(List.of(), launcher.results, "results");
         Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
-        expectprompts(transcript, null);
+        // The planner is told why.
+        expectprompts(transcript, "warning | ok | The procedure failed.\\r\\r");
     }
 
     // The prompts came as the script has them: `expected` among them (when given), none unexpected.

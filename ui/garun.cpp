@@ -102,7 +102,7 @@ void GArun::Execute()
 
 bool GArun::runcommand(uint8_t command)
 {
-  // 1 - The reset before every load.
+  // The reset before every load.
   if (isload(command)) {
     GrSized = false;
     EndMessageShown = false;
@@ -110,7 +110,7 @@ bool GArun::runcommand(uint8_t command)
     MaxAgeMultiplier = 1;
   }
 
-  // 2 - The command's work.
+  // The command's work.
   switch (command) {
   case rcLoadFile:
   case rcExternalData: {
@@ -153,7 +153,7 @@ bool GArun::runcommand(uint8_t command)
     break;
   }
 
-  // 3 - A line just loaded: shown, and searched with Start on Load or Loop.
+  // A line just loaded: shown, and searched with Start on Load or Loop.
   const bool hasline = InstanceHandle.load() != 0;
   if ((command == rcLoadFile || command == rcExternalData) && hasline)
     synchronize([this] { ShowLoaded(); });
@@ -167,7 +167,7 @@ bool GArun::runcommand(uint8_t command)
     }
   }
 
-  // 4 - The Loop option: another round on the same line. Without a line
+  // The Loop option: another round on the same line. Without a line
   // there is nothing to repeat, and a round count of 0 would never end.
   if (LoopOption.load() && hasline) {
     const int32_t count = LoopCount.load();

@@ -53,7 +53,7 @@ QString withseparator(QString folder)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
-  // 1 - The window thread.
+  // The window thread.
   UIThreadId = std::this_thread::get_id();
   Form1 = this;
   setMinimumWidth(334);
@@ -62,18 +62,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   createrunmenus();
   createstatusbar();
 
-  // 2 - The wizard starts at its first state; 3 - the options of the window.
+  // The wizard starts at its first state; the options of the window.
   wizardstate_ = 0;
   scanarguments();
 
-  // 4 - The host callbacks.
+  // The host callbacks.
   setrunthreadcallfunc(MMIRunThreadCall);
   setmainwinhandle(reinterpret_cast<intptr_t>(this));
   RegisterHostCallbacks();
   RegisterFormCallbacks();
   RegisterGraphCallbacks();
 
-  // 5 - The engine's application object, with the host program's path.
+  // The engine's application object, with the host program's path.
   bool made = false;
   if (!ApplicationCreated.load()) {
     const QByteArray path = QCoreApplication::applicationFilePath().toLocal8Bit().left(1023);
@@ -83,19 +83,19 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     ApplicationCreated = true;
   }
 
-  // 6 - The run state.
+  // The run state.
   GenStepSetting = 1000000;
   MaxAgeSetting = 1000000;
   RunCommand = rcNone;
 
-  // 7 - The product's title.
+  // The product's title.
   setapptitle(producttitle);
   QGuiApplication::setApplicationDisplayName(producttitle);
 
-  // 8 - The folder of the layout file.
+  // The folder of the layout file.
   workingfolder_ = withseparator(made ? QCoreApplication::applicationDirPath() : QDir::currentPath());
 
-  // 11 - Dropped files.
+  // Dropped files.
   setAcceptDrops(true);
 
   splashtimer_.setInterval(3000);
@@ -320,7 +320,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormClose()
 {
-  // 1 - No drops meanwhile; 3 - the wizard shows the closing.
+  // No drops meanwhile; the wizard shows the closing.
   setAcceptDrops(false);
   const int before = wizardstate_;
   setwizardstate(12);
@@ -335,12 +335,12 @@ bool TForm1::FormClose()
     return true;
   };
 
-  // 5 - Not while a box is up or the engine shows a dialog; not from inside
+  // Not while a box is up or the engine shows a dialog; not from inside
   // a call the run thread waits for (the thread could not end meanwhile).
   if (MsgBoxOpen.load() || dialogrunning() || (GARunning.load() && InSyncCall.load()))
     return refuse();
 
-  // 6 - A run is going on.
+  // A run is going on.
   if (GARunning.load() && runthread_) {
     if (ShuttingDown.load()) {
       // The loop ends at once; the entry point's shut-down still waits
@@ -372,7 +372,7 @@ bool TForm1::FormClose()
     return goahead();
   }
 
-  // 7 - No run: the engine decides unless no question is to be asked.
+  // No run: the engine decides unless no question is to be asked.
   if (QuitRequested.load() || CloseWithoutAsking.load() || ga_canclose(0, 0) != 0)
     return shutdown();
   CloseRefused = true;

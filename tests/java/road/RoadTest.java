@@ -22,6 +22,7 @@ public final class RoadTest {
                 case "AbortEndsWithoutResult" -> abortEndsWithoutResult(args[1], transcript);
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult(transcript);
                 case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
+                case "NoDisplayEndsWithoutResult" -> noDisplayEndsWithoutResult(transcript);
                 default -> throw new IllegalArgumentException("no case " + name);
             }
         });
@@ -73,6 +74,23 @@ public final class RoadTest {
         Check.equal(0, launcher.RunKesvaGA(new char[0], 100, 32), "result");
         Check.equal(List.of(), launcher.results, "results");
         Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
+        expectprompts(transcript, null);
+    }
+
+    // Without a display the user interface does not start: the run ends without a result, the
+    // libraries go and no thread is left, and the virtual machine goes on to a second run that
+    // ends alike (runjvm.cmake checks the reason on the standard error).
+    private static void noDisplayEndsWithoutResult(Path transcript) throws Exception {
+        KesvaLauncher launcher = new KesvaLauncher();
+        int start = Check.threads();
+        for (int run = 0; run < 2; ++run) {
+            Check.equal(0, launcher.RunKesvaGA(RoadHelper.lineText(SEED).toCharArray(), 100, 32), "result of run " + run);
+            Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
+            Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+        }
+        Check.equal(List.of(), launcher.results, "results");
+        Check.equal(List.of("8.4", "8.4"), launcher.engineVersions, "engine release names");
+        Check.threadsBackTo(start);
         expectprompts(transcript, null);
     }
 

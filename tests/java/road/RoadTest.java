@@ -1,3 +1,4 @@
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
@@ -22,6 +23,7 @@ public final class RoadTest {
                 case "AbortEndsWithoutResult" -> abortEndsWithoutResult(args[1], transcript);
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult(transcript);
                 case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
+                case "NamesBeyondLatin1ComeBackWithEveryRow" -> namesBeyondLatin1ComeBackWithEveryRow(args[1], transcript);
                 case "NoDisplayEndsWithoutResult" -> noDisplayEndsWithoutResult(transcript);
                 default -> throw new IllegalArgumentException("no case " + name);
             }
@@ -75,6 +77,44 @@ public final class RoadTest {
         Check.equal(List.of(), launcher.results, "results");
         Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
         expectprompts(transcript, null);
+    }
+
+    // The bundled example with the zone "Battery \u0100rea" and the operation "\u0160roub \u010d.6":
+    // the low bytes of "\u0100" and "\u010d" are a NUL and a carriage return, which would end the
+    // text inside the zone table and split the operation's row. Each such character goes as '?',
+    // and every row of the line comes back, counted here section by section against the file.
+    private static void namesBeyondLatin1ComeBackWithEveryRow(String engine, Path transcript) throws Exception {
+        String example = Files.readString(Path.of(System.getenv("KV_EXAMPLE_LINE")), StandardCharsets.ISO_8859_1);
+        String zone = "\tBattery area\t";
+        String operation = "\tScrew deck plate\t";
+        Check.that(example.contains(zone) && example.contains(operation), "the example holds the names to change");
+        String line = example.replace(zone, "\tBattery \u0100rea\t").replace(operation, "\t\u0160roub \u010d.6\t");
+        KesvaLauncher launcher = new KesvaLauncher();
+        int result = runwhile(launcher, line.toCharArray(),
+            () -> Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 30, true), "the search was ended"));
+        Check.equal(0, result, "result");
+        Check.equal(1, launcher.results.size(), "results");
+        String balanced = launcher.results.get(0);
+        for (String section : List.of("OPERATION TABLE", "PRECEDENCE CONSTRAINTS", "PRECEDENCE GRAPH",
+                "WORKSTATION TABLE", "LINK TABLE", "ZONE TABLE", "VARIANTS TABLE", "OPERATION VARIANTS TABLE"))
+            Check.equal(rows(example, section), rows(balanced, section), "rows of " + section);
+        Check.equal(rows(example, "OPERATION TABLE"), rows(balanced, "OPERATION STATION TABLE"),
+            "a station for every operation");
+        Check.that(balanced.contains("\tBattery ?rea\t"), "the zone's name with '?'");
+        Check.that(balanced.contains("\t?roub ?.6\t"), "the operation's name with '?'");
+        expectprompts(transcript, "confirmation | yes | End the optimization and");
+    }
+
+    // The number of rows of a section of a line text: the lines between "<name>" and "</name>",
+    // comment lines ("//") and blank ones left out; -1 when the section is missing.
+    private static int rows(String text, String name) {
+        String open = "<" + name + ">";
+        int start = text.indexOf(open);
+        int end = text.indexOf("</" + name + ">", start);
+        if (start < 0 || end < 0)
+            return -1;
+        return (int) text.substring(start + open.length(), end).lines()
+            .filter(row -> !row.isBlank() && !row.startsWith("//")).count();
     }
 
     // Without a display the user interface does not start: the run ends without a result, the

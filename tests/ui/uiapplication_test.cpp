@@ -11,23 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "tests/ui/displayvariables.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The variables by which the toolkit picks its platform and finds its display.
-const char* const displayvariables[] = {"QT_QPA_PLATFORM", "DISPLAY",        "WAYLAND_DISPLAY",
-                                        "WAYLAND_SOCKET",  "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"};
 
 const std::string nodisplay = "no display for the user interface: ";
 
@@ -82,17 +77,12 @@ private:
   std::string display_;
 };
 
-// Each test sets the display variables it names and clears the others; the
-// program's own are back afterwards. A folder serves as the runtime folder,
-// with a listening socket in it that plays a Wayland compositor.
+// A folder serves as the runtime folder, with a listening socket in it that
+// plays a Wayland compositor and a file that is no socket.
 class DisplayProblem : public testing::Test {
 protected:
   void SetUp() override
   {
-    for (const char* name : displayvariables) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     char pattern[] = "/tmp/kvdisplayXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     runtime_ = pattern;
@@ -110,25 +100,10 @@ protected:
   {
     close(compositor_);
     fs::remove_all(runtime_);
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-
-  static void setdisplayvariables(const std::map<std::string, std::string>& values)
-  {
-    for (const char* name : displayvariables)
-      unsetenv(name);
-    for (const auto& [name, value] : values)
-      setenv(name.c_str(), value.c_str(), 1);
   }
 
   std::string runtime_;
   int compositor_ = -1;
-  std::map<std::string, std::optional<std::string>> saved_;
 };
 
 TEST_F(DisplayProblem, ThePlatformsTheToolkitWouldTryInItsOrder)
@@ -172,7 +147,7 @@ TEST_F(DisplayProblem, ThePlatformsTheToolkitWouldTryInItsOrder)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setdisplayvariables(c.variables);
+    const DisplayVariables variables(c.variables);
     UIApplication::XConnection kept;
     EXPECT_EQ(UIApplication::displayproblem(&kept), c.problem);
     EXPECT_EQ(kept, nullptr) << "a connection kept though no X display opened";
@@ -201,7 +176,7 @@ TEST_F(DisplayProblem, AnXDisplayThatAServerServesOpensOnItsScreensOnly)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setdisplayvariables(c.variables);
+    const DisplayVariables variables(c.variables);
     UIApplication::XConnection kept;
     EXPECT_EQ(UIApplication::displayproblem(&kept), c.problem);
     // The connection that opened is handed over, still open.

@@ -15,6 +15,16 @@ bool cleared(JNIEnv* env)
   return true;
 }
 
+bool highsurrogate(jchar c)
+{
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool lowsurrogate(jchar c)
+{
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 } // namespace
 
 jstring javastring(JNIEnv* env, const char* text)
@@ -35,9 +45,10 @@ jstring javastring(JNIEnv* env, const char* text)
   return string;
 }
 
-LineText linetext(JNIEnv* env, jcharArray chars, char** block)
+LineText linetext(JNIEnv* env, jcharArray chars, char** block, size_t* replaced)
 {
   *block = nullptr;
+  *replaced = 0;
   if (!chars)
     return LineText::noarray;
   const jsize length = env->GetArrayLength(chars);
@@ -47,17 +58,29 @@ LineText linetext(JNIEnv* env, jcharArray chars, char** block)
   if (cleared(env) || !elements)
     return LineText::noarray;
   auto* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 2));
+  size_t count = 0;
   if (text) {
-    for (jsize i = 0; i < length; ++i)
-      text[i] = static_cast<char>(elements[i] & 0xFF);
-    text[length] = '\r';
-    text[length + 1] = '\0';
+    size_t end = 0;
+    for (jsize i = 0; i < length; ++i) {
+      const jchar c = elements[i];
+      if (c <= 0xFF) {
+        text[end++] = static_cast<char>(c);
+        continue;
+      }
+      if (highsurrogate(c) && i + 1 < length && lowsurrogate(elements[i + 1]))
+        ++i;
+      text[end++] = '?';
+      ++count;
+    }
+    text[end] = '\r';
+    text[end + 1] = '\0';
   }
   // Read only: nothing to copy back into the array.
   env->ReleaseCharArrayElements(chars, elements, JNI_ABORT);
   if (!text)
     return LineText::nomemory;
   *block = text;
+  *replaced = count;
   return LineText::copied;
 }
 

@@ -92,7 +92,8 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
 
   // 4 - The line as bytes, writable: the engine rewrites its line ends in place.
   char* block = nullptr;
-  const LineText copy = linetext(env, data, &block);
+  size_t replaced = 0;
+  const LineText copy = linetext(env, data, &block, &replaced);
   MallocBlock text(block, &std::free);
   switch (copy) {
   case LineText::copied:
@@ -102,6 +103,11 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
   case LineText::nomemory:
     say("Error: Not enough memory to send data.\n");
     return -1;
+  }
+  if (replaced > 0) {
+    char notice[96];
+    std::snprintf(notice, sizeof notice, "Characters of the line that are not Latin-1, sent as '?': %zu.\n", replaced);
+    say(notice);
   }
 
   // 5 - The arguments: external data, population size, load the external

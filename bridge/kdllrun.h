@@ -20,7 +20,9 @@ extern "C" {
 /// ("Unable to launch java method (1)." when that cannot be called). The
 /// library is unloaded before the call returns, on every path.
 ///
-/// `data`: the line, one byte per character (the low byte of each).
+/// `data`: the line, one byte per character: the character up to 255, '?'
+///   above (a surrogate pair is one character). When there are any above, the
+///   run says how many on the standard output, once.
 /// Returns: 0 after a run, with or without a result; -1 when the line cannot
 ///   be read (a null array) or copied; -2 when the user-interface library
 ///   cannot be loaded (nothing else happens, nothing is printed) or when a run

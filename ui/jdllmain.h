@@ -31,8 +31,12 @@ TAVUDLLI_API uint8_t jlibsetup(int32_t count, const char* const* argv);
 ** thread of the library and the engine has ended. `instanceText` (may be
 ** null: no external line) is lent for the whole call and must be writable;
 ** `resultOut` receives the result text when the user ends the optimisation
-** with results, and is left alone otherwise. A second call on one load of
-** the library returns at once and does nothing.
+** with results, and is left alone otherwise. When no display can be opened
+** (none of the platforms the toolkit would try: those QT_QPA_PLATFORM names,
+** else a Wayland compositor and the X display) the user interface does not
+** start: one line on the standard error names the displays tried and why
+** they cannot be opened, and the call returns without a result. A second
+** call on one load of the library returns at once and does nothing.
 ** Returns: nothing.
 ** Memory: the host sets *resultOut to null before the call; a result text
 **   stored there is allocated with malloc, and the host frees it with free.

@@ -20,6 +20,7 @@ public final class BridgeTest {
             switch (name) {
                 case "GetWrVersLoadsNothing" -> getWrVersLoadsNothing();
                 case "ArgumentsAndLineArrive" -> argumentsAndLineArrive();
+                case "CharactersAbove255BecomeQuestionMarks" -> charactersAbove255BecomeQuestionMarks();
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult();
                 case "MissingLibrary" -> missingLibrary();
                 case "NullArray" -> nullArray();
@@ -50,9 +51,7 @@ public final class BridgeTest {
             // "Ø½" is also a valid UTF-8 sequence.
             new Case("Latin-1 names character for character", 7, 0,
                 "echo Schraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd", "-p0|-l|-r|-a7",
-                "echo Schraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd"),
-            new Case("characters above 255 keep their low byte", 1, 2, "echo \u0141\u20ac", "-p2|-l|-r|-a1",
-                "echo A\u00ac"));
+                "echo Schraube \u00d86, L\u00e4nge; Rohr \u00d8\u00bd"));
         for (Case c : cases) {
             KesvaLauncher launcher = new KesvaLauncher();
             Check.equal(0, launcher.RunKesvaGA(c.line.toCharArray(), c.maxAge, c.popSize), c.name + ": result");
@@ -61,6 +60,21 @@ public final class BridgeTest {
             Check.equal(List.of(ENGINE_RELEASE), launcher.engineVersions, c.name + ": engine release name");
             Check.equal(List.of("13.5"), launcher.uiVersions, c.name + ": user-interface release name");
         }
+    }
+
+    // Each character above 255 arrives as one '?': the low bytes of U+0100, U+010D, U+0109 and
+    // U+010A are a NUL, a carriage return, a tab and a line feed, which would end the text or split
+    // its rows. A surrogate pair is one character; a lone surrogate is one too. The bridge counts
+    // them on the standard output once for the run (runjvm.cmake checks the one line); the run of
+    // Latin-1 alone after it adds nothing there.
+    private static void charactersAbove255BecomeQuestionMarks() {
+        KesvaLauncher launcher = new KesvaLauncher();
+        String line = "echo \u0141\u20ac \u0100 \u010d\u0109\u010a \ud83d\ude00 \ude00x \u00ff\u00e9";
+        Check.equal(0, launcher.RunKesvaGA(line.toCharArray(), 1, 2), "result");
+        Check.equal(0, launcher.RunKesvaGA("echo L\u00e4nge".toCharArray(), 1, 2), "the Latin-1 run");
+        Check.equal(List.of("args=Java class|-i|-p2|-l|-r|-a1\ntext=echo ?? ? ??? ? ?x \u00ff\u00e9\r",
+                "args=Java class|-i|-p2|-l|-r|-a1\ntext=echo L\u00e4nge\r"),
+            launcher.results, "what the user interface received");
     }
 
     private static void emptyLineEndsWithoutResult() throws Exception {

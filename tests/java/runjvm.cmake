@@ -1,10 +1,11 @@
 # Runs one Java test case in its own virtual machine and checks what the case
 # cannot see of itself: its exit code, that -Xcheck:jni warned of nothing, and
 # what the native code printed on the standard output: a text matching
-# STDOUT_MATCHES, or nothing at all when it is not given.
+# STDOUT_MATCHES, or nothing at all when it is not given; and, when
+# STDERR_MATCHES is given, that the standard error matches it.
 #
 #   cmake -DJAVA=... -DCLASSPATH=... -DLIBRARY_PATH=... -DMAIN=... [-DCASE=...]
-#         [-DARG=...] [-DSTDOUT_MATCHES=regex] -P runjvm.cmake
+#         [-DARG=...] [-DSTDOUT_MATCHES=regex] [-DSTDERR_MATCHES=regex] -P runjvm.cmake
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -Djava.awt.headless=true -Djava.library.path=${LIBRARY_PATH}
           -cp ${CLASSPATH} ${MAIN} ${CASE} ${ARG}
@@ -22,4 +23,7 @@ if(DEFINED STDOUT_MATCHES)
   endif()
 elseif(NOT out STREQUAL "")
   message(FATAL_ERROR "the standard output is not empty")
+endif()
+if(DEFINED STDERR_MATCHES AND NOT err MATCHES "${STDERR_MATCHES}")
+  message(FATAL_ERROR "the standard error does not match '${STDERR_MATCHES}'")
 endif()

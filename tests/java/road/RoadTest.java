@@ -1,3 +1,4 @@
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
@@ -24,6 +25,8 @@ public final class RoadTest {
                 case "AbortEndsWithoutResult" -> abortEndsWithoutResult(args[1], transcript);
                 case "EmptyLineEndsWithoutResult" -> emptyLineEndsWithoutResult(transcript);
                 case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
+                case "NamesBeyondLatin1ComeBackWithEveryRow" -> namesBeyondLatin1ComeBackWithEveryRow(args[1], transcript);
+                case "NoDisplayEndsWithoutResult" -> noDisplayEndsWithoutResult(transcript);
                 default -> throw new IllegalArgumentException("no case " + name);
             }
         });
@@ -113,6 +116,61 @@ public final class RoadTest {
         Check.equal(List.of("8.4"), launcher.engineVersions, "engine release name");
         // The planner is told why.
         expectprompts(transcript, "warning | ok | The procedure failed.\\r\\r");
+    }
+
+    // The bundled example with the zone "Battery \u0100rea" and the operation "\u0160roub \u010d.6":
+    // the low bytes of "\u0100" and "\u010d" are a NUL and a carriage return, which would end the
+    // text inside the zone table and split the operation's row. Each such character goes as '?',
+    // and every row of the line comes back, counted here section by section against the file.
+    private static void namesBeyondLatin1ComeBackWithEveryRow(String engine, Path transcript) throws Exception {
+        String example = Files.readString(Path.of(System.getenv("KV_EXAMPLE_LINE")), StandardCharsets.ISO_8859_1);
+        String zone = "\tBattery area\t";
+        String operation = "\tScrew deck plate\t";
+        Check.that(example.contains(zone) && example.contains(operation), "the example holds the names to change");
+        String line = example.replace(zone, "\tBattery \u0100rea\t").replace(operation, "\t\u0160roub \u010d.6\t");
+        KesvaLauncher launcher = new KesvaLauncher();
+        int result = runwhile(launcher, line.toCharArray(),
+            () -> Check.that(RoadHelper.closeMainWindow(engine, WINDOW_THREAD, 30, true), "the search was ended"));
+        Check.equal(0, result, "result");
+        Check.equal(1, launcher.results.size(), "results");
+        String balanced = launcher.results.get(0);
+        for (String section : List.of("OPERATION TABLE", "PRECEDENCE CONSTRAINTS", "PRECEDENCE GRAPH",
+                "WORKSTATION TABLE", "LINK TABLE", "ZONE TABLE", "VARIANTS TABLE", "OPERATION VARIANTS TABLE"))
+            Check.equal(rows(example, section), rows(balanced, section), "rows of " + section);
+        Check.equal(rows(example, "OPERATION TABLE"), rows(balanced, "OPERATION STATION TABLE"),
+            "a station for every operation");
+        Check.that(balanced.contains("\tBattery ?rea\t"), "the zone's name with '?'");
+        Check.that(balanced.contains("\t?roub ?.6\t"), "the operation's name with '?'");
+        expectprompts(transcript, "confirmation | yes | End the optimization and");
+    }
+
+    // The number of rows of a section of a line text: the lines between "<name>" and "</name>",
+    // comment lines ("//") and blank ones left out; -1 when the section is missing.
+    private static int rows(String text, String name) {
+        String open = "<" + name + ">";
+        int start = text.indexOf(open);
+        int end = text.indexOf("</" + name + ">", start);
+        if (start < 0 || end < 0)
+            return -1;
+        return (int) text.substring(start + open.length(), end).lines()
+            .filter(row -> !row.isBlank() && !row.startsWith("//")).count();
+    }
+
+    // Without a display the user interface does not start: the run ends without a result, the
+    // libraries go and no thread is left, and the virtual machine goes on to a second run that
+    // ends alike (runjvm.cmake checks the reason on the standard error).
+    private static void noDisplayEndsWithoutResult(Path transcript) throws Exception {
+        KesvaLauncher launcher = new KesvaLauncher();
+        int start = Check.threads();
+        for (int run = 0; run < 2; ++run) {
+            Check.equal(0, launcher.RunKesvaGA(RoadHelper.lineText(SEED).toCharArray(), 100, 32), "result of run " + run);
+            Check.that(!Check.mapped("libTavudlli.so"), "the user-interface library is unloaded");
+            Check.that(!Check.mapped("libTavumgga.so"), "the engine library is unloaded");
+        }
+        Check.equal(List.of(), launcher.results, "results");
+        Check.equal(List.of("8.4", "8.4"), launcher.engineVersions, "engine release names");
+        Check.threadsBackTo(start);
+        expectprompts(transcript, null);
     }
 
     // The prompts came as the script has them: `expected` among them (when given), none unexpected.

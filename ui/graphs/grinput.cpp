@@ -44,7 +44,8 @@ QFrame* mousedisabledpanel(QWidget* parent)
 
 } // namespace
 
-grinput::grinput(Tgraphwin& window) : QObject(&window), window_(window), NoMousePanel(mousedisabledpanel(&window))
+grinput::grinput(Tgraphwin& window)
+    : QObject(&window), window_(window), NoMousePanel(mousedisabledpanel(&window)), hintpanel_(window.GrHintPanel)
 {
   GrHintTimer.setInterval(500);
   connect(&GrHintTimer, &QTimer::timeout, this, &grinput::GrHintTimerTimer);
@@ -56,7 +57,7 @@ grinput::grinput(Tgraphwin& window) : QObject(&window), window_(window), NoMouse
       connect(item, &QAction::triggered, this, [this, k] {
         graphevents().popupoptcall(clicked_.x(), clicked_.y(), window_.number(), k);
       });
-  window_.GrHintPanel->installEventFilter(this);
+  hintpanel_->installEventFilter(this);
 }
 
 QPoint grinput::cursorpoint() const
@@ -290,7 +291,7 @@ bool grinput::key(QKeyEvent* event)
 bool grinput::eventFilter(QObject* watched, QEvent* event)
 {
   // Over the hint the next move over the bitmap asks for a hint again.
-  if (watched == window_.GrHintPanel && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+  if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched == hintpanel_)
     last_ = QPoint(-1, -1);
   return QObject::eventFilter(watched, event);
 }

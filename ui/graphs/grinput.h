@@ -65,6 +65,9 @@ private:
 
   Tgraphwin& window_;
   QFrame* NoMousePanel;
+  // The window's hint panel, watched for the mouse over it. Held here: the
+  // panel goes before this while the window is being destroyed.
+  QObject* hintpanel_;
   QTimer GrHintTimer, DragTimer;
   bool leftdown_ = false, inmousedown_ = false, armed_ = false, dragging_ = false;
   QPoint start_, last_{-1, -1}, clicked_;

@@ -595,6 +595,9 @@ TAVU_API void setgrdepth16(int32_t flag);
 **   to 21 texts of the window's popup menu, ended by a null; 1 when there
 **   is a menu.
 ** grpopupoptcall: carries out popup item `item`.
+** grpopup, grpopupoptcall and grmousedn are not served either while a
+**   load or a search runs on the run thread: they read and draw the
+**   solutions that it changes.
 ** grsetwinsize (selects): the window's client size changed (flag 1 while
 **   the user still drags); served whenever the engine is started, loaded or
 **   not.

@@ -4,6 +4,7 @@
 #include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/population.h"
@@ -16,6 +17,11 @@ constexpr int popupitems = 21;
 
 // A loaded line is in place: the events reach the template solution.
 bool served() { return instanceready.load() != 0 && templateindi != nullptr; }
+
+// The events that read or draw the solutions (clicks and popups) wait for
+// no search or load: while one runs on the run thread, the solutions and
+// the chart's display state change there.
+bool idle() { return served() && activeruns.load() == 0; }
 
 // An event that makes its window the drawing target before the template
 // solution answers it; 0 when it is not served.
@@ -38,7 +44,7 @@ extern "C" void setgrdepth16(int32_t) {}
 
 extern "C" uint8_t grpopup(int32_t x, int32_t y, int32_t window, char** items)
 {
-  if (!served() || items == nullptr)
+  if (!idle() || items == nullptr)
     return 0;
   selectgrwindow(window);
   // The solution fills a table of the engine's own, so that the host's
@@ -54,7 +60,7 @@ extern "C" uint8_t grpopup(int32_t x, int32_t y, int32_t window, char** items)
 
 extern "C" int32_t grpopupoptcall(int32_t x, int32_t y, int32_t window, int32_t item)
 {
-  return served() ? templateindi->grpopupoptcall(x, y, window, item) : 0;
+  return idle() ? templateindi->grpopupoptcall(x, y, window, item) : 0;
 }
 
 extern "C" int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t flag)
@@ -67,6 +73,8 @@ extern "C" int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, u
 
 extern "C" int32_t grmousedn(int32_t x, int32_t y, int32_t window)
 {
+  if (!idle())
+    return 0;
   return selecting(window, [&](individual& solution) { return solution.grmousedn(x, y, window); });
 }
 

@@ -9,6 +9,8 @@
 #include "engine/layers/multiproduct/mplbinfo.h"
 #include "engine/layers/multiproduct/mplbinstance.h"
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/linetables.h"
+#include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 
 namespace {
@@ -58,16 +60,13 @@ chartscale chartscaleof(const mplbindi& x)
   return scale;
 }
 
-stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant)
+namespace {
+
+// The limits of the column's station, and whether it gets bars.
+void stationlimits(mplbindi& x, const chartscale& scale, stationcolumn& c)
 {
-  stationcolumn c;
-  c.position = position;
-  c.group = x.stationorder[position];
+  c.group = x.stationorder[c.position];
   c.station = chartstation(*x.infoof(c.group));
-  c.row = position / stationsperrow;
-  c.rowtop = charttop + c.row * scale.rowheight;
-  c.baseline = c.rowtop + scale.barheight;
-  c.x0 = firstcolumnx + (position % stationsperrow) * columnpitch;
   if (c.station < chartstationlimit) {
     c.maxpeak = x.peaklimits[c.station];
     c.maxcycle = x.cycletimes[c.station];
@@ -75,14 +74,13 @@ stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t positi
       c.filepeak = orgfile->workstations->peaktimes[c.station] * 100.0;
   }
   c.scaled = positive(scale.peakmax) && positive(c.maxpeak) && positive(c.maxcycle) && positive(c.filepeak);
-  if (!c.scaled)
-    return c;
+}
 
+// The operations' work stacked from the baseline, up to the one that
+// crosses the maximum cycle time.
+void stackwork(mplbindi& x, stationcolumn& c)
+{
   const int32_t b = c.baseline;
-  c.peakheight = pixel(scale.barheight * c.maxpeak / scale.peakmax);
-  c.cycleheight = c.peakheight / c.maxpeak * c.maxcycle;
-  c.peaktop = b - c.peakheight;
-
   const group& station = x.groups[c.group];
   double sum = 0.0, height = 0.0;
   for (uint16_t j = 0; j < station.count; ++j) {
@@ -98,15 +96,115 @@ stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t positi
     }
     c.segments.push_back({op, pixel(b - height), pixel(b - below)});
   }
+}
 
-  if (variant >= 0) {
-    height = 0.0;
-    for (uint16_t j = 0; j < station.count; ++j) {
-      const uint16_t op = x.objects[station.first + j];
-      const double below = height;
-      height += c.heightof(x.opvarianttime(op, variant));
-      c.variantsegments.push_back({op, pixel(b - height), pixel(b - below)});
+// The variant's time of every operation stacked from the baseline; a
+// fixed operation counts the line's cycle time with `fixedcycle`.
+void stackvariant(mplbindi& x, stationcolumn& c, int32_t variant, bool fixedcycle)
+{
+  const int32_t b = c.baseline;
+  const group& station = x.groups[c.group];
+  double height = 0.0;
+  for (uint16_t j = 0; j < station.count; ++j) {
+    const uint16_t op = x.objects[station.first + j];
+    const bool fixed = fixedcycle && mplbdata.operations[op].timemode == timesfixed;
+    const double below = height;
+    height += c.heightof(fixed ? static_cast<double>(mplbdata.cycletime) : x.opvarianttime(op, variant));
+    c.variantsegments.push_back({op, pixel(b - height), pixel(b - below)});
+  }
+}
+
+} // namespace
+
+stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant)
+{
+  stationcolumn c;
+  c.position = position;
+  c.row = position / stationsperrow;
+  c.rowtop = charttop + c.row * scale.rowheight;
+  c.baseline = c.rowtop + scale.barheight;
+  c.x0 = firstcolumnx + (position % stationsperrow) * columnpitch;
+  stationlimits(x, scale, c);
+  if (!c.scaled)
+    return c;
+  c.peakheight = pixel(scale.barheight * c.maxpeak / scale.peakmax);
+  c.cycleheight = c.peakheight / c.maxpeak * c.maxcycle;
+  c.peaktop = c.baseline - c.peakheight;
+  stackwork(x, c);
+  if (variant >= 0)
+    stackvariant(x, c, variant, false);
+  return c;
+}
+
+int32_t pickstation(const chartscale& scale, int32_t x, int32_t y)
+{
+  if (scale.stations == 0 || scale.rowheight <= 0)
+    return -1;
+  const int64_t column = (int64_t{x} - firstcolumnx) / columnpitch;
+  const int64_t row = (int64_t{y} - charttop) / scale.rowheight;
+  if (column < 0 || column >= stationsperrow || row < 0)
+    return -1;
+  const int64_t position = row * stationsperrow + column;
+  return position < scale.stations ? static_cast<int32_t>(position) : -1;
+}
+
+stationcolumn detailslayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant)
+{
+  stationcolumn c;
+  c.position = position;
+  c.rowtop = detailstop;
+  c.baseline = detailsbaseline;
+  c.x0 = detailsx0;
+  stationlimits(x, scale, c);
+  if (!c.scaled)
+    return c;
+  c.peakheight = detailsbaseline - detailstop;
+  c.cycleheight = c.peakheight / c.maxpeak * c.maxcycle;
+  c.peaktop = detailstop;
+  stackwork(x, c);
+  if (variant >= 0)
+    stackvariant(x, c, variant, true);
+  return c;
+}
+
+int32_t segmentat(const stationcolumn& c, int32_t y)
+{
+  for (size_t j = 0; j < c.segments.size(); ++j)
+    if (c.segments[j].top < y && y < c.segments[j].bottom)
+      return static_cast<int32_t>(j);
+  return -1;
+}
+
+std::vector<stationslice> stationslices(mplbindi& x, uint16_t number, int32_t selected)
+{
+  const group& station = x.groups[number];
+  const uint16_t n = station.count;
+  std::vector<stationslice> slices(n);
+  if (n == 0)
+    return slices;
+  constexpr double area = detailsbaseline - detailstop;
+  std::vector<double> heights(n, area / n);
+  if (selected >= 0 && selected < n && n > 1) {
+    const uint16_t op = x.objects[station.first + selected];
+    const auto morelines = [](const precedence* lists, uint16_t o) {
+      const uint16_t count = lists != nullptr ? lists[o].count : 0;
+      return count > 0 ? (count - 1) / 7 : 0;
+    };
+    const double wanted = std::min(
+        area, 138.0 + 16.0 * (morelines(predlist, op) + morelines(succlist, op)) +
+                  16.0 * (mplbdata.variants->nvariants / 12) +
+                  (mplbdata.operations[op].filestation != nofilestation ? 16.0 : 0.0));
+    const double share = (area - wanted) / (n - 1);
+    if (!(wanted < share)) {
+      std::fill(heights.begin(), heights.end(), share);
+      heights[static_cast<size_t>(selected)] = wanted;
     }
   }
-  return c;
+  double bottom = detailsbaseline;
+  for (uint16_t j = 0; j < n; ++j) {
+    const double top = bottom - heights[j];
+    slices[j] = {pixel(top), heights[j]};
+    bottom = top;
+  }
+  return slices;
 }

@@ -95,4 +95,51 @@ chartscale chartscaleof(const mplbindi& x);
 /// with the stack of `variant` (-1 none).
 stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant);
 
+/// The display position of the station whose place in the chart holds the
+/// point (x, y): the column by the 50-pixel pitch from x = 15 and the row
+/// by the row height from y = 40, both counted toward zero, so that the
+/// title band belongs to the first row and the gap after a column to that
+/// column. -1 when the point is in no place of a station: without
+/// stations, a column before the first or after the sixteenth (a window
+/// wider than the chart), a row above the first, or past the last
+/// station.
+int32_t pickstation(const chartscale& scale, int32_t x, int32_t y);
+
+/// The station details (window 1, 400 x 600) show the column of one
+/// station enlarged: from x = 15, 100 pixels wide, its maximum peak the
+/// whole height from y = 40 to the baseline at y = 580, with the same
+/// stack of work as the main chart.
+inline constexpr int32_t detailswindowwidth = 400;
+inline constexpr int32_t detailswindowheight = 600;
+inline constexpr int32_t detailsx0 = 15;
+inline constexpr int32_t detailswidth = 100;
+inline constexpr int32_t detailstop = 40;
+inline constexpr int32_t detailsbaseline = 580;
+
+/// The enlarged column of the station at display position `position`
+/// (below `scale.stations`); with a variant (-1 none) its stack holds the
+/// variant's time of every operation, the line's cycle time for a fixed
+/// one. A station whose limits are not above 0 gets no bars.
+stationcolumn detailslayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant);
+
+/// The text area of the station details beside the column: one slice per
+/// operation of the station, stacked from the baseline upwards in stored
+/// order, 540 pixels in all.
+struct stationslice {
+  int32_t top = 0;
+  double height = 0.0;
+};
+
+/// The slices of group `group`'s operations: equal, or, when `selected`
+/// is the place of one of several operations in the group, that one as
+/// high as its text block needs (its predecessor and successor lines, its
+/// rows of variant squares, its station line; at most the whole area) and
+/// the others sharing the rest, unless the selected one would then be the
+/// smaller. None for an empty group.
+std::vector<stationslice> stationslices(mplbindi& x, uint16_t group, int32_t selected);
+
+/// The index into `c.segments` of the segment that holds the pixel row y
+/// strictly between its top and its bottom; -1 for none.
+int32_t segmentat(const stationcolumn& c, int32_t y);
+
 #endif

@@ -146,8 +146,6 @@ void mplbindi::showstatus(int32_t status) { individual::showstatus(status); }
 
 bool mplbindi::grshowwinsatstart() { return false; }
 
-int32_t mplbindi::grmousedn(int32_t, int32_t, int32_t) { return 0; }
-
 int32_t mplbindi::grmouseup(int32_t, int32_t, int32_t) { return 0; }
 
 bool mplbindi::Postprepare(instance* target)
@@ -180,10 +178,6 @@ int32_t mplbindi::calluserfunc()
   freemenu(menu);
   return 0;
 }
-
-bool mplbindi::grpopup(int32_t, int32_t, int32_t, char**) { return false; }
-
-int32_t mplbindi::grpopupoptcall(int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 void mplbindi::bindthreaddata(threaddatatype* record)
 {
@@ -221,8 +215,6 @@ bool mplbindi::maymergestations() { return true; }
 bool mplbindi::mayreplace(int32_t time) { return time < static_cast<int64_t>(mplbdata.cycletime); }
 
 bool mplbindi::precedesinslide(bool flag, int32_t a, int32_t b) { return flag ? a < b : b < a; }
-
-void mplbindi::stationdisp(int32_t, int32_t, int32_t) {}
 
 void mplbindi::orderstations()
 {

@@ -51,9 +51,10 @@ struct exchangerequest {
 /// `afterinject`, `Localimprovement`, `wsassign`; appended, in slot order:
 /// `opallowedonws`, `maymergestations`, `mayreplace`, `precedesinslide`,
 /// `findreplacement`, `stationdisp`, `orderstations`, `opvarianttime`,
-/// `drawstationload`. The main chart (`graphdisp`) and the load label
-/// (`drawstationload`) are drawn by engine/graphics; the station details,
-/// the popups and the mouse answer neutrally.
+/// `drawstationload`. The main chart (`graphdisp`), the load label
+/// (`drawstationload`), the station details (`stationdisp`), the popup
+/// menus (`grpopup`, `grpopupoptcall`) and the clicks (`grmousedn`) are
+/// drawn and answered by engine/graphics.
 ///
 /// Threads: every draw comes from the individual's random state, and the
 /// sliding search works in the arrays of the thread it is bound to.
@@ -65,7 +66,7 @@ public:
   double cycletimes[MAXNBWS] = {};         ///< per station number: its cycle time
   double peaklimits[MAXNBWS] = {};         ///< per station number: its peak limit
   double durations[MAXNBROBJ] = {};        ///< per solver operation: its duration
-  int16_t selectedstation = -1;            ///< station chosen in the chart
+  int16_t selectedstation = -1;            ///< display position of the station the details show; -1 none
   uint8_t restrictedpass = 0;              ///< up during local improvement, but for its last pass
   uint16_t currentstation = 0;             ///< group the sliding search works on
   slidetofrontarrays* slidearrays = nullptr; ///< the bound thread's arrays
@@ -103,6 +104,13 @@ public:
   int32_t graphdisp(int32_t index, int32_t flag) override;
   void showstatus(int32_t status) override;
   bool grshowwinsatstart() override;
+  /// A click on the charts of the solution that the main chart shows (the
+  /// call goes to it): in the main chart a station opens its details (the
+  /// point is kept in `chartclickx`, `chartclicky`) and the variant
+  /// buttons step the shown variant; in the details the variant buttons
+  /// likewise, and a segment of the column selects its operation, shown
+  /// in the precedence graph and, with its direct neighbours, in the main
+  /// chart (engine/graphics/chartmouse.cpp). 0.
   int32_t grmousedn(int32_t x, int32_t y, int32_t window) override;
   int32_t grmouseup(int32_t x, int32_t y, int32_t window) override;
   /// Writes the solution as a comma-separated line file (file version 3,
@@ -116,7 +124,12 @@ public:
   bool savesolution(std::FILE* file) override;
   /// The host menu "MPLB"; its first item logs the layer's information.
   int32_t calluserfunc() override;
+  /// The texts of the popup menu of window 0 (the main chart), 1 (the
+  /// station details) or 2 (the precedence graph), null-ended; none for
+  /// another window; true (engine/graphics/chartpopups.cpp).
   bool grpopup(int32_t x, int32_t y, int32_t window, char** items) override;
+  /// Carries out item `item` of the window's popup menu, opened at (x, y),
+  /// on the solution that the main chart shows; 0.
   int32_t grpopupoptcall(int32_t x, int32_t y, int32_t window, int32_t item) override;
   /// Writes the solution into the host's run-time line model (a
   /// `DataInOut`): its stations in line order, each with its run-time
@@ -151,7 +164,12 @@ public:
   /// Up to three operations of the current station to send to S for R
   /// (and X), ended by 0xFFFF, in the thread's arrays; null for none.
   virtual const uint16_t* findreplacement(const exchangerequest& request);
-  /// The station-details window; drawn by the chart windows.
+  /// Draws the station details (window 1) for the station of the main
+  /// chart under the point (x, y), with the text block of the operation at
+  /// place `selection` of the station enlarged (-1 none), then the
+  /// precedence graph with that station ringed; the solution that the
+  /// main chart shows draws them. A point on no station leaves window 1
+  /// empty and no station shown (engine/graphics/stationdetails.cpp).
   virtual void stationdisp(int32_t x, int32_t y, int32_t selection);
   /// Fills `stationorder` with the stations in an order along the line;
   /// stations that cannot be ordered follow in group order.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
 #include "engine/graphics/grprimitives.h"
@@ -123,6 +125,35 @@ TEST(GraphExports, ThePopupTableHoldsTwentyOneTextsAndItsChoiceIsGated)
     EXPECT_EQ(popup.chosen, 5);
     templateindi = product;
   }
+}
+
+// While a load or a search runs on the run thread, the clicks and the
+// popups, which read and draw the solutions it changes, are not served;
+// the other events still are.
+TEST(GraphExports, ClicksAndPopupsWaitForNoRun)
+{
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(smallline()));
+  instanceready = 1;
+  c.x().graphdisp(0, 0);
+  for (bool running : {true, false}) {
+    SCOPED_TRACE(running ? "running" : "idle");
+    std::optional<runscope> run;
+    if (running)
+      run.emplace();
+    c.windows.clear();
+    char* items[22] = {};
+    EXPECT_EQ(grpopup(3, 4, 0, items), running ? 0 : 1);
+    EXPECT_EQ(items[0] == nullptr, running);
+    grpopupoptcall(3, 4, 0, 0);
+    EXPECT_EQ(c.windows.requests(), running ? 0 : 1);
+    grmousedn(27, 100, 0);
+    EXPECT_EQ(c.window(1).calls().empty(), running);
+    c.windows.clear();
+    grmousewheel(5, 6, 1, 1);
+    EXPECT_EQ(c.windows.selections(), 1);
+  }
+  instanceready = 0;
 }
 
 TEST(GraphExports, SolutionsAreDrawnByIndexWhileNoStopIsAsked)

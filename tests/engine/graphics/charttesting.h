@@ -12,10 +12,11 @@
 
 /// The product started with a line built into its members, and the graph
 /// windows recorded. Graph requests are only counted (the fixture's host),
-/// so that a test draws when it means to.
+/// so that a test draws when it means to; with `answerrequests` they are
+/// drawn at once, as a host does on its window thread.
 class chartfixture {
 public:
-  explicit chartfixture(uint32_t popsize = 2) : f(1, popsize) {}
+  explicit chartfixture(uint32_t popsize = 2, bool answerrequests = false) : f(1, popsize), windows(answerrequests) {}
 
   /// Loads and builds the line; false, with the log in the failure, when
   /// either fails.
@@ -50,7 +51,7 @@ public:
   recordingdc& window(int n) { return windows.window(n); }
 
   tavufixture f;
-  recordingwindows windows{false};
+  recordingwindows windows;
 };
 
 /// n operations of time 4 to 7 on n stations, a chain of precedences.

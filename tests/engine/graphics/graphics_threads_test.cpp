@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -142,6 +143,77 @@ TEST(GraphicsThreads, ASearchWithWorkersDrawsOnTheWindowThreadOnly)
     freedata4ext(handle);
     std::free(result);
   }
+}
+
+// The graph windows' events arrive on the window thread while a search
+// with workers runs, as a host's event loop delivers them between the
+// run's drawing requests: the clicks and the popups wait for the run's
+// end, and nothing races with the search. After the run a click on a
+// station draws its details on the window thread.
+TEST(GraphicsThreads, EventsDuringASearchRaceWithNothing)
+{
+  tavufixture f(41, 16);
+  ASSERT_TRUE(f.started);
+  threadedhost h;
+  host = &h;
+  setselectgrdevice(onselect);
+  setgraphrequestfunc(onrequest);
+  setrepaintfunc(onrepaint);
+
+  std::string text = solvableline(9);
+  char* result = nullptr;
+  const intptr_t handle = setinstancememio(text.data(), &result);
+  ASSERT_NE(handle, 0) << everything(f.host);
+  setstep(12);
+  std::atomic<bool> running{true};
+  std::atomic<int> delivered{0};
+  std::thread events([&] {
+    while (running.load()) {
+      h.window.run([&] {
+        char* items[22] = {};
+        grmousedn(27, 100, 0);
+        grmousedn(60, 500, 1);
+        grpopup(27, 100, 0, items);
+        grpopupoptcall(27, 100, 0, 0);
+        grpopupoptcall(27, 100, 1, 0);
+        grmousewheel(27, 100, 0, 1);
+        grkeydn(11, 2, 27, 100, 0);
+        cmdgrkeydn(11, 2, 27, 100);
+        grmouseup(27, 100, 0);
+        grmouseok4drag(27, 100, 0);
+        grmousedrag(27, 100, 40, 120, 0);
+        grmousedrop(27, 100, 40, 120, 0);
+        grmousehint(27, 100, 0);
+        ++delivered;
+      });
+      std::this_thread::yield();
+    }
+  });
+  const int32_t reason = Optimize(handle, 0);
+  running = false;
+  events.join();
+  EXPECT_TRUE(reason == TAVU_STOP_GENSTEP || reason == TAVU_STOP_CONDITION) << reason << everything(f.host);
+  EXPECT_GT(delivered.load(), 0);
+
+  h.window.run([&] {
+    graphdisplayindi(0);
+    h.surfaces[1].clear();
+    grmousedn(27, 100, 0);
+  });
+  setselectgrdevice(nullptr);
+  setgraphrequestfunc(nullptr);
+  setrepaintfunc(nullptr);
+  h.window.run([] { pushgrenv(nullptr); });
+  host = nullptr;
+  bool titled = false;
+  for (const drawcall& call : h.surfaces[1].calls())
+    titled |= call.text.rfind("Ws 0: ", 0) == 0;
+  EXPECT_TRUE(titled);
+  for (const recordingdc& s : h.surfaces)
+    for (const drawcall& call : s.calls())
+      ASSERT_EQ(call.thread, h.window.id());
+  freedata4ext(handle);
+  std::free(result);
 }
 
 } // namespace

@@ -1,0 +1,397 @@
+// The station details (window 1) reached through the click export on
+// recording surfaces: the station under a click, its title, its slices
+// and text blocks, its segments picked by clicks, and the lines and
+// solutions that give the drawing nothing sensible to divide by.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/api/grcontext.h"
+#include "engine/api/runflags.h"
+#include "engine/api/tavumgga.h"
+#include "engine/graphics/chartlayout.h"
+#include "engine/graphics/grprimitives.h"
+#include "engine/linefile/linetables.h"
+#include "tests/engine/graphics/charttesting.h"
+
+namespace {
+
+// The main chart drawn and the events served, as after a load.
+void showchart(chartfixture& c)
+{
+  instanceready = 1;
+  c.x().graphdisp(0, 0);
+  c.windows.clear();
+}
+
+// The middle of the main-chart column of the station at display position k.
+struct point {
+  int32_t x, y;
+};
+point columnmiddle(tavuindi& x, uint16_t k)
+{
+  x.orderstations();
+  const stationcolumn col = columnlayout(x, chartscaleof(x), k, -1);
+  return {col.x0 + columnwidth / 2, (col.peaktop + col.baseline) / 2};
+}
+
+const group& stationat(tavuindi& x, uint16_t k) { return x.groups[x.stationorder[k]]; }
+
+// Every primitive of a recording inside a window of the given size, and no
+// text with a number that did not come out as one.
+void expectinside(const recordingdc& dc, int32_t width, int32_t height)
+{
+  for (const drawcall& d : dc.drawings()) {
+    EXPECT_TRUE(d.a >= 0 && d.a <= width && d.b >= 0 && d.b <= height) << d.what << " " << d.a << "," << d.b;
+    if (d.what == drawcall::line || d.what == drawcall::rect) {
+      EXPECT_TRUE(d.c >= 0 && d.c <= width && d.d >= 0 && d.d <= height) << d.what << " " << d.c << "," << d.d;
+    }
+    EXPECT_EQ(d.text.find("nan"), std::string::npos) << d.text;
+    EXPECT_EQ(d.text.find("inf"), std::string::npos) << d.text;
+  }
+}
+
+// The texts of a recording that start with `prefix`, each once (bold texts
+// are written twice).
+std::vector<drawcall> textsstarting(const recordingdc& dc, const std::string& prefix)
+{
+  std::vector<drawcall> found;
+  for (const drawcall& t : dc.of(drawcall::write))
+    if (t.text.rfind(prefix, 0) == 0 && (found.empty() || found.back().text != t.text || found.back().b != t.b))
+      found.push_back(t);
+  return found;
+}
+
+// A click in the middle of each station's column draws that station's
+// details: its number in the title, and one slice of 540 / n pixels per
+// operation, stacked from the baseline in the station's order, each opened
+// by the operation's first line.
+TEST(StationDetails, AClickOnAStationShowsItsDetails)
+{
+  std::mt19937 rng(20260412);
+  int shown = 0;
+  for (int round = 0; round < 6; ++round) {
+    const uint32_t seed = rng();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    chartfixture c(2, true);
+    std::string failure;
+    if (!c.trystart(solvableline(seed), failure))
+      continue;
+    tavuindi& x = c.x();
+    showchart(c);
+    for (uint16_t k = 0; k < x.k; ++k) {
+      SCOPED_TRACE("station " + std::to_string(k));
+      const point p = columnmiddle(x, k);
+      c.windows.clear();
+      EXPECT_EQ(grmousedn(p.x, p.y, 0), 0);
+      ++shown;
+      EXPECT_EQ(x.selectedstation, k);
+      EXPECT_EQ(c.inst().highlightedstation, k);
+      EXPECT_EQ(chartclickx.load(), p.x);
+      const recordingdc& w1 = c.window(1);
+      expectinside(w1, 400, 600);
+      const std::vector<drawcall> titles = textsstarting(w1, "Ws " + std::to_string(k) + ": ");
+      ASSERT_FALSE(titles.empty());
+      EXPECT_EQ(titles.front().text.substr(titles.front().text.rfind(", ") + 2),
+                std::to_string(stationat(x, k).count) + " Ops");
+
+      const group& station = stationat(x, k);
+      const std::vector<drawcall> blocks = textsstarting(w1, "Op ");
+      const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
+      const size_t drawnops = col.overflow ? col.segments.size() - 1 : station.count;
+      ASSERT_EQ(blocks.size(), drawnops);
+      for (size_t j = 0; j < drawnops; ++j) {
+        const uint16_t op = x.objects[station.first + j];
+        const int32_t slicetop = static_cast<int32_t>(580.0 - 540.0 * static_cast<double>(j + 1) / station.count);
+        EXPECT_EQ(blocks[j].b, slicetop + 2) << j;
+        EXPECT_EQ(blocks[j].text.rfind("Op " + std::to_string(mplbdata.operations[op].row) + " (", 0), 0u)
+            << blocks[j].text;
+        EXPECT_NE(blocks[j].text.find("[" + std::to_string(op) + "]"), std::string::npos) << blocks[j].text;
+      }
+      EXPECT_EQ(c.windows.repaints(1), 1);
+      EXPECT_FALSE(c.window(2).drawings().empty()) << "the precedence graph follows";
+      EXPECT_EQ(c.windows.current(), 0);
+    }
+  }
+  EXPECT_GE(shown, 12);
+  instanceready = 0;
+}
+
+// The pixel rows of the segments drawn in the details' column, read from
+// the recording: each segment is closed at its top by a black line across
+// the column, from the lowest up.
+std::vector<int32_t> drawnsegmenttops(const recordingdc& dc)
+{
+  std::vector<int32_t> tops;
+  for (const drawcall& l : dc.of(drawcall::line))
+    if (l.pencolour == 0x000000 && l.a == 15 && l.c == 115 && l.b == l.d && l.b >= 40 && l.b <= 580)
+      tops.push_back(l.b);
+  return tops;
+}
+
+// On seeded solutions, a click in the middle of every segment that the
+// details drew selects the operation drawn there: the instance shows it,
+// the main chart highlights exactly the rectangle it drew for it, and the
+// precedence graph rings it in red.
+TEST(StationDetails, AClickOnASegmentSelectsTheOperationDrawnThere)
+{
+  std::mt19937 rng(20260413);
+  int picked = 0;
+  for (int round = 0; round < 8; ++round) {
+    const uint32_t seed = rng();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    chartfixture c(2, true);
+    std::string failure;
+    if (!c.trystart(solvableline(seed), failure))
+      continue;
+    tavuindi& x = c.x();
+    showchart(c);
+    for (uint16_t k = 0; k < x.k; ++k) {
+      SCOPED_TRACE("station " + std::to_string(k));
+      const point p = columnmiddle(x, k);
+      c.windows.clear();
+      grmousedn(p.x, p.y, 0);
+      const std::vector<int32_t> tops = drawnsegmenttops(c.window(1));
+      const group& station = stationat(x, k);
+      const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
+      ASSERT_EQ(tops.size(), col.overflow ? col.segments.size() - 1 : col.segments.size());
+      for (size_t j = 0; j < tops.size(); ++j) {
+        const int32_t bottom = j == 0 ? 580 : tops[j - 1];
+        if (bottom - tops[j] < 2)
+          continue;
+        const uint16_t op = x.objects[station.first + j];
+        const int32_t y = col.segments[j].top + (col.segments[j].bottom - col.segments[j].top) / 2;
+        ASSERT_TRUE(y > tops[j] && y < bottom) << "the layout's middle lies in the drawn segment";
+        c.windows.clear();
+        EXPECT_EQ(grmousedn(60, y, 1), 0);
+        ++picked;
+        EXPECT_EQ(c.inst().shownoperation, op) << j;
+
+        // Window 0: the highlight covers the rectangle the chart drew for
+        // the operation, found by its closing line at the top.
+        const recordingdc& w0 = c.window(0);
+        const stationcolumn main = columnlayout(x, chartscaleof(x), k, -1);
+        const std::vector<drawcall> marks = rectswith(w0, 0x202020, 0x00DFFF, 0);
+        ASSERT_EQ(marks.size(), 1u);
+        bool drawn = false;
+        for (const drawcall& d : w0.of(drawcall::rect))
+          drawn |= d.a == marks[0].a && d.b == marks[0].b && d.d == marks[0].d && d.pencolour != 0x202020;
+        EXPECT_TRUE(drawn) << "the highlight is a drawn segment";
+        EXPECT_EQ(marks[0].a, main.x0);
+        EXPECT_EQ(marks[0].c, main.x0 + 25);
+        bool closed = false;
+        for (const drawcall& l : w0.of(drawcall::line))
+          closed |= l.pencolour == 0x000000 && l.a == main.x0 && l.c == main.x0 + 25 && l.b == marks[0].b;
+        EXPECT_TRUE(closed || marks[0].b == main.segments.back().top) << "its top is closed as drawn";
+
+        // Window 2: red rings around the operation's node.
+        const orgoptype& row = orgfile->ops[mplbdata.operations[op].row];
+        const int32_t cx = static_cast<int32_t>(row.drawx + 7.0f), cy = static_cast<int32_t>(row.drawy + 3.0f);
+        bool ringed = false;
+        for (const drawcall& e : c.window(2).of(drawcall::ellipse))
+          ringed |= e.pencolour == 0x00007F && e.a == cx - 20 && e.b == cy - 20 && e.c == cx + 20 && e.d == cy + 20;
+        EXPECT_TRUE(ringed);
+
+        // Window 1 marks the segment and enlarges nothing it cannot hold.
+        const std::vector<drawcall> marked = rectswith(c.window(1), 0x202020, 0x00DFFF, 0);
+        ASSERT_EQ(marked.size(), 1u);
+        EXPECT_EQ(marked[0].b, tops[j]);
+        EXPECT_EQ(marked[0].d, bottom);
+        expectinside(c.window(1), 400, 600);
+      }
+    }
+  }
+  EXPECT_GE(picked, 20);
+  instanceready = 0;
+}
+
+TEST(StationDetails, AClickInTheColumnOnNoSegmentDoesNothing)
+{
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(chainline(3)));
+  tavuindi& x = c.x();
+  showchart(c);
+  const point p = columnmiddle(x, 0);
+  grmousedn(p.x, p.y, 0);
+  const std::vector<int32_t> tops = drawnsegmenttops(c.window(1));
+  ASSERT_FALSE(tops.empty());
+  c.windows.clear();
+  for (const point q : {point{60, tops.back() - 3}, point{60, tops.back()}, point{10, 579}, point{115, 579}}) {
+    grmousedn(q.x, q.y, 1);
+    EXPECT_EQ(c.inst().shownoperation, -1) << q.x << "," << q.y;
+  }
+  EXPECT_TRUE(c.window(0).calls().empty());
+  instanceready = 0;
+}
+
+// Points of the main chart that lie in no station's place pick none: the
+// details are an empty background and no station is shown.
+TEST(StationDetails, PointsOnNoStationShowNone)
+{
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(chainline(20)));
+  tavuindi& x = c.x();
+  ASSERT_EQ(x.k, 20);
+  showchart(c);
+  const point row0 = columnmiddle(x, 0), last = columnmiddle(x, 19);
+  struct {
+    const char* name;
+    point at;
+  } cases[] = {
+      // On a window wider than the chart, the place after the sixteenth
+      // column is no station of the next row.
+      {"a seventeenth column", {15 + 50 * 16 + 12, row0.y}},
+      {"far right", {1500, last.y}},
+      {"after the last station", {15 + 50 * 4 + 12, last.y}},
+      {"below the last row", {row0.x, 400 + 190}},
+      {"a column before the first", {-40, last.y}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    x.selectedstation = 3;
+    c.windows.clear();
+    grmousedn(k.at.x, k.at.y, 0);
+    EXPECT_EQ(x.selectedstation, -1);
+    EXPECT_EQ(c.window(1).drawings().size(), 1u);
+    EXPECT_EQ(c.windows.repaints(1), 1);
+  }
+  // The title band outside the buttons belongs to the first row.
+  grmousedn(row0.x, 2, 0);
+  EXPECT_EQ(x.selectedstation, 0);
+  instanceready = 0;
+}
+
+// A solution without stations has no rows to divide the chart into: a
+// click there shows no station.
+TEST(StationDetails, ASolutionWithoutStationsPicksNone)
+{
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(chainline(3)));
+  tavuindi& x = c.x();
+  showchart(c);
+  x.clearindi();
+  x.initialised = 1;
+  x.selectedstation = 0;
+  grmousedn(30, 100, 0);
+  EXPECT_EQ(x.selectedstation, -1);
+  EXPECT_EQ(c.window(1).drawings().size(), 1u);
+  instanceready = 0;
+}
+
+// Lines and solutions the details must survive: no peak at all, a shown
+// variant the line does not have, a station emptied of its operations, a
+// time of -1, and an operation with more predecessors than its slice has
+// lines for.
+TEST(StationDetails, DegenerateStationsDrawInsideTheWindow)
+{
+  {
+    SCOPED_TRACE("no limits in the tables");
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(chainline(3)));
+    showchart(c);
+    std::fill(std::begin(c.x().peaklimits), std::end(c.x().peaklimits), 0.0);
+    const point p{27, 100};
+    grmousedn(p.x, p.y, 0);
+    EXPECT_EQ(c.x().selectedstation, 0);
+    expectinside(c.window(1), 400, 600);
+    EXPECT_TRUE(rectswith(c.window(1), 0x0000FF, 0xB0B0FF, 5).empty()) << "no column without limits";
+    EXPECT_EQ(textsstarting(c.window(1), "Op ").size(), stationat(c.x(), 0).count);
+  }
+  {
+    SCOPED_TRACE("a variant the line does not have");
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(variantline()));
+    showchart(c);
+    const point p = columnmiddle(c.x(), 0);
+    c.inst().shownvariant = 5;
+    grmousedn(p.x, p.y, 0);
+    expectinside(c.window(1), 400, 600);
+    EXPECT_EQ(textsstarting(c.window(1), "All models (average)").size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a station emptied of its operations");
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(chainline(3)));
+    showchart(c);
+    const point p = columnmiddle(c.x(), 1);
+    group& station = c.x().groups[c.x().stationorder[1]];
+    const uint16_t count = station.count;
+    station.count = 0;
+    grmousedn(p.x, p.y, 0);
+    station.count = count;
+    expectinside(c.window(1), 400, 600);
+    EXPECT_TRUE(textsstarting(c.window(1), "Op ").empty());
+    EXPECT_FALSE(textsstarting(c.window(1), "Ws 1: ").empty());
+  }
+  {
+    SCOPED_TRACE("a time of -1");
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(chainline(1)));
+    showchart(c);
+    const uint16_t op = c.x().objects[stationat(c.x(), 0).first];
+    mplbdata.operations[op].times[0] = -1;
+    grmousedn(27, 100, 0);
+    expectinside(c.window(1), 400, 600);
+    // The time's value sits in its box, unshifted.
+    bool written = false;
+    for (const drawcall& t : c.window(1).of(drawcall::write))
+      written |= t.text == "-1" && t.a == 15 + 100 + 140;
+    EXPECT_TRUE(written);
+  }
+  instanceready = 0;
+}
+
+// An operation preceded by 39 others, on a station with many operations:
+// its predecessor numbers stop where its slice ends.
+TEST(StationDetails, ALongPredecessorListStaysInItsSlice)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t60\nPreferredMP\t70\nAverageOptimization\t0\n";
+  for (int o = 0; o < 40; ++o)
+    line.addop("Op" + std::to_string(o), 4 + o % 4);
+  for (int o = 0; o < 39; ++o)
+    line.before(o, 39);
+  for (int s = 0; s < 4; ++s)
+    line.addstation(60, 70);
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(line));
+  tavuindi& x = c.x();
+  showchart(c);
+  ASSERT_EQ(predlist[39].count, 39);
+  x.orderstations();
+  int32_t position = -1;
+  for (uint16_t k = 0; k < x.k; ++k)
+    for (uint16_t j = 0; j < stationat(x, k).count; ++j)
+      if (x.objects[stationat(x, k).first + j] == 39)
+        position = k;
+  ASSERT_GE(position, 0);
+  const group& station = stationat(x, static_cast<uint16_t>(position));
+  ASSERT_GE(station.count, 5) << "small slices";
+  const point p = columnmiddle(x, static_cast<uint16_t>(position));
+  grmousedn(p.x, p.y, 0);
+  expectinside(c.window(1), 400, 600);
+
+  // Every text right of the column lies in the slice its block opened.
+  const double slice = 540.0 / station.count;
+  std::vector<int32_t> tops;
+  for (uint16_t j = 0; j < station.count; ++j)
+    tops.push_back(static_cast<int32_t>(580.0 - slice * (j + 1)));
+  int numbers = 0;
+  for (const drawcall& t : c.window(1).of(drawcall::write)) {
+    if (t.a < 185 || t.b < 40)
+      continue;
+    const auto top = std::find_if(tops.begin(), tops.end(), [&](int32_t s) { return s <= t.b; });
+    ASSERT_NE(top, tops.end()) << t.text;
+    const int32_t end = top == tops.begin() ? 580 : *(top - 1);
+    EXPECT_LE(t.b + 16, end) << t.text << " at " << t.b;
+    numbers += t.a == 235;
+  }
+  EXPECT_GT(numbers, 0);
+  instanceready = 0;
+}
+
+} // namespace

@@ -6,7 +6,9 @@
 // close), and the scripted answer to the close question brings the result
 // text back. The result is checked against the line as this test reads it.
 // Afterwards no thread of the library is left and the library unloads; then
-// it all runs again in the same process.
+// it all runs again in the same process. The threads Qt keeps for the whole
+// process once it has started them (qtprocessthread) are not the library's
+// and are not counted.
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -35,7 +37,7 @@ namespace {
 
 // The engine's generation callback, on the run thread: asks the search to
 // stop once it has made `stopgeneration` generations, and notes how many
-// threads the process had then.
+// threads besides Qt's process-wide ones the process had then.
 std::atomic<int32_t> stopgeneration{0};
 std::atomic<int> threadsatstop{0}; // 0 until the stop was asked for
 uint8_t (*stopsearch)() = nullptr;
@@ -43,7 +45,7 @@ uint8_t (*stopsearch)() = nullptr;
 void ongeneration(uint8_t, int32_t generation, int32_t)
 {
   int none = 0;
-  if (generation >= stopgeneration.load() && threadsatstop.compare_exchange_strong(none, threadcount()))
+  if (generation >= stopgeneration.load() && threadsatstop.compare_exchange_strong(none, threadcountbesidesqt()))
     stopsearch();
 }
 
@@ -76,7 +78,7 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
   const ExampleLine example = readexample(readall(KV_SOURCE_DIR "/examples/mixedline.tsv"));
   ASSERT_EQ(example.l.n, 40);
   writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
-  const int threadsatstart = threadcount();
+  const int threadsatstart = threadcountbesidesqt();
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
@@ -91,7 +93,7 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
       // The run started on load and its search goes on by itself; End is a
       // stop (asked for by the generation callback), the run thread's end,
       // then the main window's close.
-      ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcount() < threadsatstop.load(); }));
+      ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcountbesidesqt() < threadsatstop.load(); }));
       const bool picture = pass == 0;
       ASSERT_TRUE(onwindowthread([picture] {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -130,7 +132,7 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
     std::remove(transcript_.c_str());
     lib.unload();
-    EXPECT_EQ(threadcount(), threadsatstart) << "a thread of the library is left";
+    EXPECT_EQ(threadcountbesidesqt(), threadsatstart) << "a thread of the library is left: " << threadnames();
   }
 }
 
@@ -138,7 +140,7 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
 {
   // The planner is told why.
   writescript("warning | ok | The procedure failed.\\r\\rNo or ill-formed operations in file.\n");
-  const int threadsatstart = threadcount();
+  const int threadsatstart = threadcountbesidesqt();
   Libraries lib;
   ASSERT_TRUE(lib.load());
   EXPECT_EQ(runbridge(lib, "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", [] {}), "");
@@ -151,7 +153,7 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.jlibmain(text, &result);
   EXPECT_EQ(result, kept);
   lib.unload();
-  EXPECT_EQ(threadcount(), threadsatstart);
+  EXPECT_EQ(threadcountbesidesqt(), threadsatstart) << "a thread of the library is left: " << threadnames();
 }
 
 } // namespace

@@ -7,8 +7,19 @@
 # rather than when its load calls for them, so that a case that counts the
 # threads of the process sees only the libraries' threads come and go.
 #
+# With XCB the case's windows show on the X server that the test command
+# started and named in KV_XCB_DISPLAY, which becomes the display of the
+# virtual machine; without one the case is skipped, saying so.
+#
 #   cmake -DJAVA=... -DCLASSPATH=... -DLIBRARY_PATH=... -DMAIN=... [-DCASE=...]
-#         [-DARG=...] [-DSTDOUT_MATCHES=regex] [-DSTDERR_MATCHES=regex] -P runjvm.cmake
+#         [-DARG=...] [-DSTDOUT_MATCHES=regex] [-DSTDERR_MATCHES=regex] [-DXCB=ON] -P runjvm.cmake
+if(XCB)
+  if("$ENV{KV_XCB_DISPLAY}" STREQUAL "")
+    message("SKIPPED: no X server for the xcb platform: KV_XCB_DISPLAY names none")
+    return()
+  endif()
+  set(ENV{DISPLAY} "$ENV{KV_XCB_DISPLAY}")
+endif()
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -XX:-UseDynamicNumberOfCompilerThreads -XX:-UseDynamicNumberOfGCThreads
           -Djava.awt.headless=true -Djava.library.path=${LIBRARY_PATH} -cp ${CLASSPATH} ${MAIN} ${CASE} ${ARG}

@@ -60,7 +60,9 @@ protected:
 
   void SetUp() override
   {
-    script_ = std::string(KV_BINARY_DIR) + "/mainroad-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (const std::string missing = choosedisplay(); !missing.empty())
+      GTEST_SKIP() << missing;
+    script_ = roadfile(std::string("mainroad-") + testing::UnitTest::GetInstance()->current_test_info()->name(), "");
     transcript_ = script_ + ".transcript";
     std::remove(transcript_.c_str());
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
@@ -94,12 +96,12 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
       // stop (asked for by the generation callback), the run thread's end,
       // then the main window's close.
       ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcountbesidesqt() < threadsatstop.load(); }));
-      const bool picture = pass == 0;
+      const std::string picture = pass == 0 ? roadfile("mainwindow", ".png") : "";
       ASSERT_TRUE(onwindowthread([picture] {
         for (QWidget* widget : QApplication::topLevelWidgets())
           if (auto* main = qobject_cast<QMainWindow*>(widget)) {
-            if (picture)
-              main->grab().save(KV_BINARY_DIR "/mainwindow.png");
+            if (!picture.empty())
+              main->grab().save(QString::fromStdString(picture));
             main->close();
           }
       }));

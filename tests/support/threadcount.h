@@ -2,10 +2,15 @@
 #define KV_TESTS_SUPPORT_THREADCOUNT_H
 
 #include <dirent.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include "tests/support/waitfor.h"
 
 /// Hands the name (/proc/self/task/*/comm) of every thread of this process
 /// to `each`; false when the list cannot be read. A thread that ends while
@@ -77,6 +82,20 @@ inline bool qtprocessthread(const std::string& name)
 inline int threadcountbesidesqt()
 {
   return countthreads([](const std::string& found) { return !qtprocessthread(found); });
+}
+
+/// Starts a thread of its own, joins it and waits until the kernel no longer
+/// lists it; false when it stays listed. A sanitizer starts its helper
+/// threads with a process's first thread, so that a count taken afterwards
+/// is not changed by them; and the join returns once the thread has ended,
+/// but /proc/self/task may list it a moment longer, so that a count taken at
+/// once could be one too high.
+inline bool passathread()
+{
+  std::atomic<pid_t> id{0};
+  std::thread([&id] { id = gettid(); }).join();
+  const std::string task = "/proc/self/task/" + std::to_string(id.load());
+  return waitfor([&task] { return access(task.c_str(), F_OK) != 0; });
 }
 
 #endif

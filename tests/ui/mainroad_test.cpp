@@ -25,7 +25,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/threadcount.h"
@@ -51,12 +50,7 @@ void ongeneration(uint8_t, int32_t generation, int32_t)
 
 class MainRoad : public testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    // A first thread of our own lets a sanitizer start its helper threads
-    // before the count is taken.
-    std::thread([] {}).join();
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(passathread()); }
 
   void SetUp() override
   {
@@ -134,7 +128,9 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
     std::remove(transcript_.c_str());
     lib.unload();
-    EXPECT_EQ(threadcountbesidesqt(), threadsatstart) << "a thread of the library is left: " << threadnames();
+    // A joined thread may stay listed a moment after its join.
+    EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
+        << "a thread of the library is left: " << threadnames();
   }
 }
 
@@ -155,7 +151,8 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.jlibmain(text, &result);
   EXPECT_EQ(result, kept);
   lib.unload();
-  EXPECT_EQ(threadcountbesidesqt(), threadsatstart) << "a thread of the library is left: " << threadnames();
+  EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
+      << "a thread of the library is left: " << threadnames();
 }
 
 } // namespace

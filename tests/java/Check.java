@@ -2,6 +2,8 @@ import java.io.File;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Objects;
 
 /** The checks of the Java test cases: a failed check throws, and the case's main exits 1. */
@@ -23,10 +25,37 @@ final class Check {
         return Files.readAllLines(Path.of("/proc/self/maps")).stream().anyMatch(line -> line.endsWith("/" + file));
     }
 
-    /** The number of threads of the process. */
+    /**
+     * The names of the threads of the process (/proc/self/task/N/comm) besides the one Qt keeps
+     * for the process once it has started it: the thread of its D-Bus connection manager, named
+     * "QDBusConnection", which on a real X server the platform theme starts when a main window
+     * makes its menu bar, and which outlives every unload of the user-interface library
+     * (tests/support/threadcount.h has the same rule). The threads of the libraries carry the
+     * names of the Java threads that start them. A thread that ends while the list is read comes
+     * with an empty name; null when the list cannot be read.
+     */
+    static List<String> threadNames() {
+        File[] tasks = new File("/proc/self/task").listFiles();
+        if (tasks == null)
+            return null;
+        List<String> names = new ArrayList<>();
+        for (File task : tasks) {
+            String name;
+            try {
+                name = Files.readString(task.toPath().resolve("comm")).strip();
+            } catch (IOException ended) {
+                name = "";
+            }
+            if (!name.equals("QDBusConnection"))
+                names.add(name);
+        }
+        return names;
+    }
+
+    /** The number of threads of the process as {@link #threadNames} has them; -1 when unreadable. */
     static int threads() {
-        String[] tasks = new File("/proc/self/task").list();
-        return tasks == null ? -1 : tasks.length;
+        List<String> names = threadNames();
+        return names == null ? -1 : names.size();
     }
 
     /**
@@ -37,7 +66,7 @@ final class Check {
         long deadline = System.nanoTime() + 30_000_000_000L;
         while (threads() > start && System.nanoTime() < deadline)
             Thread.sleep(10);
-        that(threads() <= start, "thread count back at " + start + ", now " + threads());
+        that(threads() <= start, "thread count back at " + start + ", now " + threads() + ": " + threadNames());
     }
 
     /** Runs one case; any failure ends the virtual machine with exit code 1. */

@@ -103,8 +103,9 @@ class ControlRoad : public testing::Test {
 protected:
   void SetUp() override
   {
-    script_ = std::string(KV_BINARY_DIR) + "/controlroad-" +
-              testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (const std::string missing = choosedisplay(); !missing.empty())
+      GTEST_SKIP() << missing;
+    script_ = roadfile(std::string("controlroad-") + testing::UnitTest::GetInstance()->current_test_info()->name(), "");
     std::remove((script_ + ".transcript").c_str());
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
     setenv("KV_PROMPT_TRANSCRIPT", (script_ + ".transcript").c_str(), 1);
@@ -115,6 +116,8 @@ protected:
   }
   void TearDown() override
   {
+    if (IsSkipped())
+      return;
     const std::string said = readall(script_ + ".transcript");
     EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
     lib.unload();
@@ -227,7 +230,7 @@ TEST_F(ControlRoad, EndHandsBackTheLineTheChartsShowed)
   EXPECT_EQ(failures, 0) << result;
   checkchart(example, stationsof(example, result), chart);
   checkgraph(line, example, graph);
-  chart.save(KV_BINARY_DIR "/controlroad-window0.png");
+  chart.save(QString::fromStdString(roadfile("controlroad-window0", ".png")));
 }
 
 TEST_F(ControlRoad, EndAnsweredNoGoesOnWithTheSearch)

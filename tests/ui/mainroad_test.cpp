@@ -6,7 +6,9 @@
 // close), and the scripted answer to the close question brings the result
 // text back. The result is checked against the line as this test reads it.
 // Afterwards no thread of the library is left and the library unloads; then
-// it all runs again in the same process.
+// it all runs again in the same process. The threads Qt keeps for the whole
+// process once it has started them (qtprocessthread) are not the library's
+// and are not counted.
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/threadcount.h"
@@ -35,7 +36,7 @@ namespace {
 
 // The engine's generation callback, on the run thread: asks the search to
 // stop once it has made `stopgeneration` generations, and notes how many
-// threads the process had then.
+// threads besides Qt's process-wide ones the process had then.
 std::atomic<int32_t> stopgeneration{0};
 std::atomic<int> threadsatstop{0}; // 0 until the stop was asked for
 uint8_t (*stopsearch)() = nullptr;
@@ -43,22 +44,19 @@ uint8_t (*stopsearch)() = nullptr;
 void ongeneration(uint8_t, int32_t generation, int32_t)
 {
   int none = 0;
-  if (generation >= stopgeneration.load() && threadsatstop.compare_exchange_strong(none, threadcount()))
+  if (generation >= stopgeneration.load() && threadsatstop.compare_exchange_strong(none, threadcountbesidesqt()))
     stopsearch();
 }
 
 class MainRoad : public testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    // A first thread of our own lets a sanitizer start its helper threads
-    // before the count is taken.
-    std::thread([] {}).join();
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(passathread()); }
 
   void SetUp() override
   {
-    script_ = std::string(KV_BINARY_DIR) + "/mainroad-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (const std::string missing = choosedisplay(); !missing.empty())
+      GTEST_SKIP() << missing;
+    script_ = roadfile(std::string("mainroad-") + testing::UnitTest::GetInstance()->current_test_info()->name(), "");
     transcript_ = script_ + ".transcript";
     std::remove(transcript_.c_str());
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
@@ -76,7 +74,7 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
   const ExampleLine example = readexample(readall(KV_SOURCE_DIR "/examples/mixedline.tsv"));
   ASSERT_EQ(example.l.n, 40);
   writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
-  const int threadsatstart = threadcount();
+  const int threadsatstart = threadcountbesidesqt();
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
@@ -91,13 +89,13 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
       // The run started on load and its search goes on by itself; End is a
       // stop (asked for by the generation callback), the run thread's end,
       // then the main window's close.
-      ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcount() < threadsatstop.load(); }));
-      const bool picture = pass == 0;
+      ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcountbesidesqt() < threadsatstop.load(); }));
+      const std::string picture = pass == 0 ? roadfile("mainwindow", ".png") : "";
       ASSERT_TRUE(onwindowthread([picture] {
         for (QWidget* widget : QApplication::topLevelWidgets())
           if (auto* main = qobject_cast<QMainWindow*>(widget)) {
-            if (picture)
-              main->grab().save(KV_BINARY_DIR "/mainwindow.png");
+            if (!picture.empty())
+              main->grab().save(QString::fromStdString(picture));
             main->close();
           }
       }));
@@ -130,7 +128,9 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
     std::remove(transcript_.c_str());
     lib.unload();
-    EXPECT_EQ(threadcount(), threadsatstart) << "a thread of the library is left";
+    // A joined thread may stay listed a moment after its join.
+    EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
+        << "a thread of the library is left: " << threadnames();
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
 {
   // The planner is told why.
   writescript("warning | ok | The procedure failed.\\r\\rNo or ill-formed operations in file.\n");
-  const int threadsatstart = threadcount();
+  const int threadsatstart = threadcountbesidesqt();
   Libraries lib;
   ASSERT_TRUE(lib.load());
   EXPECT_EQ(runbridge(lib, "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", [] {}), "");
@@ -151,7 +151,8 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.jlibmain(text, &result);
   EXPECT_EQ(result, kept);
   lib.unload();
-  EXPECT_EQ(threadcount(), threadsatstart);
+  EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
+      << "a thread of the library is left: " << threadnames();
 }
 
 } // namespace

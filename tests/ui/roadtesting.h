@@ -119,6 +119,33 @@ inline std::vector<int> stationsof(const ExampleLine& e, const std::string& resu
   return station;
 }
 
+// Where the road's windows show: on Qt's offscreen platform, or on a real X
+// server (QT_QPA_PLATFORM=xcb), then only on the one that the test command
+// started for the tests and named in KV_XCB_DISPLAY (scripts/test-all),
+// which becomes the process's display; never on the display of whoever
+// runs the tests. Answers why the road cannot be taken here, or "" when it
+// can.
+inline std::string choosedisplay()
+{
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform == nullptr || std::string(platform) != "xcb")
+    return "";
+  const char* display = std::getenv("KV_XCB_DISPLAY");
+  if (display == nullptr || *display == '\0')
+    return "no X server for the xcb platform: KV_XCB_DISPLAY names none";
+  setenv("DISPLAY", display, 1);
+  return "";
+}
+
+// A file of the test's own in the build folder: `stem`, the platform the
+// windows show on, `suffix`. The runs of one case on the two platforms,
+// which ctest may run side by side, keep to their own files.
+inline std::string roadfile(const std::string& stem, const std::string& suffix)
+{
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return std::string(KV_BINARY_DIR) + "/" + stem + "-" + (platform != nullptr ? platform : "default") + suffix;
+}
+
 // The exports of the two libraries the road uses, found by name.
 struct Libraries {
   void* ui = nullptr;

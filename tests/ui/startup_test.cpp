@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/api/tavumgga.h"
@@ -166,9 +165,7 @@ TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)
 
 TEST_F(StartUp, ALoadAndAPopulationLoadStartOneRunThread)
 {
-  // A first thread of our own lets a sanitizer start its helper threads
-  // before the count is taken.
-  std::thread([] {}).join();
+  ASSERT_TRUE(passathread());
   const int before = threadcount();
   // The first run thread waits for the window thread's loop, so it is still
   // there when "-P" asks for a second one.

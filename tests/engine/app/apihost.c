@@ -74,17 +74,7 @@ static int once(void)
     deleteapplication_fn();
     CHECK(softwarename_fn() == NULL);
   }
-  dlclose(library);
-  /* Unloaded for real: no copy stays behind to carry state into the next load. */
-  void* stays = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(stays == NULL);
-  if (stays != NULL)
-    dlclose(stays);
-  /* Nor does the platform library the engine brought along. */
-  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(platform == NULL);
-  if (platform != NULL)
-    dlclose(platform);
+  closeengine(library);
   return 1;
 }
 

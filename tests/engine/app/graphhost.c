@@ -318,21 +318,6 @@ static int loadengine(void)
   return 1;
 }
 
-/* Unloads the library; neither it nor the platform library it brought
-** along may stay loaded, though the thread that drew lives on. */
-static void unloadengine(void)
-{
-  dlclose(e.library);
-  void* stays = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(stays == NULL);
-  if (stays != NULL)
-    dlclose(stays);
-  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(platform == NULL);
-  if (platform != NULL)
-    dlclose(platform);
-}
-
 /* Three lines searched and drawn on this thread, each between its own
 ** start-up and clean-up. */
 static void drawlines(void)
@@ -394,7 +379,9 @@ int main(void)
     if (!loadengine())
       return 1;
     drawlines();
-    unloadengine();
+    /* Neither the engine nor its platform library stays loaded, though
+    ** the thread that drew lives on. */
+    closeengine(e.library);
   }
   for (int w = 0; w < windowcount; ++w)
     free(windows[w].calls);

@@ -61,21 +61,6 @@ static int loadengine(struct engine* e)
   return found;
 }
 
-static void unloadengine(struct engine* e)
-{
-  dlclose(e->library);
-  /* Unloaded for real: the next load starts from a fresh library. */
-  void* stays = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(stays == NULL);
-  if (stays != NULL)
-    dlclose(stays);
-  /* The platform library came with the engine and goes with it. */
-  void* platform = dlopen(KV_PLATFORM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(platform == NULL);
-  if (platform != NULL)
-    dlclose(platform);
-}
-
 /* Threads of this process. */
 static int threadcount(void)
 {
@@ -281,7 +266,7 @@ int main(int argc, char** argv)
       CHECK(pthread_create(&thread, NULL, runthread, &e) == 0);
       pthread_join(thread, NULL);
     }
-    unloadengine(&e);
+    closeengine(e.library);
   }
   CHECK(threadcount() == threadsatstart);
   return failures == 0 ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "engine/linefile/linetables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -75,6 +76,7 @@ void tavuindi::copydata(individual* source)
     std::copy_n(from->oporder.begin(), std::min(oporder.size(), from->oporder.size()), oporder.begin());
     std::copy_n(from->stationdata.stationmasks, MAXNBWS, stationdata.stationmasks);
     meanratio = from->meanratio;
+    hardplaced = from->hardplaced;
   }
   mplbindi::copydata(source);
 }
@@ -119,6 +121,14 @@ bool tavuindi::initialize(int32_t member)
     return false;
   const uint16_t W = nbrws;
 
+  // A line whose hard rules no assignment meets has no member; the first
+  // one says why.
+  if (!linebreach.empty()) {
+    if (member == 0)
+      showmsg(-1, "%s", linebreach.c_str());
+    return false;
+  }
+
   // A received solution, kept as the line asks.
   bool received = false;
   for (uint16_t op = 0; op < n && op < mplbdata.operations.size() && !received; ++op)
@@ -151,7 +161,8 @@ bool tavuindi::initialize(int32_t member)
     work->clearindi();
   auto stationsof = [this] { return phantom().count == 0 ? k : static_cast<uint16_t>(0); };
   uint16_t best = 0;
-  for (uint32_t attempt = 0; attempt < initattempts; ++attempt) {
+  const uint32_t attempts = member < 0 && hardplaced != 0 ? 0 : initattempts;
+  for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
     if (abortraised())
       return false;
     reinsert();
@@ -169,10 +180,17 @@ bool tavuindi::initialize(int32_t member)
   if (abortraised())
     return false;
 
-  // The best attempt, improved locally and kept as it was when that loses
-  // stations; with no station at all, a mutated copy of a random member.
+  // The best attempt; when no placement gave stations, a placement by the
+  // line's hard rules alone. Then the local improvement, undone when it
+  // loses stations; with no station at all, a mutated copy of a random
+  // member.
   if (stationsof() < best && work != nullptr)
     copygrouping(work);
+  hardplaced = 0;
+  if (stationsof() == 0) {
+    clearindi();
+    hardplaced = placebyhardrules() ? 1 : 0;
+  }
   if (stationsof() > 0) {
     if (work != nullptr)
       work->copygrouping(this);

@@ -26,6 +26,7 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/product/enginepertsink.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
 #include "engine/product/solutionwriters.h"
@@ -128,6 +129,8 @@ uint32_t tavuinstance::groupestimate()
 void tavuinstance::clearinstance()
 {
   freetavutables();
+  linebounds = hardbounds();
+  linebreach.clear();
   for (attributeentry& entry : attributes)
     entry = attributeentry();
   nbrattributes = 0;
@@ -1023,6 +1026,9 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     positionzoning();
   setupfixed();
   checkfeasibility();
+  // Whether some assignment meets the hard rules; the members of a line
+  // that none meets are not built.
+  linebreach = checkhardrules();
 
   // B7. The line's seed, the multi-product set-up and the average times.
   mplbinstance::prepareinstance(pop, mode);

@@ -54,7 +54,10 @@ struct attributeentry {
 /// population initialisation then stops). Unlike the line file's own
 /// rules, the set-up refuses W outside 1 to 256, station cycle and peak
 /// times of 0 or less, a line whose operations take no time, and a
-/// peak-time weight outside [0, 1].
+/// peak-time weight outside [0, 1]. After the fixed stations it checks the
+/// hard rules alone (hardrules.h): a line that no assignment meets keeps
+/// its tables, but its members are not built, and the first one says
+/// which rule cannot be met.
 ///
 /// Overrides of `mplbinstance`, in slot order: `create`, `destroy`,
 /// `getdatafromclipboard`, `putresultinclipboard`, `prepareinstance`,

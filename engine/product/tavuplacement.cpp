@@ -4,11 +4,13 @@
 // fixed stations.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -320,6 +322,25 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
   // An operation that must precede a fixed operation here goes on this
   // station anyway.
   return fits || precedesfixedon(op, station);
+}
+
+bool tavuindi::placebyhardrules()
+{
+  constexpr uint32_t attempts = 8;
+  if (groups == nullptr || nbrws == 0)
+    return false;
+  std::vector<double> work(n);
+  for (uint16_t op = 0; op < n; ++op)
+    work[op] = opoperators[op] * durations[op];
+  std::vector<uint16_t> stations(n), order(n);
+  const auto below = [this](uint32_t count) { return drawbelow(count); };
+  for (uint32_t attempt = 0; attempt < 2 * attempts; ++attempt) {
+    if (stopasked())
+      return false;
+    if (hardplacement(work, std::span<const double>(idealtimes, nbrws), attempt >= attempts, below, stations, order))
+      return commit(order.data(), n, stations.data());
+  }
+  return false;
 }
 
 void tavuindi::fillemptystations(const uint16_t* lower)

@@ -321,9 +321,9 @@ public:
   bool placebyhardrules();
   /// Gives every station number without operations, while fewer than W
   /// are in use, a random operation that may go there: free, in no drift
-  /// chain, allowed there, unassigned or movable there without breaking a
-  /// precedence (and not below `lower`, when given) and not alone on its
-  /// station.
+  /// chain, allowed there, and, unassigned or from a station it does not
+  /// hold alone, without breaking a precedence with the operations placed
+  /// (and not below `lower`, when given).
   void fillemptystations(const uint16_t* lower);
   /// The drift shift of `mutate` (tavumutate.cpp) on a random chain.
   /// @return true when the decoding around the shifted chain succeeded;

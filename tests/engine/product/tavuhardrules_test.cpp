@@ -80,6 +80,9 @@ TEST(TavuHardRules, EverySolvableGeneratedLineGetsValidMembers)
   }
   for (uint32_t seed = 1; seed <= 40; ++seed)
     lines.push_back({30, 12, seed});
+  // As many stations as operations: one operation a station.
+  for (uint32_t seed = 1; seed <= 60; ++seed)
+    lines.push_back({12, 12, seed});
   for (const generatedline& g : lines) {
     SCOPED_TRACE(nameof(g));
     const std::string text = textof(g);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/api/callbacks.h"
@@ -140,12 +141,30 @@ bool tavuindi::initialize(int32_t member)
     for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
       if (mplbdata.operations[op].filestation < W)
         fixedstation[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
-    const bool placed = placeoperations(nullptr, nullptr, false, nullptr);
+    bool placed = placeoperations(nullptr, nullptr, false, nullptr);
+    hardplaced = 0;
+    // A received solution that the decoder does not place goes in as it
+    // is when it gives every operation a station and keeps every hard rule.
+    if (!placed) {
+      std::vector<uint16_t> stations(n, none);
+      for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
+        if (mplbdata.operations[op].filestation < W)
+          stations[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
+      const std::string broken = hardruleviolation(stations);
+      if (broken.empty())
+        placed = commit(toporder.data(), n, stations.data());
+      else
+        txtwrite(stylered, "The received solution is not taken: %s\n", broken.c_str());
+      hardplaced = placed ? 1 : 0;
+    }
     if (placed && pop != nullptr && pop->P < 2 && askyn(-1, "Improve the received solution?"))
       Localimprovement(1);
-    if (placed)
+    if (placed) {
       hostcall(showgrwinsnowfunc)();
-    return placed;
+      return true;
+    }
+    // Otherwise member 0 starts as every other member does.
+    clearindi();
   }
 
   // Placements until one uses every station; an attempt that leaves an

@@ -139,9 +139,11 @@ public:
   /// `clearindi`, the marks and fixed stations of the line, then a
   /// placement from scratch.
   void reinsert() override;
-  /// Member 0 takes a received solution when the line keeps it. A line
-  /// whose hard rules no assignment meets (hardrules.h) builds no member
-  /// (member 0 shows why). Otherwise
+  /// Member 0 takes a received solution when the line keeps it: decoded
+  /// with its stations fixed, else as it is when it gives every operation
+  /// a station and keeps every hard rule (hardrules.h); else it starts as
+  /// the other members do. A line whose hard rules no assignment meets
+  /// builds no member (member 0 shows why). Otherwise
   /// up to 100 placements (filling empty stations) until one uses all W
   /// stations, the best kept (a placement that leaves an operation
   /// unassigned counts for no stations); none for a new start of a

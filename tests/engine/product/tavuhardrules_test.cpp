@@ -1,5 +1,5 @@
 // Lines the decoder does not place: a placement by the hard rules alone
-// gives them members, and a line
+// gives them members, a received solution goes in as it is, and a line
 // that no assignment balances builds no member and says which rule it
 // breaks. Every solution is checked against the line as written.
 #include <string>
@@ -44,6 +44,18 @@ std::string nameof(const generatedline& g)
 // Generated lines that the decoder places in none of its starts.
 constexpr generatedline undecoded[] = {{100, 20, 1},  {100, 20, 3}, {100, 20, 9}, {100, 20, 15}, {100, 20, 16},
                                        {100, 20, 20}, {50, 10, 5},  {50, 10, 8},  {50, 10, 13}};
+
+// The line with its rows placed on `stations` by an OPERATION STATION
+// TABLE (movable) and the line's IncludeSolution set.
+std::string withsolution(std::string text, const std::vector<int>& stations)
+{
+  const std::string info = "<FILE INFO>\n";
+  text.insert(text.find(info) + info.size(), "IncludeSolution\t1\n");
+  text += "<OPERATION STATION TABLE>\n";
+  for (size_t r = 0; r < stations.size(); ++r)
+    text += std::to_string(r) + "\t" + std::to_string(stations[r]) + "\t1\n";
+  return text + "</OPERATION STATION TABLE>\n";
+}
 
 } // namespace
 
@@ -97,6 +109,40 @@ TEST(TavuHardRules, EverySolvableGeneratedLineGetsValidMembers)
     ASSERT_TRUE(x.placebyhardrules());
     EXPECT_EQ(checkproduct(rules.line, x), "");
   }
+}
+
+TEST(TavuHardRules, AReceivedSolutionTheDecoderDoesNotPlaceIsTakenAsItIs)
+{
+  const generatedline g = {50, 10, 8};
+  const std::string text = textof(g);
+  const linerules rules(text);
+  std::vector<int> given;
+  {
+    tavufixture f(1, 2);
+    ASSERT_EQ(f.load(text), -1) << everything(f.host);
+    ASSERT_TRUE(built(f.build())) << f.host.logtext();
+    given = rowstations(f.member(1), &rules.line);
+    ASSERT_EQ(rules.check(given), "");
+  }
+  // Member 0 is the received solution at once; the others start as usual.
+  tavufixture f(1, 4);
+  ASSERT_EQ(f.load(withsolution(text, given)), -1) << everything(f.host);
+  ASSERT_TRUE(built(f.build())) << f.host.logtext();
+  EXPECT_NE(f.host.logtext().find("[rec].\n"), std::string::npos);
+  EXPECT_EQ(rowstations(f.member(0), &rules.line), given);
+  expectvalidmembers(f, rules.line);
+
+  // A received solution that breaks a rule is not taken: member 0 starts
+  // as the others do.
+  std::vector<int> broken = given;
+  const auto [row, predecessor] = rules.line.precedences.front();
+  broken[static_cast<size_t>(predecessor)] = given[static_cast<size_t>(row)] + 1;
+  ASSERT_NE(rules.check(broken), "");
+  tavufixture g2(1, 4);
+  ASSERT_EQ(g2.load(withsolution(text, broken)), -1) << everything(g2.host);
+  ASSERT_TRUE(built(g2.build())) << g2.host.logtext();
+  EXPECT_NE(g2.host.logtext().find("The received solution is not taken"), std::string::npos) << g2.host.logtext();
+  expectvalidmembers(g2, rules.line);
 }
 
 // Lines that no assignment balances: the line loads, no member is built,

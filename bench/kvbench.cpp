@@ -435,7 +435,7 @@ struct runtotals {
 // `dir`/`name` (written under a temporary name, then renamed), and its
 // OPERATION STATION TABLE read back: every row's station must be the
 // solution's. Empty when saved and read back alike, else what went wrong.
-std::string saveproduct(tavuindi& best, const std::string& dir, const std::string& name)
+std::string saveproduct(tavuindi& best, const productline& line, const std::string& dir, const std::string& name)
 {
   const std::filesystem::path target = std::filesystem::path(dir) / name;
   const std::filesystem::path partial = target.string() + ".part";
@@ -457,7 +457,7 @@ std::string saveproduct(tavuindi& best, const std::string& dir, const std::strin
   const size_t close = text.find("</OPERATION STATION TABLE>");
   if (open == std::string::npos || close == std::string::npos || close < open)
     return "saved file without a station table";
-  const std::vector<int> expected = rowstations(best);
+  const std::vector<int> expected = rowstations(best, &line);
   std::vector<int> read(expected.size(), -2);
   size_t at = text.find('\n', open) + 1;
   while (at < close) {
@@ -511,7 +511,7 @@ productoutcome runproduct(const productline& line, const std::string& name, std:
     return result;
   result.invalid = checkproduct(line, *best);
   if (result.invalid.empty() && !o.savedir.empty())
-    result.invalid = saveproduct(*best, o.savedir, name);
+    result.invalid = saveproduct(*best, line, o.savedir, name);
   return result;
 }
 

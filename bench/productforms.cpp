@@ -124,12 +124,22 @@ bool productline::costable() const
   if (models)
     return false;
   for (const row& r : rows)
-    if (r.operators != 1 || r.linked)
+    if (r.operators != 1 || (r.fix && !r.link.empty()))
       return false;
   for (int s = 0; s < W; ++s)
     if (stations[s].operators != 1)
       return false;
   return true;
+}
+
+int productline::linkhead(int r) const
+{
+  if (rows[r].link.empty())
+    return r;
+  int first = 0;
+  while (rows[first].link != rows[r].link)
+    ++first;
+  return first;
 }
 
 bool readproductline(const std::string& text, productline& line, std::string& error)
@@ -164,11 +174,19 @@ bool readproductline(const std::string& text, productline& line, std::string& er
       return fail("operation " + std::to_string(line.rows.size()) + ": a number is not one");
     r.fix = fix != 0;
     r.operators = std::max(r.operators, 1);
-    r.linked = !cell(cells, 5, "").empty();
+    r.link = cell(cells, 5, "");
     for (int g = 0; g < 3; ++g)
       r.attributes[g] = cell(cells, 8 + g, "*");
     line.rows.push_back(std::move(r));
   }
+  // A link name counts when the LINK TABLE lists it.
+  std::vector<std::string> links;
+  if (section(text, "LINK TABLE", table))
+    for (const auto& cells : table)
+      links.push_back(cell(cells, 1, ""));
+  for (productline::row& r : line.rows)
+    if (std::find(links.begin(), links.end(), r.link) == links.end())
+      r.link.clear();
   if (!section(text, "WORKSTATION TABLE", table) || table.empty())
     return fail("no WORKSTATION TABLE");
   for (const auto& cells : table) {
@@ -335,32 +353,41 @@ double productcost(const productline& line, const std::vector<int>& station)
   return (1.0 - w) * T + w * P + (w > 0.0 ? w * T * over / line.W : 0.0);
 }
 
-std::vector<int> rowstations(const tavuindi& solution)
+std::vector<int> rowstations(const tavuindi& solution, const productline* line)
 {
-  std::vector<int> station(mplbdata.solverindex.size(), -1);
-  for (size_t r = 0; r < station.size(); ++r) {
-    const uint16_t op = mplbdata.solverindex[r];
-    if (op < solution.n && solution.groupof[op] != solution.G)
+  std::vector<int> station(line != nullptr ? line->rows.size() : mplbdata.solverindex.size(), -1);
+  for (uint16_t op = 0; op < solution.n && op < mplbdata.operations.size(); ++op) {
+    const size_t r = mplbdata.operations[op].row;
+    if (r < station.size() && solution.groupof[op] != solution.G)
       station[r] = static_cast<const tavuinfo*>(solution.groups[solution.groupof[op]].info())->stationnumber;
   }
+  if (line != nullptr)
+    for (size_t r = 0; r < station.size(); ++r)
+      station[r] = station[static_cast<size_t>(line->linkhead(static_cast<int>(r)))];
   return station;
 }
 
 std::string checkproduct(const productline& line, tavuindi& solution)
 {
-  if (mplbdata.solverindex.size() != line.rows.size())
-    return "the engine holds " + std::to_string(mplbdata.solverindex.size()) + " operations, the line " +
-           std::to_string(line.rows.size());
+  // One solver operation for every row without a link and every link.
+  size_t heads = 0;
+  for (size_t r = 0; r < line.rows.size(); ++r)
+    heads += line.linkhead(static_cast<int>(r)) == static_cast<int>(r) ? 1 : 0;
+  if (mplbdata.operations.size() != heads)
+    return "the engine holds " + std::to_string(mplbdata.operations.size()) + " operations, the line " +
+           std::to_string(heads);
   // Every operation once: group by group.
-  std::vector<int> seen(line.rows.size(), 0);
+  std::vector<int> seen(mplbdata.operations.size(), 0);
   for (uint16_t p = 0; p < solution.k; ++p) {
     const group& g = solution.groupat(p);
-    for (uint16_t j = 0; j < g.count; ++j)
-      for (size_t r = 0; r < seen.size(); ++r)
-        if (mplbdata.solverindex[r] == solution.objects[g.first + j] && ++seen[r] > 1)
-          return "operation " + std::to_string(r) + " is on two stations";
+    for (uint16_t j = 0; j < g.count; ++j) {
+      const uint16_t op = solution.objects[g.first + j];
+      if (op >= seen.size() || ++seen[op] > 1)
+        return "operation " + std::to_string(op < seen.size() ? mplbdata.operations[op].row : op) +
+               " is on two stations";
+    }
   }
-  const std::vector<int> station = rowstations(solution);
+  const std::vector<int> station = rowstations(solution, &line);
   std::string wrong = checkassignment(line, station);
   const tavufitness& score = *static_cast<tavufitness*>(solution.peekfitness());
   const bool feasible = wrong.empty() && !fixshared(line, station);

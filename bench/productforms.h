@@ -20,7 +20,7 @@ struct productline {
     int operators = 1;
     std::string attributes[3]; ///< "*": none
     int zone = 0;
-    bool linked = false;
+    std::string link;             ///< its link's name when the LINK TABLE lists it; empty: none
     std::vector<uint8_t> variants; ///< membership, one per variant
   };
   struct station {
@@ -49,8 +49,10 @@ struct productline {
   /// Whether two rows name different values of one attribute group.
   bool clash(int a, int b) const;
   /// Whether `productcost` can cost the line: one operator everywhere, no
-  /// links, no models.
+  /// linked Fix row, no models.
   bool costable() const;
+  /// The first row of row r's link; r itself for a row without a link.
+  int linkhead(int r) const;
 };
 
 /// Reads a line in the sectioned form.
@@ -76,8 +78,12 @@ bool fixshared(const productline& line, const std::vector<int>& station);
 /// relative peak excesses and n the stations over their limits.
 double productcost(const productline& line, const std::vector<int>& station);
 
-/// The station of every row in the product solution.
-std::vector<int> rowstations(const tavuindi& solution);
+/// The station of every row in the product solution: each solver
+/// operation's station on its first row (the engine's one link between
+/// its operations and the rows), and, with the line as read, on the
+/// further rows of its link. -1 for a row on no station. Without a line
+/// the rows are those of a line without links.
+std::vector<int> rowstations(const tavuindi& solution, const productline* line = nullptr);
 
 /// Checks a product solution against the line as read: the assignment
 /// (`checkassignment`), the feasibility it claims and, for a costable

@@ -168,7 +168,21 @@ DataInOut* convert(orgfileclass& record)
     op.movable = row.movable;
     op.station = row.station;
     op.zoning = row.zoningrestriction;
-    op.kind = static_cast<uint8_t>(link == -1 ? row.kind : record.links->kinds[static_cast<size_t>(link)]);
+    op.kind = static_cast<uint8_t>(row.kind);
+    // A linked operation does the kinds of work that every row of its link
+    // allows: it goes only where all of them may go.
+    uint32_t kinds = 0;
+    if (link != -1) {
+      kinds = 7;
+      for (int32_t r : rowsoflink[static_cast<size_t>(link)])
+        kinds &= workkindbits(record.ops[static_cast<size_t>(r)].kind);
+      if (workkindof(kinds) < 0) {
+        failure("Link %d ('%s') joins operations of kinds of work that no workstation takes together.\n", link,
+                record.links->names[static_cast<size_t>(link)].c_str());
+        return discard();
+      }
+      op.kind = static_cast<uint8_t>(workkindof(kinds));
+    }
 
     // Times in hundredths. With implicit variants a row's time is its
     // average duration, held in ten-thousandths: / 100 gives hundredths.
@@ -223,7 +237,11 @@ DataInOut* convert(orgfileclass& record)
       }
     }
 
-    if (link != -1 && op.times[op.kind] == 0)
+    // The time of a linked operation in the kinds of work it does.
+    uint64_t linkedtime = 0;
+    for (int j = 0; j < 3; ++j)
+      linkedtime += (kinds & (1u << j)) != 0 ? op.times[j] : 0;
+    if (link != -1 && linkedtime == 0)
       txtwrite(styleboldred, "************ Warning, no time for linked operation %d.\n", link);
 
     try {

@@ -24,7 +24,7 @@ struct Operation {
   uint16_t stationpos = 0;    ///< position in its station's list (set by the solution)
   uint8_t merged = 0;         ///< 0 after the conversion
   uint32_t times[3] = {};     ///< manual, robotized, automated, in hundredths
-  uint8_t kind = 0;           ///< the row's kind, or the link's for a linked operation
+  uint8_t kind = 0;           ///< the row's kind; for a linked operation the kinds all its rows allow
   uint8_t movable = 0;
   int32_t station = -1; ///< -1 none
   std::string zoning;   ///< zoning restriction (copy)
@@ -75,8 +75,10 @@ int32_t variantmaskbytes(int32_t nv);
 /// and makes the new one `datainout`, owned by the solver record
 /// (`mplbdata`, which frees it when it is emptied). Fills the line file's predecessor and
 /// successor lists on the way and recomputes its rows' average durations
-/// and its link times. The product's per-workstation operator counts are
-/// not set here.
+/// and its link times. A linked operation does the kinds of work that
+/// every row of its link allows, whatever the link's own type; a link whose
+/// rows allow no kind of work together fails the conversion. The product's
+/// per-workstation operator counts are not set here.
 /// @param inst the instance the model is made for (unused by the conversion).
 /// @return the new model, or null after logging the failure (`datainout`
 /// is then null).

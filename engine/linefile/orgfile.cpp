@@ -34,6 +34,23 @@ int8_t typecode(const char* text)
   return -1;
 }
 
+namespace {
+
+// The bits of kind codes 0 to 6.
+constexpr uint32_t kindcodebits[7] = {1, 2, 4, 3, 5, 6, 7};
+
+} // namespace
+
+uint32_t workkindbits(int8_t kind) { return kind >= 0 && kind < 7 ? kindcodebits[kind] : 0; }
+
+int8_t workkindof(uint32_t bits)
+{
+  for (int8_t code = 0; code < 7; ++code)
+    if (kindcodebits[code] == bits)
+      return code;
+  return -1;
+}
+
 bool allocvariants(orgfileclass& record, int32_t n)
 {
   if (n < 0)

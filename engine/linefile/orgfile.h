@@ -177,6 +177,15 @@ extern orgfileclass* orgfile;
 /// "RA" 5, "MRA" 6; 255 (-1 as a signed byte) for any other word.
 int8_t typecode(const char* text);
 
+/// The kinds of work a kind code allows, as bits: 1 manual, 2 robotized,
+/// 4 automated (kind 3, manual or robotized, is 3; kind 6 is 7); 0 for a
+/// code that is no kind.
+uint32_t workkindbits(int8_t kind);
+
+/// The kind code that allows exactly the kinds of work `bits` names; -1
+/// when it names none.
+int8_t workkindof(uint32_t bits);
+
 /// Number of variants v = n, with n percentages, names and colours, and for
 /// every operation a zeroed variant set of n / 8 + 1 bytes.
 /// @return false when memory runs out or n is negative.

@@ -152,8 +152,9 @@ void tavuindi::crossover(individual* second, individual* child1, individual* chi
   auto* c2 = dynamic_cast<tavuindi*>(child2);
   if (p2 == nullptr || c1 == nullptr || c2 == nullptr)
     return;
-  // Parents with stations cross as multi-product solutions.
-  if (k > 0 && p2->k > 0) {
+  // Parents with stations cross as multi-product solutions, unless the
+  // decoder that builds the children placed neither of them.
+  if (k > 0 && p2->k > 0 && (hardplaced == 0 || p2->hardplaced == 0)) {
     mplbindi::crossover(second, child1, child2);
     return;
   }
@@ -177,6 +178,7 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
   // A fresh child; with a parent without stations, a random member instead.
   claimthreaddata();
   clearindi();
+  hardplaced = donor.hardplaced | receiver.hardplaced;
   if (donor.k == 0 || receiver.k == 0) {
     takerandommember(*this);
     return;

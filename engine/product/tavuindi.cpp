@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/api/callbacks.h"
@@ -17,6 +18,7 @@
 #include "engine/linefile/linetables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/tavufitness.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -75,6 +77,7 @@ void tavuindi::copydata(individual* source)
     std::copy_n(from->oporder.begin(), std::min(oporder.size(), from->oporder.size()), oporder.begin());
     std::copy_n(from->stationdata.stationmasks, MAXNBWS, stationdata.stationmasks);
     meanratio = from->meanratio;
+    hardplaced = from->hardplaced;
   }
   mplbindi::copydata(source);
 }
@@ -119,6 +122,14 @@ bool tavuindi::initialize(int32_t member)
     return false;
   const uint16_t W = nbrws;
 
+  // A line whose hard rules no assignment meets has no member; the first
+  // one says why.
+  if (!linebreach.empty()) {
+    if (member == 0)
+      showmsg(-1, "%s", linebreach.c_str());
+    return false;
+  }
+
   // A received solution, kept as the line asks.
   bool received = false;
   for (uint16_t op = 0; op < n && op < mplbdata.operations.size() && !received; ++op)
@@ -130,12 +141,30 @@ bool tavuindi::initialize(int32_t member)
     for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
       if (mplbdata.operations[op].filestation < W)
         fixedstation[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
-    const bool placed = placeoperations(nullptr, nullptr, false, nullptr);
+    bool placed = placeoperations(nullptr, nullptr, false, nullptr);
+    hardplaced = 0;
+    // A received solution that the decoder does not place goes in as it
+    // is when it gives every operation a station and keeps every hard rule.
+    if (!placed) {
+      std::vector<uint16_t> stations(n, none);
+      for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
+        if (mplbdata.operations[op].filestation < W)
+          stations[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
+      const std::string broken = hardruleviolation(stations);
+      if (broken.empty())
+        placed = commit(toporder.data(), n, stations.data());
+      else
+        txtwrite(stylered, "The received solution is not taken: %s\n", broken.c_str());
+      hardplaced = placed ? 1 : 0;
+    }
     if (placed && pop != nullptr && pop->P < 2 && askyn(-1, "Improve the received solution?"))
       Localimprovement(1);
-    if (placed)
+    if (placed) {
       hostcall(showgrwinsnowfunc)();
-    return placed;
+      return true;
+    }
+    // Otherwise member 0 starts as every other member does.
+    clearindi();
   }
 
   // Placements until one uses every station; an attempt that leaves an
@@ -151,7 +180,8 @@ bool tavuindi::initialize(int32_t member)
     work->clearindi();
   auto stationsof = [this] { return phantom().count == 0 ? k : static_cast<uint16_t>(0); };
   uint16_t best = 0;
-  for (uint32_t attempt = 0; attempt < initattempts; ++attempt) {
+  const uint32_t attempts = member < 0 && hardplaced != 0 ? 0 : initattempts;
+  for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
     if (abortraised())
       return false;
     reinsert();
@@ -169,10 +199,17 @@ bool tavuindi::initialize(int32_t member)
   if (abortraised())
     return false;
 
-  // The best attempt, improved locally and kept as it was when that loses
-  // stations; with no station at all, a mutated copy of a random member.
+  // The best attempt; when no placement gave stations, a placement by the
+  // line's hard rules alone. Then the local improvement, undone when it
+  // loses stations; with no station at all, a mutated copy of a random
+  // member.
   if (stationsof() < best && work != nullptr)
     copygrouping(work);
+  hardplaced = 0;
+  if (stationsof() == 0) {
+    clearindi();
+    hardplaced = placebyhardrules() ? 1 : 0;
+  }
   if (stationsof() > 0) {
     if (work != nullptr)
       work->copygrouping(this);

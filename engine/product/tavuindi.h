@@ -86,6 +86,11 @@ public:
   double meanratio = 0.0;                ///< PERT mode: sum of the station times / total duration
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
   uint8_t fallbackvalid = 0;             ///< the attribute search left a tested assignment and order
+  /// The solution comes from a placement by the hard rules alone, or was
+  /// made from one: the decoder placed none of the starts of its line, so
+  /// a new start of it goes to that placement at once. It travels with
+  /// the solution (copies, children).
+  uint8_t hardplaced = 0;
   /// The samples of the progress charts taken by the last `showstatus`
   /// (three values a chart, by `progresschart`), and which charts got one
   /// that the charts have not taken yet. Written by `showstatus` on the
@@ -134,12 +139,18 @@ public:
   /// `clearindi`, the marks and fixed stations of the line, then a
   /// placement from scratch.
   void reinsert() override;
-  /// Member 0 takes a received solution when the line keeps it. Otherwise
+  /// Member 0 takes a received solution when the line keeps it: decoded
+  /// with its stations fixed, else as it is when it gives every operation
+  /// a station and keeps every hard rule (hardrules.h); else it starts as
+  /// the other members do. A line whose hard rules no assignment meets
+  /// builds no member (member 0 shows why). Otherwise
   /// up to 100 placements (filling empty stations) until one uses all W
   /// stations, the best kept (a placement that leaves an operation
-  /// unassigned counts for no stations); then the local improvement, or a
-  /// copy of a random member and a mutation when no placement gave
-  /// stations (one more copy when that left none). False when a nested
+  /// unassigned counts for no stations); none for a new start of a
+  /// solution that `hardplaced` marks. When no placement gave stations, a
+  /// placement by the hard rules alone (`placebyhardrules`). Then the local
+  /// improvement, or, without stations still, a copy of a random member and
+  /// a mutation (one more copy when that left none). False when a nested
   /// call, an abort or no stations end it.
   bool initialize(int32_t member) override;
   /// Copies the first member of the ranking, its better half shuffled (in
@@ -303,11 +314,18 @@ public:
   /// to the target (the overshoot against the room left, by a draw); and
   /// always when an operation fixed here must follow it.
   bool fitsstation(uint16_t station, uint16_t op, double work, double load, double target, bool testonly);
+  /// A placement by the line's hard rules alone (hardrules.h), for a line
+  /// the decoder does not place: up to 8 attempts that keep the running
+  /// work near the running ideal time, then up to 8 that place every
+  /// operation as early as it may go; the first that places every
+  /// operation is committed.
+  /// @return true when one did.
+  bool placebyhardrules();
   /// Gives every station number without operations, while fewer than W
   /// are in use, a random operation that may go there: free, in no drift
-  /// chain, allowed there, unassigned or movable there without breaking a
-  /// precedence (and not below `lower`, when given) and not alone on its
-  /// station.
+  /// chain, allowed there, and, unassigned or from a station it does not
+  /// hold alone, without breaking a precedence with the operations placed
+  /// (and not below `lower`, when given).
   void fillemptystations(const uint16_t* lower);
   /// The drift shift of `mutate` (tavumutate.cpp) on a random chain.
   /// @return true when the decoding around the shifted chain succeeded;
@@ -318,10 +336,11 @@ public:
   // The crossover (tavucrossover.cpp). The parents are only read: several
   // jobs may cross one parent at once.
 
-  /// Receiver: the first parent. With stations in both parents the
-  /// grouping crossover, whose injection builds each child from its two
-  /// parents (`buildchild`); else each child is a copy of a random member,
-  /// mutated, and copied again when that left it without stations.
+  /// Receiver: the first parent. With stations in both parents, not both
+  /// `hardplaced`, the grouping crossover, whose injection builds each
+  /// child from its two parents (`buildchild`, the child `hardplaced` when
+  /// a parent is); else each child is a copy of a random member, mutated,
+  /// and copied again when that left it without stations.
   void crossover(individual* second, individual* child1, individual* child2) override;
   /// Receiver: the donor. `child`'s `buildchild` from this donor and
   /// `receiving`; the section is not used.

@@ -26,6 +26,7 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/product/enginepertsink.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
 #include "engine/product/solutionwriters.h"
@@ -40,13 +41,6 @@ constexpr uint32_t stylehead = 0x17F007F;
 constexpr uint32_t stylenote = 0x7F007F;
 constexpr uint32_t stylespread = 0x1FF0000;
 constexpr uint32_t clipboardroom = 100001; // at most 100000 characters and the NUL
-
-// Kind bits of a kind of work 0 to 6 (1 manual, 2 robotized, 4 automated).
-uint32_t kindbitsof(int8_t kind)
-{
-  static constexpr uint32_t bits[7] = {1, 2, 4, 3, 5, 6, 7};
-  return kind >= 0 && kind < 7 ? bits[kind] : 0;
-}
 
 const orgoptype& rowof(uint16_t op) { return orgfile->ops[mplbdata.operations[op].row]; }
 
@@ -96,6 +90,39 @@ long numberat(std::string_view text, size_t at)
   return negative ? -value : value;
 }
 
+// The workstations a zoning restriction allows solver operation `op`
+// (named in the logs), one byte each: an empty restriction or "{}" allows
+// every one; every "(" starts a range a, or a:b, b below a counting as a;
+// a restriction that allows no workstation of the line allows them all.
+void zoneofop(std::string_view text, uint32_t op, std::vector<uint8_t>& zone)
+{
+  if (text.empty() || text == "{}") {
+    std::fill(zone.begin(), zone.end(), uint8_t{1});
+    return;
+  }
+  std::fill(zone.begin(), zone.end(), uint8_t{0});
+  bool any = false;
+  for (size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
+    const size_t colon = text.find(':', open + 1);
+    const long a = numberat(text, open + 1);
+    long b = colon < text.find('(', open + 1) ? numberat(text, colon + 1) : a;
+    if (b < a) {
+      txtwrite(stylered, "Zoning (%u:%u)->(%u) on op %u.\n", static_cast<unsigned>(a), static_cast<unsigned>(b),
+               static_cast<unsigned>(a), op);
+      b = a;
+    }
+    // Stations beyond the line's are no stations of the zoning.
+    for (long ws = std::max(a, 0L); ws <= b && ws < static_cast<long>(zone.size()); ++ws) {
+      zone[static_cast<size_t>(ws)] = 1;
+      any = true;
+    }
+  }
+  if (!any) {
+    txtwrite(stylered, "Invalid zoning for op %u, reset to none.\n", op);
+    std::fill(zone.begin(), zone.end(), uint8_t{1});
+  }
+}
+
 // Where the engine keeps files it writes for itself.
 std::filesystem::path cachefolder()
 {
@@ -128,6 +155,8 @@ uint32_t tavuinstance::groupestimate()
 void tavuinstance::clearinstance()
 {
   freetavutables();
+  linebounds = hardbounds();
+  linebreach.clear();
   for (attributeentry& entry : attributes)
     entry = attributeentry();
   nbrattributes = 0;
@@ -262,10 +291,9 @@ int32_t tavuinstance::attributeindex(std::string_view text, uint8_t group) const
   return -1;
 }
 
-uint32_t tavuinstance::opattributes(uint16_t op) const
+uint32_t tavuinstance::rowattributes(const orgoptype& row) const
 {
-  const orgoptype& row = rowof(op);
-  uint32_t mask = kindbitsof(row.kind) | ~kindbits;
+  uint32_t mask = workkindbits(row.kind) | ~kindbits;
   std::vector<std::string_view> pieces = attributepieces(row.positiontext);
   for (size_t g = 0; g < pieces.size() && g < maxattributegroups; ++g) {
     if (namesnothing(pieces[g]))
@@ -274,6 +302,18 @@ uint32_t tavuinstance::opattributes(uint16_t op) const
     if (at >= 0)
       mask &= ~attributegroups[g] | attributes[at].bit;
   }
+  return mask;
+}
+
+uint32_t tavuinstance::opattributes(uint16_t op) const
+{
+  // A linked operation takes only what every row of its link takes.
+  const uint32_t link = mplbdata.operations[op].link;
+  if (link == nolink || link >= MAXNBLINKS || linkrows[link].empty())
+    return rowattributes(rowof(op));
+  uint32_t mask = ~0u;
+  for (uint16_t r : linkrows[link])
+    mask &= rowattributes(orgfile->ops[r]);
   return mask;
 }
 
@@ -351,11 +391,12 @@ bool tavuinstance::operatorpositions()
   }
   nbrpositions = static_cast<int32_t>(positions.count());
 
-  // The attribute values, group by group.
+  // The attribute values, group by group, of every row: each row of a
+  // link bears on where its operation goes.
   nbrattributes = 0;
   bool overflow = false;
-  for (uint32_t s = 0; s < n; ++s) {
-    std::vector<std::string_view> pieces = attributepieces(rowof(static_cast<uint16_t>(s)).positiontext);
+  for (const orgoptype& row : orgfile->ops) {
+    std::vector<std::string_view> pieces = attributepieces(row.positiontext);
     for (size_t g = 0; g < pieces.size(); ++g) {
       if (g >= maxattributegroups) {
         overflow = true;
@@ -740,43 +781,38 @@ void tavuinstance::reporttotals()
       wsidealtime[ws] *= totalduration / totalcycle_;
 }
 
-void tavuinstance::setupzoning()
+bool tavuinstance::setupzoning()
 {
   freezoning();
+  std::vector<uint8_t> rowzone;
   for (uint32_t s = 0; s < mplbdata.nops; ++s) {
     std::vector<uint8_t>& zone = zonewsok4op[s];
     try {
       zone.assign(nbrws, 0);
+      rowzone.assign(nbrws, 0);
     } catch (const std::bad_alloc&) {
       txtwrite(stylered, "Can't allocate zonewsok4op.\n");
-      return;
+      return true;
     }
-    const std::string_view text = rowof(static_cast<uint16_t>(s)).zoningrestriction;
-    if (text.empty() || text == "{}") {
-      std::fill(zone.begin(), zone.end(), uint8_t{1});
+    // A linked operation goes where the zonings of all its rows allow.
+    const uint32_t link = mplbdata.operations[s].link;
+    if (link == nolink || link >= MAXNBLINKS || linkrows[link].empty()) {
+      zoneofop(rowof(static_cast<uint16_t>(s)).zoningrestriction, s, zone);
       continue;
     }
-    bool any = false;
-    for (size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
-      const size_t colon = text.find(':', open + 1);
-      const long a = numberat(text, open + 1);
-      long b = colon < text.find('(', open + 1) ? numberat(text, colon + 1) : a;
-      if (b < a) {
-        txtwrite(stylered, "Zoning (%u:%u)->(%u) on op %u.\n", static_cast<unsigned>(a), static_cast<unsigned>(b),
-                 static_cast<unsigned>(a), s);
-        b = a;
-      }
-      // Stations beyond the line's are no stations of the zoning.
-      for (long ws = std::max(a, 0L); ws <= b && ws < nbrws; ++ws) {
-        zone[static_cast<size_t>(ws)] = 1;
-        any = true;
-      }
+    std::fill(zone.begin(), zone.end(), uint8_t{1});
+    for (uint16_t r : linkrows[link]) {
+      zoneofop(orgfile->ops[r].zoningrestriction, s, rowzone);
+      for (size_t ws = 0; ws < zone.size(); ++ws)
+        zone[ws] &= rowzone[ws];
     }
-    if (!any) {
-      txtwrite(stylered, "Invalid zoning for op %u, reset to none.\n", s);
-      std::fill(zone.begin(), zone.end(), uint8_t{1});
+    if (std::find(zone.begin(), zone.end(), uint8_t{1}) == zone.end()) {
+      const std::string& name = orgfile->links != nullptr ? orgfile->links->names[link] : std::string();
+      showmsg(-1, "The zonings of the operations of link %u ('%s') share no workstation.", link, name.c_str());
+      return false;
     }
   }
+  return true;
 }
 
 void tavuinstance::positionzoning()
@@ -1016,13 +1052,17 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
 
   // B1. to B6. (B4, the operation counts, is checked before anything is
   // written.)
-  setupzoning();
+  if (!setupzoning())
+    return fail();
   for (uint32_t s = 0; s < mplbdata.nops; ++s)
     opattribmask[s] = opattributes(static_cast<uint16_t>(s));
   if (positionmode != 0)
     positionzoning();
   setupfixed();
   checkfeasibility();
+  // Whether some assignment meets the hard rules; the members of a line
+  // that none meets are not built.
+  linebreach = checkhardrules();
 
   // B7. The line's seed, the multi-product set-up and the average times.
   mplbinstance::prepareinstance(pop, mode);

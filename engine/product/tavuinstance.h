@@ -9,6 +9,8 @@
 #include "engine/layers/multiproduct/mplbinstance.h"
 #include "engine/product/operpositions.h"
 
+struct orgoptype;
+
 /// One value of an attribute group, as the operations name it.
 struct attributeentry {
   std::string text;
@@ -53,8 +55,13 @@ struct attributeentry {
 /// check shows or logs its message and raises `setupfailed` (the
 /// population initialisation then stops). Unlike the line file's own
 /// rules, the set-up refuses W outside 1 to 256, station cycle and peak
-/// times of 0 or less, a line whose operations take no time, and a
-/// peak-time weight outside [0, 1].
+/// times of 0 or less, a line whose operations take no time, a peak-time
+/// weight outside [0, 1], and a link whose rows' zonings share no
+/// workstation (a linked operation goes where the zonings, kinds and
+/// attribute values of all its rows allow). After the fixed stations it
+/// checks the hard rules alone (hardrules.h): a line that no assignment
+/// meets keeps its tables, but its members are not built, and the first
+/// one says which rule cannot be met.
 ///
 /// Overrides of `mplbinstance`, in slot order: `create`, `destroy`,
 /// `getdatafromclipboard`, `putresultinclipboard`, `prepareinstance`,
@@ -124,7 +131,8 @@ public:
   /// @return false after the message of the first failure.
   bool operatorpositions();
   /// The attribute mask of solver operation `op`: its row's kind bits and
-  /// every higher bit, narrowed to the value it names in each group.
+  /// every higher bit, narrowed to the value it names in each group; for a
+  /// linked operation what the masks of all the rows of its link share.
   uint32_t opattributes(uint16_t op) const;
 
 private:
@@ -142,7 +150,7 @@ private:
   void setupdrift();               // A14
   void setuplinkpositions();       // A15
   void reporttotals();             // A16
-  void setupzoning();              // B1
+  bool setupzoning();              // B1
   void positionzoning();           // B3
   void setupfixed();               // B5
   void checkfeasibility();         // B6
@@ -151,6 +159,8 @@ private:
   void choosework();               // B15
 
   int32_t attributeindex(std::string_view text, uint8_t group) const;
+  // The attribute mask of one line-file row.
+  uint32_t rowattributes(const orgoptype& row) const;
 
   std::string clipboardpath_;
   std::vector<uint32_t> rowpositionmasks_; ///< per line-file operation: the position bits it names

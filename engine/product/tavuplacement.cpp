@@ -4,11 +4,13 @@
 // fixed stations.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
+#include "engine/product/hardrules.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -322,6 +324,25 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
   return fits || precedesfixedon(op, station);
 }
 
+bool tavuindi::placebyhardrules()
+{
+  constexpr uint32_t attempts = 8;
+  if (groups == nullptr || nbrws == 0)
+    return false;
+  std::vector<double> work(n);
+  for (uint16_t op = 0; op < n; ++op)
+    work[op] = opoperators[op] * durations[op];
+  std::vector<uint16_t> stations(n), order(n);
+  const auto below = [this](uint32_t count) { return drawbelow(count); };
+  for (uint32_t attempt = 0; attempt < 2 * attempts; ++attempt) {
+    if (stopasked())
+      return false;
+    if (hardplacement(work, std::span<const double>(idealtimes, nbrws), attempt >= attempts, below, stations, order))
+      return commit(order.data(), n, stations.data());
+  }
+  return false;
+}
+
 void tavuindi::fillemptystations(const uint16_t* lower)
 {
   if (groups == nullptr || orderarrays == nullptr)
@@ -346,16 +367,26 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     for (uint16_t op = 0; op < n; ++op) {
       if (fixedstation[op] != none || driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
         continue;
+      // An operation from a later station needs its placed predecessors
+      // on this station or before it, one from an earlier station its
+      // placed successors on this one or after it, an unassigned one both.
       const uint16_t g = groupof[op];
-      bool movable = g == G;
-      if (!movable && groups[g].count > 1) {
+      const bool unassigned = g == G;
+      bool movable = unassigned || groups[g].count > 1;
+      if (movable) {
         const uint16_t from = stationof(op);
-        const bool later = from > s;
-        const precedence& list = later ? predlist[op] : succlist[op];
+        const bool later = !unassigned && from > s;
+        const bool earlier = !unassigned && from < s;
         movable = !later || lower == nullptr || lower[op] <= s;
-        for (uint16_t e = 0; e < list.count && movable; ++e) {
-          const uint16_t other = stationof(list.numbers[e]);
-          movable = other == none || (later ? other <= s : other >= s);
+        const precedence& preds = predlist[op];
+        for (uint16_t e = 0; e < preds.count && movable && !earlier; ++e) {
+          const uint16_t other = stationof(preds.numbers[e]);
+          movable = other == none || other <= s;
+        }
+        const precedence& succs = succlist[op];
+        for (uint16_t e = 0; e < succs.count && movable && !later; ++e) {
+          const uint16_t other = stationof(succs.numbers[e]);
+          movable = other == none || other >= s;
         }
       }
       if (movable)

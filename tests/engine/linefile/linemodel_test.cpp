@@ -128,13 +128,47 @@ TEST_F(LineModel, LinkedRowsBecomeOneOperationWithTheSummedTime)
   EXPECT_EQ(host.logtext().find("Warning"), std::string::npos);
 }
 
-TEST_F(LineModel, ALinkedOperationWithoutTimeInItsKindIsWarnedAbout)
+// A linked operation does the kinds of work its rows allow, whatever the
+// link's own type, and takes their times in those kinds; a link without
+// time in them is warned about, one whose rows allow no kind together
+// fails the conversion.
+TEST_F(LineModel, ALinkedOperationTakesItsRowsKindsAndTimes)
 {
-  ASSERT_TRUE(parse(section("OPERATION TABLE", {"0\tA\tA\tM\t10\tL", "1\tB\tB\tM\t5\tL"}) +
-                    section("WORKSTATION TABLE", {"0\tW\tR"}) + section("LINK TABLE", {"0\tFirst\tM", "1\tL\tR"})));
-  ASSERT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
-  EXPECT_EQ(datainout->ops[0].kind, 1);
-  EXPECT_NE(host.logtext().find("************ Warning, no time for linked operation 1.\n"), std::string::npos);
+  struct {
+    const char* name;
+    const char* linktype;
+    const char* rowtypes[2];
+    int32_t times[2];
+    int kind;        // -1: the conversion fails
+    uint32_t time;   // in the kind's column
+    const char* log; // a log line expected, or null for no warning
+  } cases[] = {
+      {"a robotized link over manual rows", "R", {"M", "M"}, {10, 5}, 0, 1500, nullptr},
+      {"a manual link over robotized rows", "M", {"R", "R"}, {4, 6}, 1, 1000, nullptr},
+      {"rows without time", "M", {"M", "M"}, {0, 0}, 0, 0, "************ Warning, no time for linked operation 1.\n"},
+      {"a robotized and a manual row", "M", {"R", "M"}, {4, 6}, -1, 0,
+       "Link 1 ('L') joins operations of kinds of work that no workstation takes together.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear();
+    const std::string rows[2] = {std::string("0\tA\tA\t") + c.rowtypes[0] + "\t" + std::to_string(c.times[0]) + "\tL",
+                                 std::string("1\tB\tB\t") + c.rowtypes[1] + "\t" + std::to_string(c.times[1]) + "\tL"};
+    ASSERT_TRUE(parse(section("OPERATION TABLE", {rows[0], rows[1]}) + section("WORKSTATION TABLE", {"0\tW\tR"}) +
+                      section("LINK TABLE", {"0\tFirst\tM", std::string("1\tL\t") + c.linktype})));
+    DataInOut* model = convertlinemodel(nullptr);
+    if (c.kind < 0) {
+      EXPECT_EQ(model, nullptr);
+    } else {
+      ASSERT_NE(model, nullptr) << host.logtext();
+      EXPECT_EQ(model->ops[0].kind, c.kind);
+      EXPECT_EQ(model->ops[0].times[c.kind], c.time);
+    }
+    if (c.log != nullptr)
+      EXPECT_NE(host.logtext().find(c.log), std::string::npos) << host.logtext();
+    else
+      EXPECT_EQ(host.logtext().find("Warning"), std::string::npos) << host.logtext();
+  }
 }
 
 // The three times of an operation with implicit variants (bill-of-material

@@ -89,3 +89,35 @@ TEST(ProductForms, TheLinesOwnCostAgreesWithTheEngineOverVariants)
   x.cost().infeasible = 1;
   EXPECT_EQ(checkproduct(read, x), "reported infeasible, yet the assignment is feasible");
 }
+
+// A link's rows are one solver operation: the checks give every row of a
+// link its operation's station and judge each row on it.
+TEST(ProductForms, TheRowsOfALinkShareTheirOperationsStation)
+{
+  testline line;
+  line.links = {"Pair"};
+  for (int o = 0; o < 6; ++o)
+    line.addop("Op" + std::to_string(o), 2 + o % 3);
+  line.ops[1].link = line.ops[4].link = "Pair";
+  line.before(0, 1).before(4, 5);
+  for (int s = 0; s < 3; ++s)
+    line.addstation(6, 8);
+  tavufixture f;
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  const int32_t built = f.build();
+  ASSERT_TRUE(built == 3 || built == reasonstopcondition) << everything(f.host);
+  productline read;
+  std::string error;
+  ASSERT_TRUE(readproductline(line.text(), read, error)) << error;
+  EXPECT_EQ(read.linkhead(4), 1);
+  EXPECT_EQ(read.linkhead(5), 5);
+  ASSERT_TRUE(read.costable());
+  for (uint32_t i = 0; i < f.pop->P; ++i) {
+    const std::vector<int> station = rowstations(f.member(i), &read);
+    EXPECT_EQ(station[4], station[1]) << "member " << i;
+    EXPECT_EQ(checkproduct(read, f.member(i)), "") << "member " << i;
+  }
+  // A row of the link is judged on its station like any row.
+  read.rows[4].kinds = 2;
+  EXPECT_NE(checkproduct(read, f.member(0)).find("operation 4 may not take station"), std::string::npos);
+}

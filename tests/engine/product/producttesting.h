@@ -58,7 +58,8 @@ struct testline {
   std::vector<station> stations;
   std::vector<std::pair<int, int>> precedences; ///< (operation, predecessor)
   std::vector<std::string> zones;               ///< station list texts; none: no ZONE TABLE
-  std::vector<std::string> links;               ///< link names (manual, not fixed)
+  std::vector<std::string> links;               ///< link names (not fixed)
+  std::vector<std::string> linktypes;           ///< per link its type; "M" for the links beyond
   std::vector<std::pair<int, int>> placed;      ///< (operation, station), not movable
   std::string info = "Seed\t11\nAverageOptimization\t0\n";
   std::string extra;                            ///< further sections, as they are
@@ -107,7 +108,8 @@ struct testline {
     if (!links.empty()) {
       t += "<LINK TABLE>\n";
       for (size_t l = 0; l < links.size(); ++l)
-        t += std::to_string(l) + "\t" + links[l] + "\tM\t0\t*\t*\t*\t*\t0\t0\t0\n";
+        t += std::to_string(l) + "\t" + links[l] + "\t" + (l < linktypes.size() ? linktypes[l] : "M") +
+             "\t0\t*\t*\t*\t*\t0\t0\t0\n";
       t += "</LINK TABLE>\n";
     }
     if (!zones.empty()) {

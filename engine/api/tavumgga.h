@@ -540,8 +540,13 @@ TAVU_API uint8_t dialogrunning(void);
 ** savepopulation, loadpopulation: no population file exists; both show
 **   their message ("Tried to save population\nto %s", "Tried to load
 **   population\nfrom %s") and fail.
-** A solution file that cannot be opened gets a message; one that could not
-** be written completely is deleted after "Can't write the solution. ".
+** A solution is written to a new file beside path and renamed over path
+** once it is written whole, so a save that fails ("Can't write the
+** solution. ") leaves the file at path as it was. A path that names
+** something other than a regular file (a folder, a device, a fifo) is
+** refused with a message and left alone; a symbolic link names the file it
+** points to, which is replaced while the link stays. A file that cannot be
+** opened gets a message.
 ** Returns: getsavefilefilter a text, null before start-up;
 **   beforesavesolution 0 cancels the save; the others 1 when written, 0 when
 **   not (also before start-up, for a null path or an index outside the

@@ -1,8 +1,4 @@
 // The exports that save solutions and the instance.
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
@@ -10,6 +6,7 @@
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
 #include "engine/framework/population.h"
+#include "engine/framework/replacingfile.h"
 #include "engine/framework/runcontrol.h"
 
 namespace {
@@ -17,21 +14,18 @@ namespace {
 individual* output() { return gapopulation != nullptr ? gapopulation->solution2output : nullptr; }
 
 // Writes `solution` to `path` under the header of `rank` (0 the best,
-// r + 1 the member at rank r). A file that could not be written completely
-// is deleted.
+// r + 1 the member at rank r). The file at `path` is replaced only by a
+// text written whole: a failed write leaves it as it was.
 bool writesolution(individual* solution, const char* path, uint32_t rank)
 {
-  std::FILE* file = openresultfile(gapopulation, path, rank);
-  if (file == nullptr)
+  replacingfile file;
+  if (!openresultfile(gapopulation, path, rank, file))
     return false;
-  bool written = solution->savesolution(file);
-  written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
+  if (!solution->savesolution(file.stream()) || !file.commit()) {
     showmsg(-1, "%cCan't write%c the solution. ", emphasis, emphasis);
-    ::unlink(path);
+    return false;
   }
-  return written;
+  return true;
 }
 
 void recordsaved() { gapopulation->savemarkers[0] = gapopulation->generation; }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -21,6 +23,7 @@
 #include "engine/framework/qmapplic.h"
 #include "engine/framework/qngathrd.h"
 #include "engine/framework/randomstate.h"
+#include "engine/framework/replacingfile.h"
 #include "engine/framework/threaddata.h"
 #include "engine/framework/timerclock.h"
 
@@ -589,25 +592,39 @@ int32_t canclosecore(population* pop)
   return 1;
 }
 
-std::FILE* openresultfile(population* pop, const char* path, uint32_t rank)
+bool openresultfile(population* pop, const char* path, uint32_t rank, replacingfile& file)
 {
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) {
+  // Through a link, the file it points to is replaced and the link stays.
+  std::string target = path;
+  struct stat status {};
+  if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
+    if (char* linked = ::realpath(path, nullptr); linked != nullptr) {
+      target = linked;
+      std::free(linked);
+    }
+  switch (file.open(target)) {
+  case replacingfile::opening::opened:
+    break;
+  case replacingfile::opening::notregular:
+    showmsg(-1, "\"%s\" is not a regular file: the solution is not saved there.", path);
+    return false;
+  case replacingfile::opening::failed:
     showmsg(-1, "Can't open \"%s\" for writing.", path);
-    return nullptr;
+    return false;
   }
-  std::fprintf(file, ";Results of Genetic Algorithm QNGA/QNGRP/QNORD/QNPRO/QNSTD\n");
-  std::fprintf(file, ";\n");
-  std::fprintf(file, ";Datasource: %s\n", pop->inst != nullptr ? pop->inst->name : "");
-  std::fprintf(file, ";\n");
-  std::fprintf(file, ";%lu generation(s)\n;%lu evaluations\n;%s elapsed time\n",
+  std::FILE* out = file.stream();
+  std::fprintf(out, ";Results of Genetic Algorithm QNGA/QNGRP/QNORD/QNPRO/QNSTD\n");
+  std::fprintf(out, ";\n");
+  std::fprintf(out, ";Datasource: %s\n", pop->inst != nullptr ? pop->inst->name : "");
+  std::fprintf(out, ";\n");
+  std::fprintf(out, ";%lu generation(s)\n;%lu evaluations\n;%s elapsed time\n",
                static_cast<unsigned long>(pop->bestfoundgen), static_cast<unsigned long>(pop->bestfoundevals),
                elapsedtext(pop->bestfoundtime / 100));
-  std::fprintf(file, ";\n;\n");
+  std::fprintf(out, ";\n;\n");
   if (rank > 0)
-    std::fprintf(file, ";Solution rank %u:\n", rank - 1);
+    std::fprintf(out, ";Solution rank %u:\n", rank - 1);
   else
-    std::fprintf(file, ";Best solution:\n");
-  std::fprintf(file, ";\n");
-  return file;
+    std::fprintf(out, ";Best solution:\n");
+  std::fprintf(out, ";\n");
+  return true;
 }

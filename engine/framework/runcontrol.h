@@ -2,10 +2,10 @@
 #define KV_ENGINE_FRAMEWORK_RUNCONTROL_H
 
 #include <cstdint>
-#include <cstdio>
 
 class instance;
 class population;
+class replacingfile;
 
 /// Stop reasons of a search.
 enum stopreason : int32_t {
@@ -59,10 +59,12 @@ bool hasbestsolution(const population* pop);
 /// Whether the engine may close: 1 yes, 0 no (the user keeps unsaved results).
 int32_t canclosecore(population* pop);
 
-/// Opens a solution file and writes its comment header (best solution when
-/// rank is 0, else member rank - 1); null after a message when it cannot be
-/// opened.
-std::FILE* openresultfile(population* pop, const char* path, uint32_t rank);
+/// Opens `file` to replace the solution file at `path` and writes its
+/// comment header (best solution when rank is 0, else member rank - 1). A
+/// symbolic link names the file it points to, which is replaced while the
+/// link stays. False after a message when the file cannot be opened or
+/// `path` names something other than a regular file.
+bool openresultfile(population* pop, const char* path, uint32_t rank, replacingfile& file);
 
 /// Stores and reports the initialisation progress.
 void initprogress(population* pop, uint32_t done, uint32_t total);

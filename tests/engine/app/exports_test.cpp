@@ -1,12 +1,19 @@
 // The run, instance, parameter and save exports: before start-up, on the
 // multi-product layer (a line handed over as text) and on the toy problem.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "engine/api/runflags.h"
@@ -378,6 +385,83 @@ TEST_F(SaveRun, AFailedWriteLeavesNoFile)
   EXPECT_EQ(savesolindi(0, file.c_str()), 0);
   EXPECT_EQ(access(file.c_str(), F_OK), -1);
   EXPECT_EQ(run.pop->savemarkers[0], -1);
+}
+
+// A save onto a file that exists: the old file stays whole until the new
+// text is written whole; what is not a regular file is never written to
+// or removed.
+class SaveOver : public SaveRun {
+protected:
+  void SetUp() override
+  {
+    std::string pattern = testing::TempDir() + "kvsaveXXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  static std::string read(const std::string& path)
+  {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  size_t entries() const
+  {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                             std::filesystem::directory_iterator()));
+  }
+
+  std::string folder;
+};
+
+TEST_F(SaveOver, AFailedSaveLeavesTheOldFileWhole)
+{
+  toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<false>); });
+  ASSERT_NE(run.prepare(), 0);
+  const std::string file = folder + "/line.txt";
+  std::ofstream(file) << "the old solution\n";
+  EXPECT_EQ(savesolution(file.c_str()), 0);
+  EXPECT_EQ(host.messages().back(), "Can't write the solution. ");
+  EXPECT_EQ(read(file), "the old solution\n");
+  EXPECT_EQ(savesolindi(3, file.c_str()), 0);
+  EXPECT_EQ(read(file), "the old solution\n");
+  EXPECT_EQ(entries(), 1u) << "no temporary file stays behind";
+}
+
+TEST_F(SaveOver, ADeviceNodeStaysInPlace)
+{
+  toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<true>); });
+  ASSERT_NE(run.prepare(), 0);
+  // A node of the device on which every write fails for want of room.
+  const std::string node = folder + "/full";
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  EXPECT_EQ(savesolution(node.c_str()), 0);
+  EXPECT_EQ(host.messages().back(), "\"" + node + "\" is not a regular file: the solution is not saved there.");
+  struct stat status {};
+  ASSERT_EQ(lstat(node.c_str(), &status), 0) << "the node was removed";
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SaveOver, ThroughALinkTheLinkedFileIsReplaced)
+{
+  toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<true>); });
+  ASSERT_NE(run.prepare(), 0);
+  const std::string file = folder + "/line.txt";
+  const std::string link = folder + "/current.txt";
+  std::ofstream(file) << "the old solution\n";
+  ASSERT_EQ(symlink("line.txt", link.c_str()), 0);
+  ASSERT_EQ(savesolution(link.c_str()), 1);
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+  const std::string text = read(file);
+  EXPECT_EQ(text.rfind(";Results of Genetic Algorithm", 0), 0u);
+  EXPECT_NE(text.find("a solution\n"), std::string::npos);
+  EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(SaveRun, AMissingFolderIsReportedByTheOpenerAlone)

@@ -18,6 +18,7 @@
 #include "engine/framework/fitness.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
+#include "engine/framework/replacingfile.h"
 #include "engine/framework/threaddata.h"
 #include "tests/support/recordinghost.h"
 #include "tests/support/toyrun.h"
@@ -263,15 +264,16 @@ TEST_F(RunControl, TheResultFileHeader)
   } cases[] = {{0, ";Best solution:\n;\n"}, {3, ";Solution rank 2:\n;\n"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.rank);
-    std::FILE* file = openresultfile(run.pop, path, c.rank);
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
+    replacingfile file;
+    ASSERT_TRUE(openresultfile(run.pop, path, c.rank, file));
+    ASSERT_TRUE(file.commit());
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, common + c.tail);
   }
   unlink(path);
-  EXPECT_EQ(openresultfile(run.pop, "/nonexistent/folder/x.txt", 0), nullptr);
+  replacingfile nowhere;
+  EXPECT_FALSE(openresultfile(run.pop, "/nonexistent/folder/x.txt", 0, nowhere));
   EXPECT_EQ(host.messages().back(), "Can't open \"/nonexistent/folder/x.txt\" for writing.");
 }
 

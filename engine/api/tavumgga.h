@@ -395,7 +395,9 @@ TAVU_API int32_t freedata4ext(intptr_t handle);
 
 /*
 ** getdatafromclipboard: writes the host's clipboard text to the product's
-**   clipboard file for loading.
+**   clipboard file for loading: "ClipbTmp.tsv" in the owner-only folder
+**   Kestrava of $XDG_CACHE_HOME, or of ~/.cache; with neither variable
+**   set nothing is written.
 ** putresultinclipboard: hands the result to the host's clipboard.
 ** MMIreset: a reset asked for by the user interface (flag as the host
 **   gives it).

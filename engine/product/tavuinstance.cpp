@@ -8,16 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
-#include <system_error>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
 #include "engine/api/hostmenu.h"
+#include "engine/framework/cachefolder.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
+#include "engine/framework/replacingfile.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/layers/multiproduct/workkinds.h"
@@ -121,16 +120,6 @@ void zoneofop(std::string_view text, uint32_t op, std::vector<uint8_t>& zone)
     txtwrite(stylered, "Invalid zoning for op %u, reset to none.\n", op);
     std::fill(zone.begin(), zone.end(), uint8_t{1});
   }
-}
-
-// Where the engine keeps files it writes for itself.
-std::filesystem::path cachefolder()
-{
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-    return cache;
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-    return std::filesystem::path(home) / ".cache";
-  return std::filesystem::temp_directory_path();
 }
 
 } // namespace
@@ -258,26 +247,32 @@ const char* tavuinstance::getdatafromclipboard()
     showmsg(-1, "Clipboard contents too large.");
     return nullptr;
   }
-  // Written under a temporary name and renamed, so no half file stays.
-  std::error_code failed;
-  const std::filesystem::path folder = cachefolder();
-  std::filesystem::create_directories(folder, failed);
-  const std::filesystem::path path = folder / "ClipbTmp.tsv";
-  const std::filesystem::path temporary = folder / "ClipbTmp.tsv.part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file.write(buffer.data(), static_cast<std::streamsize>(length)) || !file.flush()) {
-      file.close();
-      std::filesystem::remove(temporary, failed);
-      return nullptr;
-    }
-  }
-  std::filesystem::rename(temporary, path, failed);
-  if (failed) {
-    std::filesystem::remove(temporary, failed);
+  // Written to the engine's own folder under a new temporary name and
+  // renamed, so that no half file stays and no link planted there is
+  // followed.
+  std::string folder;
+  std::string failure;
+  if (!cachefolder(folder, failure)) {
+    showmsg(-1, "%s\nThe clipboard's text is not written.", failure.c_str());
     return nullptr;
   }
-  clipboardpath_ = path.string();
+  const std::string path = folder + "/ClipbTmp.tsv";
+  replacingfile file;
+  switch (file.open(path)) {
+  case replacingfile::opening::opened:
+    break;
+  case replacingfile::opening::notregular:
+    showmsg(-1, "%s is not a regular file: the clipboard's text is not written there.", path.c_str());
+    return nullptr;
+  case replacingfile::opening::failed:
+    showmsg(-1, "The clipboard's text cannot be written to %s.", path.c_str());
+    return nullptr;
+  }
+  if (std::fwrite(buffer.data(), 1, length, file.stream()) != length || !file.commit()) {
+    showmsg(-1, "The clipboard's text cannot be written to %s.", path.c_str());
+    return nullptr;
+  }
+  clipboardpath_ = path;
   return clipboardpath_.c_str();
 }
 

@@ -91,9 +91,11 @@ public:
   instance* create() override;
   void destroy() override;
   /// The clipboard's text (through the host's clipboard callback) written
-  /// to "ClipbTmp.tsv" in the engine's cache folder ($XDG_CACHE_HOME, or
-  /// ~/.cache), for the host to load as a line file. No text, or a text of
-  /// 100000 characters or more: "Clipboard contents too large.".
+  /// to "ClipbTmp.tsv" in the engine's own cache folder (cachefolder.h),
+  /// for the host to load as a line file. No text, or a text of 100000
+  /// characters or more: "Clipboard contents too large.". Without a cache
+  /// folder, or where "ClipbTmp.tsv" is not a regular file, a message says
+  /// so and nothing is written.
   /// @return the file's path (valid until the next call), or null.
   const char* getdatafromclipboard() override;
   /// The OPERATION STATION TABLE of the population's output copy to the

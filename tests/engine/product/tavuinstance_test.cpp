@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,9 +191,9 @@ protected:
   void SetUp() override
   {
     folder_ = testing::TempDir() + "kvcache" + std::to_string(::getpid());
-    const char* previous = std::getenv("XDG_CACHE_HOME");
-    saved_ = previous != nullptr ? previous : "";
-    hadcache_ = previous != nullptr;
+    std::filesystem::remove_all(folder_);
+    keep("XDG_CACHE_HOME", cache_);
+    keep("HOME", home_);
     setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
     setclipboard2txtfunc(readclipboard);
     settxt2clipboardfunc(writeclipboard);
@@ -194,15 +202,47 @@ protected:
   }
   void TearDown() override
   {
-    if (hadcache_)
-      setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
+    restore("XDG_CACHE_HOME", cache_);
+    restore("HOME", home_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  static std::string read(const std::string& path)
+  {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  static mode_t rights(const std::string& path)
+  {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
   }
 
   std::string folder_;
-  std::string saved_;
-  bool hadcache_ = false;
+
+private:
+  struct saved {
+    bool set = false;
+    std::string value;
+  };
+  static void keep(const char* name, saved& into)
+  {
+    const char* value = std::getenv(name);
+    into.set = value != nullptr;
+    into.value = value != nullptr ? value : "";
+  }
+  static void restore(const char* name, const saved& from)
+  {
+    if (from.set)
+      setenv(name, from.value.c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  saved cache_;
+  saved home_;
 };
 
 TEST_F(clipboardtest, TheClipboardTextBecomesALineFile)
@@ -212,12 +252,107 @@ TEST_F(clipboardtest, TheClipboardTextBecomesALineFile)
   clipboard = "<OPERATION TABLE>\n0\tA\tA\tM\t3\n</OPERATION TABLE>\n";
   const char* path = f.inst().getdatafromclipboard();
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(std::string(path), folder_ + "/ClipbTmp.tsv");
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(), clipboard);
+  EXPECT_EQ(std::string(path), folder_ + "/Kestrava/ClipbTmp.tsv");
+  EXPECT_EQ(read(path), clipboard);
   EXPECT_TRUE(f.host.messages().empty());
+  // The folder and the parent made for it are the owner's alone.
+  EXPECT_EQ(rights(folder_ + "/Kestrava"), 0700u);
+  EXPECT_EQ(rights(folder_), 0700u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ + "/Kestrava"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(clipboardtest, ALinkPlantedInTheFolderIsNotFollowed)
+{
+  const std::string kestrava = folder_ + "/Kestrava";
+  const std::string elsewhere = folder_ + "/elsewhere.tsv";
+  struct {
+    const char* name;
+    const char* planted;
+    bool imported;
+  } cases[] = {
+      {"beside the file", "ClipbTmp.tsv.part", true},
+      {"as the file", "ClipbTmp.tsv", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_);
+    ASSERT_EQ(::mkdir(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(kestrava.c_str(), 0700), 0);
+    std::ofstream(elsewhere) << "not to be touched\n";
+    const std::string link = kestrava + "/" + c.planted;
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    productfixture f;
+    setclipboard2txtfunc(readclipboard);
+    clipboard = "<OPERATION TABLE>\n0\tA\tA\tM\t3\n</OPERATION TABLE>\n";
+    const char* path = f.inst().getdatafromclipboard();
+    EXPECT_EQ(read(elsewhere), "not to be touched\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays";
+    if (c.imported) {
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(read(path), clipboard);
+      EXPECT_TRUE(f.host.messages().empty());
+    } else {
+      EXPECT_EQ(path, nullptr);
+      EXPECT_EQ(f.host.messages(),
+                std::vector<std::string>{link + " is not a regular file: the clipboard's text is not written there."});
+    }
+  }
+}
+
+TEST_F(clipboardtest, OnlyAFolderOfTheUsersOwnIsUsed)
+{
+  const std::string kestrava = folder_ + "/Kestrava";
+  const std::string other = folder_ + "/other";
+  struct {
+    const char* name;
+    std::function<int()> make;
+    bool used;
+  } cases[] = {
+      {"open to others: narrowed", [&] { return ::mkdir(kestrava.c_str(), 0755) == 0 ? ::chmod(kestrava.c_str(), 0755) : -1; },
+       true},
+      {"a link to another folder", [&] { return ::symlink(other.c_str(), kestrava.c_str()); }, false},
+      {"a plain file", [&] { return std::ofstream(kestrava) ? 0 : -1; }, false},
+      {"another user's", [&] { return ::mkdir(kestrava.c_str(), 0700) == 0 ? ::chown(kestrava.c_str(), ::geteuid() + 4242, ~0u) : -1; },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_);
+    ASSERT_EQ(::mkdir(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    if (c.make() != 0) {
+      std::cout << "case left out here: " << std::strerror(errno) << "\n";
+      continue;
+    }
+    productfixture f;
+    setclipboard2txtfunc(readclipboard);
+    clipboard = "<OPERATION TABLE>\n0\tA\tA\tM\t3\n</OPERATION TABLE>\n";
+    const char* path = f.inst().getdatafromclipboard();
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << "nothing written through the link";
+    if (c.used) {
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(rights(kestrava), 0700u);
+    } else {
+      EXPECT_EQ(path, nullptr);
+      EXPECT_EQ(f.host.messages(),
+                std::vector<std::string>{"The folder " + kestrava +
+                                         " is not a folder of this user's own.\nThe clipboard's text is not written."});
+    }
+  }
+}
+
+TEST_F(clipboardtest, WithoutHomeOrCacheNothingIsWritten)
+{
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("HOME");
+  productfixture f;
+  setclipboard2txtfunc(readclipboard);
+  clipboard = "<OPERATION TABLE>\n0\tA\tA\tM\t3\n</OPERATION TABLE>\n";
+  EXPECT_EQ(f.inst().getdatafromclipboard(), nullptr);
+  EXPECT_EQ(f.host.messages(), std::vector<std::string>{"Neither XDG_CACHE_HOME nor HOME names a folder for the "
+                                                        "engine's own files.\nThe clipboard's text is not written."});
 }
 
 TEST_F(clipboardtest, AnEmptyOrHugeClipboardIsRefused)

@@ -445,10 +445,14 @@ TAVU_API int32_t runhelp(int32_t n);
 ** stores no result text. Otherwise the instance decides: for a line given
 ** by setinstancememio it asks whether to return the results and, on yes,
 ** stores the result text through that call's result pointer; else it asks
-** "Results not saved. Lose them?" when the best solution is unsaved.
+** "Results not saved. Lose them?" when the best solution is unsaved. A line
+** whose data freedata4ext freed before the close still closes on yes, with
+** no result text and a log line that says why.
 ** Returns: 1 may close, 0 keep running (also 1 before start-up).
 ** Memory: the result text is allocated with malloc; the receiver frees it
-**   with free.
+**   with free. A second hand-over through the same result pointer frees the
+**   first text when it is still in place there (a receiver that takes a
+**   text out sets the pointer to null or to a text of its own).
 ** Thread: the run thread, no search going on.
 */
 TAVU_API int32_t ga_canclose(int32_t reason, intptr_t value);

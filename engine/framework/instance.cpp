@@ -1,5 +1,6 @@
 #include "engine/framework/instance.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "engine/api/channels.h"
@@ -69,6 +70,15 @@ bool instance::canoptimize(population*) { return true; }
 void instance::loadfailed(population*) { showmsg(-1, "Cannot load the instance. "); }
 
 int32_t instance::canclose(population*) { return -1; }
+
+void instance::storeresult(char* text)
+{
+  if (storedresult_ != nullptr && storedthrough_ == resultpointer && *resultpointer == storedresult_)
+    std::free(storedresult_);
+  *resultpointer = text;
+  storedresult_ = text;
+  storedthrough_ = resultpointer;
+}
 
 void instance::clearinstance() {}
 

@@ -18,7 +18,7 @@ public:
   uint8_t objectsunique = 1;     ///< set by the object check of `prepareinstance`
   uint32_t codesize = 0;         ///< bytes of one genotype code in the trace table
   char* externaltext = nullptr;  ///< line text handed in by `setinstancememio` (lent)
-  char** resultpointer = nullptr;///< where `canclose` stores the result text
+  char** resultpointer = nullptr;///< where `canclose` stores the result text (`storeresult`)
   uint8_t setupfailed = 0;       ///< raised by `prepareinstance` when the instance cannot run
 
   /// Sets the status step (generations between two status lines) to 10.
@@ -72,6 +72,16 @@ public:
   virtual bool allocthreadarrays(threaddatatype* record);
   virtual void freethreadarrays(threaddatatype* record);
   virtual const char* runtitle();
+
+  /// Stores `text` (a block from `malloc`, for the receiver to free)
+  /// through the result pointer. A text stored before through the same
+  /// pointer that is still in place is freed first, so that a second
+  /// hand-over leaves the receiver the last text and leaks none.
+  void storeresult(char* text);
+
+private:
+  char* storedresult_ = nullptr;   ///< the text `storeresult` stored last
+  char** storedthrough_ = nullptr; ///< the pointer it was stored through
 };
 
 #endif

@@ -203,6 +203,12 @@ int32_t tavuinstance::canclose(population* pop)
     return 0;
   if (resultpointer == nullptr)
     return 1;
+  // Line data freed by the host leaves nothing to write the solution
+  // from: the run still ends, and the log says why no result comes back.
+  if (orgfile == nullptr) {
+    txtwrite(styleboldred, "No result is handed back: the line's data was freed before the close.\n");
+    return 1;
+  }
   // The solution, written as the output text.
   QMString text;
   if (pop == nullptr || pop->solution2output == nullptr || productwriters.outputfile == nullptr ||
@@ -217,7 +223,7 @@ int32_t tavuinstance::canclose(population* pop)
     return 0;
   }
   std::memcpy(block, text.text, static_cast<size_t>(text.length) + 1);
-  *resultpointer = block;
+  storeresult(block);
   return 1;
 }
 

@@ -111,7 +111,9 @@ public:
   /// and\nreturn the results?": no 0; yes 1, with the solution output of
   /// the population's output copy stored through the result pointer when
   /// there is one (a block from `malloc`, freed by the receiver with
-  /// `free`); 0 when the text cannot be written or copied.
+  /// `free`; `storeresult`); 0 when the text cannot be written or copied.
+  /// Line data freed before the close (`freedata4ext`) leaves no text to
+  /// write: yes then answers 1 with no text, and the log says why.
   int32_t canclose(population* pop) override;
   /// Frees the set-up's tables, the attribute and position tables, the bad
   /// attribute tail store and the zoning table.

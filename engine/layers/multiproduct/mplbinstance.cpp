@@ -114,7 +114,7 @@ int32_t mplbinstance::canclose(population*)
       return 0;
     }
     std::memcpy(copy, resultunavailable, size);
-    *resultpointer = copy;
+    storeresult(copy);
   }
   return 1;
 }

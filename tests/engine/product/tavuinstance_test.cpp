@@ -21,6 +21,7 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/solutionoutput.h"
 #include "engine/product/solutionwriters.h"
 #include "engine/text/qmstring.h"
 #include "tests/engine/layers/multiproduct/mplbtesting.h"
@@ -164,6 +165,65 @@ TEST(TavuCanClose, AnswersByHowTheLineCame)
     }
     std::free(block); // the receiver frees the block
   }
+}
+
+// A writer whose every text is new: "result 1", "result 2", ...
+int resultswritten = 0;
+bool writecounted(individual*, QMString& text)
+{
+  return text.addtext(("result " + std::to_string(++resultswritten)).c_str());
+}
+
+TEST(TavuCanClose, ASecondHandOverLeavesTheLastTextAndLeaksNone)
+{
+  productfixture f;
+  writerscope writers(writecounted, nullptr);
+  ASSERT_EQ(f.load(positionline()), -1);
+  resultswritten = 0;
+  char* block = nullptr;
+  f.inst().resultpointer = &block;
+  f.host.answer({true, true});
+  EXPECT_EQ(f.inst().canclose(f.pop), 1);
+  EXPECT_STREQ(block, "result 1");
+  // The first text is freed by the engine (LeakSanitizer finds it otherwise).
+  EXPECT_EQ(f.inst().canclose(f.pop), 1);
+  EXPECT_STREQ(block, "result 2");
+  std::free(block);
+}
+
+TEST(TavuCanClose, ATextTheHostTookStaysTheHosts)
+{
+  productfixture f;
+  writerscope writers(writecounted, nullptr);
+  ASSERT_EQ(f.load(positionline()), -1);
+  resultswritten = 0;
+  char* block = nullptr;
+  f.inst().resultpointer = &block;
+  f.host.answer({true, true});
+  EXPECT_EQ(f.inst().canclose(f.pop), 1);
+  char* taken = block;
+  block = nullptr;
+  EXPECT_EQ(f.inst().canclose(f.pop), 1);
+  EXPECT_STREQ(taken, "result 1") << "still the host's, not freed";
+  EXPECT_STREQ(block, "result 2");
+  std::free(taken);
+  std::free(block);
+}
+
+TEST(TavuCanClose, LineDataFreedBeforeTheCloseStillEndsTheRun)
+{
+  productfixture f;
+  // The product's own writer, which needs the line's data.
+  writerscope writers(static_cast<bool (*)(individual*, QMString&)>(&writeoutputfile), nullptr);
+  ASSERT_EQ(f.load(positionline()), -1);
+  char* block = nullptr;
+  f.inst().resultpointer = &block;
+  EXPECT_EQ(f.inst().freedata4ext(0), 1);
+  f.host.answer({true});
+  EXPECT_EQ(f.inst().canclose(f.pop), 1);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_TRUE(haslog(f.host, "No result is handed back: the line's data was freed before the close.\n"))
+      << everything(f.host);
 }
 
 // The host's clipboard, as the callbacks see it.

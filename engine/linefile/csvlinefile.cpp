@@ -175,13 +175,13 @@ bool readpositions(csvparse& parse)
   csvlines& lines = parse.lines;
   orgfileclass& record = *parse.record;
   graphextent extent;
-  for (orgoptype& op : record.ops) {
+  for (int32_t op = 0; op < record.nops; ++op) {
     int32_t x = 0;
     int32_t y = 0;
-    if (!lines.need("Prec position not found.\n") || !lines.whole("Pos X", badformat, 0, 32767, x) ||
-        !lines.whole("Pos Y", badformat, 0, 32767, y))
+    if (!lines.need("Prec position not found.\n") || !lines.whole("Pos X", badformat, 0, INT32_MAX, x) ||
+        !lines.whole("Pos Y", badformat, 0, INT32_MAX, y))
       return false;
-    extent.add(op, x, y);
+    extent.add(record, op, x, y);
   }
   extent.scale(record);
   return true;

@@ -4,10 +4,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/api/channels.h"
 #include "engine/linefile/orgfile.h"
 
-void graphextent::add(orgoptype& row, double x, double y)
+namespace {
+
+// The coordinate held to the window's 16-bit range, with a log line when
+// it lay outside.
+double within16bits(double coordinate, const char* axis, int32_t op)
 {
+  constexpr double lowest = -32768.0;
+  constexpr double highest = 32767.0;
+  const double kept = std::clamp(coordinate, lowest, highest);
+  if (kept != coordinate)
+    txtwrite(stylered, "Position %s %g of operation %d lies outside -32768 to 32767: %.0f is kept.\n", axis,
+             coordinate, op, kept);
+  return kept;
+}
+
+} // namespace
+
+void graphextent::add(orgfileclass& record, int32_t op, double x, double y)
+{
+  x = within16bits(x, "X", op);
+  y = within16bits(y, "Y", op);
+  orgoptype& row = record.ops[static_cast<size_t>(op)];
   row.graphx = static_cast<float>(x);
   row.graphy = static_cast<float>(y);
   const int32_t wholex = static_cast<int32_t>(std::trunc(x));

@@ -13,11 +13,10 @@ struct orgoptype;
 /// maximum equal to its minimum is raised by 10.
 class graphextent {
 public:
-  /// Whether a coordinate fits the 16-bit range.
-  static bool fits(double coordinate) { return coordinate > -32769.0 && coordinate < 32768.0; }
-
-  /// Stores the graph position of a row and widens the extremes.
-  void add(orgoptype& row, double x, double y);
+  /// Stores the graph position of row `op` of the record and widens the
+  /// extremes. A coordinate outside the 16-bit range (-32768 to 32767) is
+  /// held to its nearer end, and the log says so.
+  void add(orgfileclass& record, int32_t op, double x, double y);
 
   /// Scales the drawing position of every row of the record:
   /// X = (X - min X) x 366 / (max X - min X) + 2 and

@@ -1,8 +1,10 @@
 // Entry of the line-file parser and the sectioned form.
 #include "engine/linefile/linefile.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/api/channels.h"
 #include "engine/linefile/csvlinefile.h"
@@ -32,17 +34,31 @@ bool goeson(int8_t answer)
 
 bool goeson(bool done) { return goeson(done ? sectionread : sectionfailed); }
 
-// Step 11 of the parse: variants from the BOM tables and the models, or
-// from the variants tables; a single variant when neither gives any.
+// Reads section `name` as the reader does, once it is sure the section
+// stands in the text once at most: of two, the reader would take the first
+// and leave the other unread without a word.
+int8_t readonce(tsvreader& reader, lineparse& parse, const char* name, sectionroutine routine)
+{
+  const std::string tag = std::string("<") + name + ">";
+  const char* first = std::strstr(parse.text, tag.c_str());
+  if (const char* second = first != nullptr ? std::strstr(first + 1, tag.c_str()) : nullptr; second != nullptr) {
+    reportat(reader, name, second, "The section %s stands twice in the line file.\n", name);
+    return sectionfailed;
+  }
+  return reader.readsection(name, routine, &parse);
+}
+
+// The variants: from the BOM tables and the models, or from the variants
+// tables; a single variant when neither gives any.
 bool readvariants(tsvreader& reader, lineparse& parse)
 {
   orgfileclass& record = *parse.record;
   record.nvariants = 0;
   if (record.VariantModel != 0) {
     record.bominuse = 1;
-    if (!goeson(reader.readsection("IMPLICIT VARIANTS TABLE", readimplicitvariantstable, &parse)) ||
-        !goeson(reader.readsection("VARIANT PRECEDENCE TABLE", readvariantprecedencetable, &parse)) ||
-        !goeson(reader.readsection("IMPLICIT VARIANT OPERATION TABLE", readimplicitvariantoperationtable, &parse)))
+    if (!goeson(readonce(reader, parse, "IMPLICIT VARIANTS TABLE", readimplicitvariantstable)) ||
+        !goeson(readonce(reader, parse, "VARIANT PRECEDENCE TABLE", readvariantprecedencetable)) ||
+        !goeson(readonce(reader, parse, "IMPLICIT VARIANT OPERATION TABLE", readimplicitvariantoperationtable)))
       return false;
     record.implicitvariants = 1;
     txtwrite(0x7F00, "Implicit variants (BOM) in use, %u BOM nodes.\n", static_cast<unsigned>(record.nbomnodes));
@@ -53,7 +69,7 @@ bool readvariants(tsvreader& reader, lineparse& parse)
     }
   } else {
     record.bominuse = 0;
-    if (!goeson(reader.readsection("VARIANTS TABLE", readvariantstable, &parse)))
+    if (!goeson(readonce(reader, parse, "VARIANTS TABLE", readvariantstable)))
       return false;
   }
 
@@ -67,7 +83,7 @@ bool readvariants(tsvreader& reader, lineparse& parse)
     }
   }
   if (variantsread)
-    return goeson(reader.readsection("OPERATION VARIANTS TABLE", readoperationvariantstable, &parse));
+    return goeson(readonce(reader, parse, "OPERATION VARIANTS TABLE", readoperationvariantstable));
   return true;
 }
 
@@ -77,8 +93,8 @@ bool readsections(char* text)
   lineparse parse;
   parse.text = text;
 
-  // 1 - Operations; the record is made here.
-  if (!goeson(reader.readsection("OPERATION TABLE", readoperationtable, &parse)))
+  // The operations; the record is made here.
+  if (!goeson(readonce(reader, parse, "OPERATION TABLE", readoperationtable)))
     return false;
   if (parse.record == nullptr || parse.record->nops == 0) {
     txtwrite(stylered, "No or ill-formed operations in file.\n");
@@ -86,7 +102,7 @@ bool readsections(char* text)
   }
   orgfileclass& record = *parse.record;
 
-  // 2 - Preparation.
+  // The record's defaults before the other sections.
   record.textcopy = text;
   record.links = std::make_unique<LinkProperties>();
   record.AverageOptimization = 0.0f;
@@ -99,31 +115,31 @@ bool readsections(char* text)
   record.bominuse = 0;
   record.seed = 5761;
 
-  // 3 to 9 - File information, precedences, workstations, links, zones,
-  // stations.
-  if (!goeson(reader.readsection("FILE INFO", readfileinfo, &parse)) ||
-      !goeson(reader.readsection("PRECEDENCE CONSTRAINTS", readprecedenceconstraints, &parse)) ||
-      !goeson(reader.readsection("PRECEDENCE GRAPH", readprecedencegraph, &parse)) ||
-      !goeson(reader.readsection("WORKSTATION TABLE", readworkstationtable, &parse)))
+  // File information, precedences, workstations, links, zones, stations.
+  // A saved result puts its OPERATION STATION TABLE before the line's own,
+  // so that the first one wins when the result is read again.
+  if (!goeson(readonce(reader, parse, "FILE INFO", readfileinfo)) ||
+      !goeson(readonce(reader, parse, "PRECEDENCE CONSTRAINTS", readprecedenceconstraints)) ||
+      !goeson(readonce(reader, parse, "PRECEDENCE GRAPH", readprecedencegraph)) ||
+      !goeson(readonce(reader, parse, "WORKSTATION TABLE", readworkstationtable)))
     return false;
   if (record.workstations == nullptr || record.workstations->count == 0) {
     txtwrite(stylered, "No or ill-formed workstations in file.\n");
     return false;
   }
-  if (!goeson(reader.readsection("LINK TABLE", readlinktable, &parse)) || !goeson(resolvelinknames(reader, parse)) ||
-      !goeson(reader.readsection("ZONE TABLE", readzonetable, &parse)) || !goeson(assignzones(reader, parse)) ||
+  if (!goeson(readonce(reader, parse, "LINK TABLE", readlinktable)) || !goeson(resolvelinknames(reader, parse)) ||
+      !goeson(readonce(reader, parse, "ZONE TABLE", readzonetable)) || !goeson(assignzones(reader, parse)) ||
       !goeson(reader.readsection("OPERATION STATION TABLE", readoperationstationtable, &parse)))
     return false;
 
-  // 10 - Drift groups.
+  // Drift groups, from the operations' names.
   driftgroups(record);
 
-  // 11 - Variants.
   if (!readvariants(reader, parse))
     return false;
 
-  // 12 - The memo stays in the text copy.
-  return goeson(reader.readsection("FILE MEMO", readfilememo, &parse));
+  // The memo stays in the text copy.
+  return goeson(readonce(reader, parse, "FILE MEMO", readfilememo));
 }
 
 } // namespace

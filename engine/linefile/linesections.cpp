@@ -259,10 +259,7 @@ int8_t readprecedencegraph(tsvreader& reader, void* user)
       return sectionfailed;
     if (op < 0 || op >= record.nops)
       return row.fail("Operation %d beyond the %d operations.\n", op, record.nops);
-    for (double coordinate : {x, y})
-      if (!graphextent::fits(coordinate))
-        return row.fail("Position %g lies outside -32768 to 32767.\n", coordinate);
-    extent.add(record.ops[static_cast<size_t>(op)], x, y);
+    extent.add(record, op, x, y);
   }
   if (row.aborted())
     return sectionaborted;

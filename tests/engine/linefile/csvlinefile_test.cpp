@@ -210,6 +210,15 @@ TEST_F(CsvLineFile, AcceptedVariations)
          EXPECT_EQ(r.StopWhenAllFits, 0);
          EXPECT_EQ(r.memo.length, 0);
        }},
+      {"a position beyond 16 bits is held to them", [](csvline& l) { l.positions[1] = "40000,60,"; },
+       [](const orgfileclass& r, const std::string& log) {
+         EXPECT_FLOAT_EQ(r.ops[1].graphx, 32767.0f);
+         EXPECT_FLOAT_EQ(r.ops[1].graphy, 60.0f);
+         EXPECT_FLOAT_EQ(r.ops[1].drawx, 368.0f); // the largest X: 2 + 366
+         EXPECT_NE(log.find("Position X 40000 of operation 1 lies outside -32768 to 32767: 32767 is kept.\n"),
+                   std::string::npos)
+             << log;
+       }},
       {"a memo line of 3071 characters",
        [](csvline& l) { l.tail = separator + "\n0,0,0,0\n" + std::string(3071, 'm') + "\n" + separator + "\n"; },
        [](const orgfileclass& r, const std::string&) { EXPECT_EQ(r.memo.length, 3072); }},
@@ -510,8 +519,8 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       {"a line too many in the variant table", with([](csvline& l) { l.variants.push_back("3,0,0,"); }),
        "box:Don't find @@@@@@ seperator.\n"},
       {"a missing position line", cut(15), "box:Prec position not found.\n"},
-      {"a position beyond 16 bits", with([](csvline& l) { l.positions[1] = "40000,60,"; }),
-       "Pos X 40000 lies outside 0 to 32767.\n  in line 17.\n"},
+      {"a position beyond 32 bits", with([](csvline& l) { l.positions[1] = "3000000000,60,"; }),
+       "Pos X 3000000000 lies outside 0 to 2147483647.\n  in line 17.\n"},
       {"a negative position", with([](csvline& l) { l.positions[1] = "-4,60,"; }),
        "Read '-4' which is not a number.\nInvalid format line CSV.\n  in line 17.\n"},
       {"no link count", cut(19), "box:Could not nbr of linl.\n"},

@@ -321,6 +321,16 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
        "Bad value '4O' of PreferredCT.\n  in FILE INFO, line 2.\n"},
       {"a byte out of range", section("OPERATION TABLE", {"0\tA\tA0\tM\t3\t\t0\t300"}) + ws,
        "Number 300 in column 8 lies outside 0 to 255.\n"},
+      {"the operation table twice", ops + ws + section("OPERATION TABLE", {"0\tC\tC0\tM\t5", "1\tD\tD0\tM\t6"}),
+       "The section OPERATION TABLE stands twice in the line file.\n  in OPERATION TABLE, line 9.\n"},
+      {"the workstation table twice", ops + ws + section("WORKSTATION TABLE", {"0\tW2\tM\t0\t10\t12"}),
+       "The section WORKSTATION TABLE stands twice in the line file.\n  in WORKSTATION TABLE, line 9.\n"},
+      {"the precedences twice",
+       ops + ws + section("PRECEDENCE CONSTRAINTS", {"1\t0"}) + section("PRECEDENCE CONSTRAINTS", {"0\t1"}),
+       "The section PRECEDENCE CONSTRAINTS stands twice in the line file.\n  in PRECEDENCE CONSTRAINTS, line 12.\n"},
+      {"the variants twice",
+       ops + ws + section("VARIANTS TABLE", {"0\tV\t100"}) + section("VARIANTS TABLE", {"0\tW\t100"}),
+       "The section VARIANTS TABLE stands twice in the line file.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,6 +344,43 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
     }
   }
   EXPECT_FALSE(parselinetext(nullptr));
+}
+
+// A saved result puts its station table before the line's own: the first
+// one is read, and the second one is no reason to refuse the line.
+TEST_F(LineFile, ASavedResultsStationTableComesFirst)
+{
+  const std::string text = section("OPERATION STATION TABLE", {"0\t1\t0", "1\t1\t1"}) +
+                           section("OPERATION TABLE", {"0\tA\tA0\tM\t3", "1\tB\tB0\tM\t4"}) +
+                           section("WORKSTATION TABLE", {"0\tW0\tM\t0\t10\t12", "1\tW1\tM\t0\t10\t12"}) +
+                           section("OPERATION STATION TABLE", {"0\t0\t1", "1\t0\t1"});
+  ASSERT_TRUE(parse(text)) << host.logtext();
+  EXPECT_EQ(orgfile->ops[0].station, 1);
+  EXPECT_EQ(orgfile->ops[0].movable, 0);
+  EXPECT_EQ(orgfile->ops[1].station, 1);
+}
+
+// Graph positions beyond the window's 16-bit range are held to it; the
+// line is read.
+TEST_F(LineFile, GraphPositionsAreHeldToSixteenBits)
+{
+  const std::string text = section("OPERATION TABLE", {"0\tA\tA0\tM\t3", "1\tB\tB0\tM\t4"}) +
+                           section("WORKSTATION TABLE", {"0\tW0\tM\t0\t10\t12"}) +
+                           section("PRECEDENCE GRAPH", {"0\t40000\t10", "1\t-50000\t20.5"});
+  ASSERT_TRUE(parse(text)) << host.logtext();
+  const orgfileclass& r = *orgfile;
+  EXPECT_FLOAT_EQ(r.ops[0].graphx, 32767.0f);
+  EXPECT_FLOAT_EQ(r.ops[1].graphx, -32768.0f);
+  EXPECT_FLOAT_EQ(r.ops[1].graphy, 20.5f);
+  // Scaled between the held extremes: X from 2 to 2 + 366.
+  EXPECT_FLOAT_EQ(r.ops[0].drawx, 368.0f);
+  EXPECT_FLOAT_EQ(r.ops[1].drawx, 2.0f);
+  const std::string log = host.logtext();
+  EXPECT_NE(log.find("Position X 40000 of operation 0 lies outside -32768 to 32767: 32767 is kept.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Position X -50000 of operation 1 lies outside -32768 to 32767: -32768 is kept.\n"),
+            std::string::npos);
 }
 
 TEST_F(LineFile, BlankLinesAndCommentsCarryNoData)
@@ -476,7 +523,8 @@ TEST_F(LineFile, AnAbortDuringTheParseAnswersFalse)
 
 TEST_F(LineFile, AFailedParseLeavesThePartlyFilledRecord)
 {
-  ASSERT_FALSE(parse(section("OPERATION TABLE", {"0\tA\tA0\tM\t3", "1\tB\tB0\tX\t4"}) + smallline()));
+  ASSERT_FALSE(parse(section("OPERATION TABLE", {"0\tA\tA0\tM\t3", "1\tB\tB0\tX\t4"}) +
+                     section("WORKSTATION TABLE", {"0\tW\tM\t0\t10\t12"})));
   ASSERT_NE(orgfile, nullptr);
   EXPECT_EQ(orgfile->nops, 2);
   EXPECT_EQ(orgfile->ops[0].name, "A");

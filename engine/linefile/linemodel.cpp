@@ -145,6 +145,10 @@ DataInOut* convert(orgfileclass& record)
       failure("Operation %d needs an operation the line does not hold ('%s').\n", k, row.precedences.c_str());
       return discard();
     }
+    // An operation cannot come before itself: the precedence says nothing,
+    // and the solver leaves it out; the log says so.
+    if (std::binary_search(list.begin(), list.end(), static_cast<uint16_t>(k)))
+      txtwrite(stylered, "Operation %d names itself as its predecessor: that precedence is ignored.\n", k);
     precedence& predecessors = record.oppreds[static_cast<size_t>(k)];
     if (!predecessors.reserve(static_cast<uint16_t>(list.size()))) {
       showmsg(-1, "Cannot allocate pred-ops.");

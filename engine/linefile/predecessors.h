@@ -28,4 +28,14 @@ bool buildpredlist(orgfileclass& record, int32_t n);
 /// entries from the precedence text in `direct`; the record is only read.
 bool predecessorsof(const orgfileclass& record, int32_t n, std::vector<uint16_t>& list, int32_t& direct);
 
+/// Looks for fixed stations that contradict the precedences: a cycle of the
+/// lists above that runs through an entry added for a fixed station, while
+/// the precedence texts alone hold no cycle. Such an entry puts `earlier`,
+/// fixed on a lower station, before `later`, fixed on a higher one, and
+/// the precedences lead from `later` back to `earlier`.
+/// @return true with the two operations of the first such entry on the
+/// cycle found; false when there is none (no cycle, a cycle of the
+/// precedence texts' own, or a text that names no operation).
+bool fixedstationconflict(const orgfileclass& record, int32_t& earlier, int32_t& later);
+
 #endif

@@ -20,6 +20,7 @@
 #include "engine/linefile/linetables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/linefile/predecessors.h"
 
 namespace {
 
@@ -302,7 +303,16 @@ bool mplbinstance::loadinstance(intptr_t handle)
     return false;
   uint32_t member = 0;
   if (!precedencesacyclic(built, member)) {
-    txtwrite(styleboldred, "The precedences of operation %u form a cycle: the line cannot be balanced.\n", member);
+    int32_t earlier = 0;
+    int32_t later = 0;
+    if (fixedstationconflict(*orgfile, earlier, later))
+      txtwrite(styleboldred,
+               "Operation %d is fixed on station %d and operation %d on the earlier station %d, yet operation %d must "
+               "come before operation %d: the fixed stations contradict the precedences.\n",
+               later, orgfile->ops[static_cast<size_t>(later)].station, earlier,
+               orgfile->ops[static_cast<size_t>(earlier)].station, later, earlier);
+    else
+      txtwrite(styleboldred, "The precedences of operation %u form a cycle: the line cannot be balanced.\n", member);
     return false;
   }
   return true;

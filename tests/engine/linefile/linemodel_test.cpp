@@ -110,6 +110,19 @@ TEST_F(LineModel, PredecessorListsAreTheInverseOfTheSuccessorLists)
   EXPECT_EQ(r.opsuccs[2].count, 2);
 }
 
+TEST_F(LineModel, ASelfPrecedenceIsReportedAndTheLineConverts)
+{
+  ASSERT_TRUE(parse(section("OPERATION TABLE", {"0\tA\tA\tM\t1", "1\tB\tB\tM\t2", "2\tC\tC\tM\t3"}) +
+                    section("WORKSTATION TABLE", {"0\tW\tM"}) +
+                    section("PRECEDENCE CONSTRAINTS", {"1\t0", "1\t1", "2\t1"})));
+  ASSERT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
+  const std::string log = host.logtext();
+  EXPECT_NE(log.find("Operation 1 names itself as its predecessor: that precedence is ignored.\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Operation 0 names itself"), std::string::npos);
+  EXPECT_EQ(log.find("Operation 2 names itself"), std::string::npos);
+}
+
 TEST_F(LineModel, LinkedRowsBecomeOneOperationWithTheSummedTime)
 {
   ASSERT_TRUE(parse(section("OPERATION TABLE", {"0\tIn\tI\tM\t1", "1\tA\tA\tM\t10\tL", "2\tB\tB\tM\t20\tL",

@@ -204,6 +204,22 @@ TEST(MplbLoad, Refusals)
        "<PRECEDENCE CONSTRAINTS>\n1\t0\n2\t1\n0\t2\n</PRECEDENCE CONSTRAINTS>\n"
        "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n</WORKSTATION TABLE>\n",
        false, "form a cycle"},
+      {"fixed stations against a precedence",
+       "<OPERATION TABLE>\n0\tA\tA\tM\t1\n1\tB\tB\tM\t1\n</OPERATION TABLE>\n"
+       "<PRECEDENCE CONSTRAINTS>\n0\t1\n</PRECEDENCE CONSTRAINTS>\n"
+       "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n1\tV\tM\t0\t10\t12\n</WORKSTATION TABLE>\n"
+       "<OPERATION STATION TABLE>\n0\t0\t0\n1\t1\t0\n</OPERATION STATION TABLE>\n",
+       false,
+       "Operation 1 is fixed on station 1 and operation 0 on the earlier station 0, yet operation 1 must come "
+       "before operation 0: the fixed stations contradict the precedences.\n"},
+      {"fixed stations against precedences across three stations",
+       "<OPERATION TABLE>\n0\tA\tA\tM\t1\n1\tB\tB\tM\t1\n2\tC\tC\tM\t1\n3\tD\tD\tM\t1\n</OPERATION TABLE>\n"
+       "<PRECEDENCE CONSTRAINTS>\n3\t2\n0\t3\n</PRECEDENCE CONSTRAINTS>\n"
+       "<WORKSTATION TABLE>\n0\tW\tM\t0\t10\t12\n1\tV\tM\t0\t10\t12\n2\tU\tM\t0\t10\t12\n</WORKSTATION TABLE>\n"
+       "<OPERATION STATION TABLE>\n0\t0\t0\n1\t1\t0\n2\t2\t0\n</OPERATION STATION TABLE>\n",
+       false,
+       "Operation 1 is fixed on station 1 and operation 0 on the earlier station 0, yet operation 1 must come "
+       "before operation 0: the fixed stations contradict the precedences.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

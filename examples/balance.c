@@ -5,6 +5,10 @@
 **
 ** Usage: balance (FILE | --text TEXT) [--seconds S] [--threads T]
 **
+** S (10 by default) is the engine's own time limit (setmaxtime): the search
+** ends after the generation that brings its run clock to S seconds. The
+** load and the building of the first members are not counted.
+**
 ** The engine's log goes to standard error; the close question ("return the
 ** results?") is answered yes, every other question no.
 */
@@ -12,7 +16,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "tavumgga.h"
 #include "textfile.h"
@@ -50,13 +53,6 @@ static char* copytext(const char* text)
   return copy;
 }
 
-static double now(void)
-{
-  struct timespec t;
-  timespec_get(&t, TIME_UTC);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
 static int usage(void)
 {
   fprintf(stderr, "usage: balance (FILE | --text TEXT) [--seconds S] [--threads T]\n");
@@ -81,8 +77,13 @@ int main(int argc, char** argv)
     else
       return usage();
   }
-  if ((path == NULL) == (given == NULL) || threads < 0 || threads > 64 || !(seconds > 0))
+  /* The limit in whole milliseconds, at least one, as the engine keeps it. */
+  if ((path == NULL) == (given == NULL) || threads < 0 || threads > 64 || !(seconds > 0) ||
+      seconds > INT32_MAX / 1000.0)
     return usage();
+  int32_t milliseconds = (int32_t)(seconds * 1000.0);
+  if (milliseconds < seconds * 1000.0)
+    ++milliseconds;
   /* The engine cuts the text in place: it gets a writable copy. */
   char* text = path != NULL ? readtextfile(path, "") : copytext(given);
   if (text == NULL) {
@@ -107,14 +108,13 @@ int main(int argc, char** argv)
   if (handle == 0) {
     fprintf(stderr, "balance: the engine refused the line\n");
   } else {
-    /* Rounds of a few generations until the time is up or the search ends. */
-    double end = now() + seconds;
+    /* The search runs until the engine's time limit or its stop condition;
+    ** an age limit reached on the way is doubled and the search goes on. */
     int32_t maxage = getmaxage();
-    setstep(10);
+    setmaxtime(milliseconds);
     int32_t reason = Optimize(handle, 0);
-    while ((reason == TAVU_STOP_GENSTEP || reason == TAVU_STOP_MAXAGE) && now() < end) {
-      if (reason == TAVU_STOP_MAXAGE)
-        updatemaxage(maxage *= 2);
+    while (reason == TAVU_STOP_MAXAGE && maxage <= INT32_MAX / 2) {
+      updatemaxage(maxage *= 2);
       reason = Optimize(0, 0);
     }
     closing = 1;

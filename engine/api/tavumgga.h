@@ -337,7 +337,15 @@ TAVU_API void setwebbrowserexe(const char* path);
 ** getgenandage: stores the generation count and the age.
 ** setmaxage: sets the maximum age and the current maximum age; updatemaxage
 **   only the current one (the limit of the next search); setstep the
-**   generational step. Nothing before start-up.
+**   generational step; setmaxtime the longest time a search may take, in
+**   milliseconds of the engine's run clock (0 no limit, the default; a
+**   negative value is ignored). Nothing before start-up.
+**   The run clock counts the time the generations take since the population
+**   was prepared, over every continuation of the search; the load, the
+**   building of the first members and the time between two calls of
+**   Optimize are not counted. The limit is checked after each generation:
+**   the search ends with TAVU_STOP_MAXTIME after the generation that
+**   reaches it.
 ** SuspendAllThreads: pauses the run clocks, then holds the worker threads
 **   at their next hold point; ResumeAllThreads resumes the workers, then
 **   the clocks (suspensions nest). SetPriorityOfAllThreads: priority -2
@@ -355,6 +363,7 @@ TAVU_API uint8_t getgenandage(int32_t* generation, int32_t* age);
 TAVU_API void setmaxage(int32_t n);
 TAVU_API void updatemaxage(int32_t n);
 TAVU_API void setstep(int32_t n);
+TAVU_API void setmaxtime(int32_t milliseconds);
 TAVU_API void SuspendAllThreads(void);
 TAVU_API void ResumeAllThreads(void);
 TAVU_API void SetPriorityOfAllThreads(int32_t priority);
@@ -474,7 +483,7 @@ TAVU_API void updateinstancenow(void);
 #define TAVU_STOP_USERBREAK 1     /* a stop was requested */
 #define TAVU_STOP_MAXAGE 2        /* the age limit was reached */
 #define TAVU_STOP_GENSTEP 3       /* the generational step was reached */
-#define TAVU_STOP_MAXTIME 4       /* the maximum run time was reached */
+#define TAVU_STOP_MAXTIME 4       /* the maximum run time (setmaxtime) was reached */
 #define TAVU_STOP_CONDITION 5     /* the stop condition was met */
 
 /*

@@ -64,6 +64,12 @@ extern "C" void updatemaxage(int32_t n)
     gapopulation->curmaxage = n;
 }
 
+extern "C" void setmaxtime(int32_t milliseconds)
+{
+  if (gapopulation != nullptr && milliseconds >= 0)
+    gapopulation->timelimit = static_cast<uint32_t>(milliseconds);
+}
+
 extern "C" void setstep(int32_t n)
 {
   if (gapopulation != nullptr)

@@ -167,7 +167,7 @@ public:
   uint32_t runseed = 0;
   char popname[1025] = {};
   intptr_t hostdata = 0;       ///< line data handed in by `Optimize`
-  uint32_t timelimit = 0;      ///< maximum run time in ms; 0 none
+  std::atomic<uint32_t> timelimit{0}; ///< maximum run time in ms of the run clock; 0 none
   uint32_t genstepcounter = 0;
 
   population(individual* templ, uint32_t size, int32_t statistics, uint32_t auxcount);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "engine/framework/globals.h"
 #include "engine/framework/population.h"
 #include "engine/framework/qmapplic.h"
+#include "engine/framework/timerclock.h"
 #include "tests/engine/layers/multiproduct/mplbtesting.h"
 #include "tests/engine/layers/multiproduct/randomline.h"
 #include "tests/support/toyrun.h"
@@ -118,6 +120,7 @@ TEST(ExportsBeforeStartUp, AnswerTheirNeutralValues)
   setmaxage(5);
   updatemaxage(5);
   setstep(5);
+  setmaxtime(5);
   SuspendAllThreads();
   ResumeAllThreads();
   SetPriorityOfAllThreads(1);
@@ -325,6 +328,38 @@ TEST(Cleanup, FreesAWholeStartUpAndWhateverAHalfOneMade)
   EXPECT_EQ(fittemplate, nullptr);
   EXPECT_EQ(infotemplate, nullptr);
   ga_cleanup(); // nothing left: harmless
+}
+
+// The run clocks' time source for the time limit: every reading is 10 ms
+// after the one before, so a generation (resumed, then paused) takes 10 ms.
+std::atomic<uint64_t> ticks{0};
+uint64_t ticking() { return ticks += 10; }
+
+TEST(MaxTime, ASearchEndsAfterTheGenerationThatReachesTheLimit)
+{
+  recordinghost host;
+  setclocksource(&ticking);
+  toyrun run(1, 8, 12, 3);
+  ASSERT_NE(run.prepare(), 0);
+  setmaxage(1000000);
+  setstep(1000000);
+  setmaxtime(500);
+  EXPECT_EQ(ga_optimize(), TAVU_STOP_MAXTIME);
+  const uint32_t spent = run.pop->runclock->readclock(true);
+  EXPECT_GE(spent, 500u);
+  EXPECT_GT(run.pop->generation, 1);
+  EXPECT_NE(host.logtext().find("Maximum time exceeded.\n"), std::string::npos);
+  // The limit stays reached: a continuation ends after one generation.
+  const int32_t before = run.pop->generation;
+  EXPECT_EQ(ga_optimize(), TAVU_STOP_MAXTIME);
+  EXPECT_EQ(run.pop->generation, before + 1);
+  // A negative limit is ignored; 0 lifts it, and the step ends the search.
+  setmaxtime(-1);
+  EXPECT_EQ(run.pop->timelimit.load(), 500u);
+  setmaxtime(0);
+  setstep(run.pop->genthisrun + 3);
+  EXPECT_EQ(ga_optimize(), TAVU_STOP_GENSTEP);
+  setclocksource(nullptr);
 }
 
 // A toy individual with a solution writer that writes a line and then

@@ -43,3 +43,30 @@ TEST(TavuRunThreads, MembersStaySolutionsWithWorkers)
       expectsolutions(f, rules);
     }
 }
+
+// Lines the decoder does not place: members placed by the hard rules, new
+// starts and crossovers of such members run on the workers at once.
+TEST(TavuRunThreads, LinesTheDecoderDoesNotPlaceStaySolutionsWithWorkers)
+{
+  struct {
+    int operations, stations;
+    uint32_t seed;
+  } lines[] = {{50, 10, 5}, {50, 10, 8}, {100, 20, 3}};
+  for (const auto& g : lines) {
+    SCOPED_TRACE(std::to_string(g.operations) + " operations, seed " + std::to_string(g.seed));
+    const std::string line = productlinetext(g.seed, g.operations, g.stations);
+    const linerules rules(line);
+    tavufixture f(41, 12);
+    ASSERT_TRUE(f.started);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    const int32_t built = f.build();
+    ASSERT_TRUE(built == 3 || built == reasonstopcondition) << built;
+    for (int generation = 0; generation < 6 && built == 3; ++generation) {
+      threaddatascope scope(f.pop->masterrecord);
+      ASSERT_GE(f.pop->generationstep(true), 0);
+    }
+    for (uint32_t i = 0; i < f.pop->P; ++i)
+      EXPECT_EQ(checkproduct(rules.line, f.member(i)), "") << "member " << i;
+    EXPECT_EQ(checkproduct(rules.line, f.best()), "");
+  }
+}

@@ -560,7 +560,7 @@ const uint16_t* tavuindi::attributesearch()
       ++l;
       continue;
     }
-    // 3.2 The level's next candidate.
+    // The level's next candidate.
     std::copy_n(level.masks, W, searchmasks);
     searchmasks[l] = level.masks[l] & level.candidates[level.next++];
     const bool tail = storable && l + 3 >= W;

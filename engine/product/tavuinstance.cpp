@@ -566,7 +566,7 @@ bool tavuinstance::setupvariantdurations()
     return (static_cast<double>(row.bomtimes[0]) + row.bomtimes[1] + row.bomtimes[2]) * 100.0 / operatorsof(row.operators);
   };
 
-  // A8.
+  // Each row's work per variant, weighted by the variant's share.
   const int32_t custom = orgfile->custommodels == 1 ? 1 : 0;
   for (int32_t v = custom; v < nv; ++v)
     for (size_t r = 0; r < rows; ++r)
@@ -575,7 +575,7 @@ bool tavuinstance::setupvariantdurations()
         covered[r] += percentof(v);
       }
 
-  // A9. What the models leave of an operation is the custom models' share.
+  // What the models leave of an operation is the custom models' share.
   if (orgfile->nmodels > 0 || custom != 0) {
     const double customshare = custom != 0 ? percentof(0) : 0.0;
     for (size_t r = 0; r < rows; ++r) {
@@ -609,7 +609,7 @@ bool tavuinstance::setupvariantdurations()
     }
   }
 
-  // A10. Per solver operation: the sum over its rows.
+  // Per solver operation: the sum over its rows.
   std::vector<uint16_t> members(rows);
   for (uint32_t s = 0; s < n; ++s) {
     const uint16_t op = static_cast<uint16_t>(s);
@@ -626,14 +626,14 @@ bool tavuinstance::setupvariantdurations()
 
 void tavuinstance::setupstationtimes()
 {
-  // A11.
+  // Operators are scheduled when some station has more than one.
   pertengaged = 0;
   for (uint16_t ws = 0; ws < nbrws; ++ws)
     if (wsoperators[ws] > 1)
       pertengaged = 1;
   if (pertengaged != 0)
     txtwrite(stylered, "Multiple operators per station, PERT calculus engaged.\n");
-  // A12.
+  // The line's cycle and peak times over its stations.
   totalcycle_ = 0.0;
   totalpeak_ = 0.0;
   for (int32_t ws = 0; ws < MAXNBWS; ++ws) {
@@ -878,7 +878,7 @@ bool tavuinstance::setupdistances()
   if (implicit)
     sharedvariant.clear();
 
-  // B10. Variant sets as words, "Custom models" left out.
+  // Variant sets as words, "Custom models" left out.
   if (!implicit) {
     const uint32_t words = static_cast<uint32_t>(std::max(mplbdata.variants->nvariants, 1) + 63) / 64;
     std::vector<uint64_t> sets(static_cast<size_t>(n) * words, 0);
@@ -895,7 +895,7 @@ bool tavuinstance::setupdistances()
           }
   }
 
-  // B11. Transitive precedence.
+  // Transitive precedence.
   std::vector<uint16_t> reached(n);
   std::vector<uint8_t> marks;
   const std::span<const precedence> preds(predlist, n);
@@ -909,7 +909,7 @@ bool tavuinstance::setupdistances()
       backwarddistance.row(reached[k])[i] = 1;
   }
 
-  // B12. Station distances.
+  // Station distances.
   stationdistance forward(succs, opdriftnext, n);
   stationdistance backward(preds, opdriftprev, n);
   if (!forward.ordered() || !backward.ordered()) {
@@ -1027,19 +1027,19 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     if (!validate())
       return fail();
     makelinkrows();
-    // A1. to A3.
+    // Stations, their operators and the weight of the peak.
     setupstations();
     if (!operatorpositions() || !setupweight())
       return fail();
-    // A4. to A7.
+    // Local improvement, station lowering, base work and durations.
     reportlocalopt(pop);
     lowerstations();
     markbasework();
     setupdurations();
-    // A8. to A10.
+    // Durations per variant.
     if (!setupvariantdurations())
       return fail();
-    // A11. to A16.
+    // Station times, the line's operations and the drift chains.
     setupstationtimes();
     if (!setuplineops())
       return fail();
@@ -1051,8 +1051,8 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     return fail();
   }
 
-  // B1. to B6. (B4, the operation counts, is checked before anything is
-  // written.)
+  // Zoning and the solver operations' tables (the operation counts are
+  // checked before anything is written).
   if (!setupzoning())
     return fail();
   for (uint32_t s = 0; s < mplbdata.nops; ++s)
@@ -1065,17 +1065,17 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
   // that none meets are not built.
   linebreach = checkhardrules();
 
-  // B7. The line's seed, the multi-product set-up and the average times.
+  // The line's seed, the multi-product set-up and the average times.
   mplbinstance::prepareinstance(pop, mode);
   if (setupfailed != 0)
     return;
 
-  // B8. and B9.
+  // The progress charts and the status steps.
   layoutprogresscharts(mplbdata.variants->nvariants, peaktimeweight);
   statusstep = 100;
   statuseverygen = 1;
 
-  // B10. to B14.
+  // Distances between stations, the variant spread and the tail stores.
   if (!setupdistances())
     return fail();
   setupspread();
@@ -1084,6 +1084,7 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     return fail();
   }
 
-  // B15.
+  // With every operation optional work, the planner chooses how base and
+  // optional work are costed.
   choosework();
 }

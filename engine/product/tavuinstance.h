@@ -142,25 +142,25 @@ public:
 private:
   bool validate();                 // the checks before any table is written
   void makelinkrows();
-  void setupstations();            // A1
-  bool setupweight();              // A3
-  void reportlocalopt(population* pop); // A4
-  void lowerstations();            // A5
-  void markbasework();             // A6
-  void setupdurations();           // A7
-  bool setupvariantdurations();    // A8 to A10
-  void setupstationtimes();        // A11, A12
-  bool setuplineops();             // A13
-  void setupdrift();               // A14
-  void setuplinkpositions();       // A15
-  void reporttotals();             // A16
-  bool setupzoning();              // B1
-  void positionzoning();           // B3
-  void setupfixed();               // B5
-  void checkfeasibility();         // B6
-  bool setupdistances();           // B10 to B12
-  void setupspread();              // B13
-  void choosework();               // B15
+  void setupstations();
+  bool setupweight();
+  void reportlocalopt(population* pop);
+  void lowerstations();
+  void markbasework();
+  void setupdurations();
+  bool setupvariantdurations();
+  void setupstationtimes();
+  bool setuplineops();
+  void setupdrift();
+  void setuplinkpositions();
+  void reporttotals();
+  bool setupzoning();
+  void positionzoning();
+  void setupfixed();
+  void checkfeasibility();
+  bool setupdistances();
+  void setupspread();
+  void choosework();
 
   int32_t attributeindex(std::string_view text, uint8_t group) const;
   // The attribute mask of one line-file row.

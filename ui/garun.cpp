@@ -11,7 +11,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"

@@ -13,7 +13,7 @@
 #include "ui/colorref.h"
 #include "ui/enginetext.h"
 #include "ui/filenames.h"
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
 #include "ui/uiglobals.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 
 /// The host callbacks that do not draw: the text log, questions and
 /// messages, text input, file and colour dialogs, local files, the

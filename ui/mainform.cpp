@@ -30,7 +30,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
 #include "ui/uiglobals.h"

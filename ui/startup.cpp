@@ -15,7 +15,7 @@
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
 #include "ui/txtlogform.h"

@@ -16,9 +16,9 @@
 #include "tests/ui/scriptedtest.h"
 #include "ui/argtable.h"
 #include "ui/mainform.h"
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 #include "ui/uiglobals.h"
 #include "ui/worktext.h"
 

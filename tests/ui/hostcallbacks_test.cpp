@@ -12,7 +12,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/recordingprompts.h"
 #include "tests/ui/scriptedtest.h"
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 #include "ui/uiglobals.h"
 
 namespace {

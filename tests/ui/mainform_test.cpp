@@ -30,7 +30,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/runglobals.h"
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
 #include "ui/txtlogform.h"

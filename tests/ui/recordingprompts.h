@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 #include "ui/uiglobals.h"
 
 /// A prompt service that keeps the texts of its boxes (answered Ok) and what

@@ -1,4 +1,4 @@
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
 

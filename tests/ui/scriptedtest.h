@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 
 /// A test whose prompts are answered from a script: `script` installs one
 /// for the test, and the service before it comes back afterwards.

@@ -1,5 +1,5 @@
-#ifndef KV_UI_PROMPTS_H
-#define KV_UI_PROMPTS_H
+#ifndef KV_PLATFORM_PROMPTS_H
+#define KV_PLATFORM_PROMPTS_H
 
 #include <QColor>
 #include <QString>

@@ -1,12 +1,12 @@
-#ifndef KV_UI_SCRIPTEDPROMPTS_H
-#define KV_UI_SCRIPTEDPROMPTS_H
+#ifndef KV_PLATFORM_SCRIPTEDPROMPTS_H
+#define KV_PLATFORM_SCRIPTEDPROMPTS_H
 
 #include <QFile>
 #include <QStringList>
 
 #include <vector>
 
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 
 /// Answers every prompt from a script and keeps a transcript of them, so that
 /// a run can be driven without a user.

@@ -1,4 +1,4 @@
-#include "ui/prompts.h"
+#include "platform/prompts/prompts.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "ui/scriptedprompts.h"
+#include "platform/prompts/scriptedprompts.h"
 
 namespace {
 

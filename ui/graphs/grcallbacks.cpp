@@ -11,6 +11,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/enginetext.h"
+#include "ui/graphs/dialogwins.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -500,4 +501,5 @@ void RegisterGraphCallbacks()
   setpopinitcallback(MMIPopInit);
   setcloseallgrwinsfunc(MMICloseAllGrWins);
   setshowgrwinsnowfunc(MMIShowGrWinsNow);
+  RegisterDialogWindowCallbacks();
 }

@@ -224,4 +224,29 @@ TEST_F(DialogWindows, NumbersRunOutAtTwentyFourAndOtherNumbersAreIgnored)
   EXPECT_TRUE(object.calls.empty());
 }
 
+TEST_F(DialogWindows, ShowingAndHidingTheGraphWindowsLeavesDialogWindowsAlone)
+{
+  recordingwindow object;
+  const int32_t n = MMICreateDialogWindow(&object, "Dialog", 100, 80, 0, 0);
+  const std::string savedstate = GrWinState;
+  const bool savedreopen = ReopenSecWins;
+  // The saved states mark window n shown, as a chart's window of that
+  // number was in an earlier run.
+  GrWinState = "2222";
+  ReopenSecWins = true;
+  MMIShowGrWinsNow();
+  EXPECT_FALSE(GraphWindow(n)->isVisible());
+  bool shownthrough = false;
+  EXPECT_EQ(show(n,
+                 [&](Tgraphwin& shown) {
+                   MMICloseAllGrWins();
+                   shownthrough = shown.isVisible();
+                   MMICloseDialogWindow(n, 1);
+                 }),
+            1);
+  EXPECT_TRUE(shownthrough);
+  GrWinState = savedstate;
+  ReopenSecWins = savedreopen;
+}
+
 } // namespace

@@ -9,10 +9,18 @@ namespace {
 
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 
+// Without the white space that atoi and atof pass over.
+std::string_view unspaced(std::string_view text)
+{
+  const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
 } // namespace
 
 int32_t leadinginteger(std::string_view text)
 {
+  text = unspaced(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -32,6 +40,7 @@ int32_t leadinginteger(std::string_view text)
 
 bool beginswithinteger(std::string_view text)
 {
+  text = unspaced(text);
   if (!text.empty() && (text.front() == '+' || text.front() == '-'))
     text.remove_prefix(1);
   return !text.empty() && isdigit(text.front());
@@ -39,6 +48,7 @@ bool beginswithinteger(std::string_view text)
 
 double leadingdecimal(std::string_view text)
 {
+  text = unspaced(text);
   // from_chars takes a minus sign but no plus sign.
   if (!text.empty() && text.front() == '+')
     text.remove_prefix(1);

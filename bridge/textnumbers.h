@@ -6,7 +6,8 @@
 
 /// Numbers at the start of a request text, read the way atoi and atof read
 /// them but without regard to the locale (the Java process may have set one
-/// whose decimal mark is a comma) and without undefined results.
+/// whose decimal mark is a comma) and without undefined results. Leading
+/// white space is passed over, as they pass over it.
 
 /// An optional sign and decimal digits; 0 without digits. A number beyond
 /// the int32 range becomes the nearest int32 limit.

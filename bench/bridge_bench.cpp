@@ -1,6 +1,7 @@
 // Answers per second of the JNI library's text services, through their
 // cores (the JNI layer adds two copies of the text): PERT requests of 5, 60
-// and 1024 operations, and bill-of-material trees of 100 and 65535 nodes.
+// and 1024 operations, and bill-of-material trees of 100 and 65535 nodes
+// (and a chain of 65535 listed backwards).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,9 +106,29 @@ void treeevaluations(benchmark::State& state)
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// A chain of n r nodes listed from its far end: node k below node k + 1,
+// the last line the root. Sweeps in node order would compute one node per
+// sweep.
+void reversedchain(benchmark::State& state)
+{
+  const auto n = static_cast<int>(state.range(0));
+  std::string tree = std::to_string(n) + "\n";
+  for (int k = 0; k < n; ++k)
+    tree += std::to_string(k) + ",-1,0,0," + (k + 1 < n ? std::to_string(k + 1) : std::string()) + ",r,,0,0,0,\n";
+  const bomreply reply = evaluatebomtree(tree, 0);
+  if (!reply.printed.empty() || reply.answer.find("Can't compute") != std::string::npos) {
+    state.SkipWithError("a chain that is not evaluated in full");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(evaluatebomtree(tree, 0));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 } // namespace
 
 BENCHMARK(pertanswers)->ArgName("ops")->Arg(5)->Arg(60)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(treeevaluations)->ArgName("nodes")->Arg(100)->Arg(65535)->Unit(benchmark::kMicrosecond);
+BENCHMARK(reversedchain)->ArgName("nodes")->Arg(65535)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <new>
+#include <queue>
 #include <vector>
 
 #include "bridge/textnumbers.h"
@@ -200,74 +202,146 @@ bool takesup(const nodes& tree, const vargraphlinetype& node)
   return isr(node) && node.predecessors.count > 0 && isr(first(tree, node.predecessors));
 }
 
-// Passes the shares of the computed r nodes down to their children; true
-// when any node passed.
-bool passdown(nodes& tree)
-{
-  bool passed = false;
-  for (vargraphlinetype& node : tree) {
-    if (node.state != 1 || !handsdown(tree, node))
-      continue;
+// The spreading of the shares: from the roots down to the children (pass
+// down) and from the parents into the r nodes below them (gather up),
+// until nothing changes. Each round passes down every computed r node that
+// has not passed yet, in node order, and then sweeps over the nodes in node
+// order, gathering every r node whose predecessors are all computed by then
+// (so a node gathered in a sweep may let a later one gather in the same
+// sweep, an earlier one only in the next). The rounds end with a sweep that
+// gathers nothing.
+//
+// Instead of sweeping over every node, each node counts its predecessors
+// not computed yet, and a node whose count falls to 0 joins this sweep or
+// the next as node order decides: the same rounds, in time linear in the
+// tree (times a logarithm), whatever the order of the lines.
+class spreading {
+public:
+  explicit spreading(nodes& tree) : tree_(tree), pending_(tree.size(), 0) {}
+
+  void run()
+  {
+    for (uint32_t b = 0; b < tree_.size(); ++b) {
+      const vargraphlinetype& node = tree_[b];
+      for (uint16_t i = 0; i < node.predecessors.count; ++i)
+        pending_[b] += tree_[node.predecessors.numbers[i]].state == 0 ? 1 : 0;
+      if (node.state == 1)
+        passing_.push_back(b);
+      else if (gathers(b))
+        sweep_.push(b);
+    }
+    for (;;) {
+      for (uint32_t b : passing_)
+        passdown(b);
+      passing_.clear();
+      if (sweep_.empty())
+        break;
+      while (!sweep_.empty()) {
+        const uint32_t b = sweep_.top();
+        sweep_.pop();
+        gather(b);
+      }
+      for (uint32_t b : later_)
+        sweep_.push(b);
+      later_.clear();
+    }
+  }
+
+private:
+  nodes& tree_;
+  std::vector<uint32_t> pending_;                                            // predecessors not computed
+  std::vector<uint32_t> passing_;                                            // to pass down, in node order
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> sweep_; // to gather in this sweep
+  std::vector<uint32_t> later_;                                              // to gather in the next one
+
+  // An r node with predecessors, all of them computed, and not computed itself.
+  bool gathers(uint32_t b) const
+  {
+    const vargraphlinetype& node = tree_[b];
+    return isr(node) && node.state == 0 && node.predecessors.count > 0 && pending_[b] == 0;
+  }
+
+  // Node b is computed now: its successors have one predecessor fewer to
+  // wait for; `at` is where the sweep stands (none during a pass down).
+  void computed(uint32_t b, int64_t at)
+  {
+    const precedence& next = tree_[b].successors;
+    for (uint16_t i = 0; i < next.count; ++i) {
+      const uint16_t x = next.numbers[i];
+      --pending_[x];
+      if (gathers(x)) {
+        if (x > at)
+          sweep_.push(x);
+        else
+          later_.push_back(x);
+      }
+    }
+  }
+
+  void setshare(uint32_t s, float share, uint8_t estimated)
+  {
+    vargraphlinetype& node = tree_[s];
+    const bool first = node.state == 0;
+    node.computed = share;
+    node.state = 2;
+    node.estimated = estimated;
+    if (first)
+      computed(s, -1);
+  }
+
+  // An r node hands its share to its children of type n, each its
+  // percentage of it, and the rest of 1 to its last child of type i.
+  void passdown(uint32_t b)
+  {
+    vargraphlinetype& node = tree_[b];
+    if (!handsdown(tree_, node))
+      return;
     double sum = 0.0;
-    vargraphlinetype* remainder = nullptr;
+    int32_t remainder = -1;
     for (uint16_t i = 0; i < node.successors.count; ++i) {
-      vargraphlinetype& s = tree[node.successors.numbers[i]];
-      if (s.type == 'i') {
-        remainder = &s;
+      const uint16_t s = node.successors.numbers[i];
+      if (tree_[s].type == 'i') {
+        remainder = s;
         continue;
       }
-      s.computed = node.computed * s.percentage;
-      s.state = 2;
-      s.estimated = node.estimated;
-      sum += s.computed;
+      setshare(s, node.computed * tree_[s].percentage, node.estimated);
+      sum += tree_[s].computed;
     }
-    if (remainder) {
-      remainder->computed = narrowed(1.0 - sum);
-      remainder->state = 2;
-      remainder->estimated = node.estimated;
-    }
+    if (remainder >= 0)
+      setshare(static_cast<uint32_t>(remainder), narrowed(1.0 - sum), node.estimated);
     node.state = 2;
-    passed = true;
   }
-  return passed;
-}
 
-// Gathers the shares of r nodes whose predecessors are all computed; true
-// when any node was computed.
-bool gatherup(nodes& tree)
-{
-  bool gathered = false;
-  for (vargraphlinetype& node : tree) {
-    if (!isr(node) || node.state != 0 || node.predecessors.count == 0)
-      continue;
-    bool ready = true;
-    for (uint16_t i = 0; i < node.predecessors.count && ready; ++i)
-      ready = tree[node.predecessors.numbers[i]].state != 0;
-    if (!ready)
-      continue;
-    if (isr(first(tree, node.predecessors))) {
+  // An r node below an r node takes its own percentage when it has one
+  // (exact), else the product of its predecessors' shares (estimated); below
+  // other nodes the sum of theirs (exact).
+  void gather(uint32_t b)
+  {
+    vargraphlinetype& node = tree_[b];
+    const precedence& preds = node.predecessors;
+    if (isr(first(tree_, preds))) {
       if (node.percentage >= 0.0f) {
         node.computed = node.percentage;
         node.estimated = 0;
       } else {
         float product = 1.0f;
-        for (uint16_t i = 0; i < node.predecessors.count; ++i)
-          product *= tree[node.predecessors.numbers[i]].computed;
+        for (uint16_t i = 0; i < preds.count; ++i)
+          product *= tree_[preds.numbers[i]].computed;
         node.computed = product;
         node.estimated = 1;
       }
     } else {
       double sum = 0.0;
-      for (uint16_t i = 0; i < node.predecessors.count; ++i)
-        sum += tree[node.predecessors.numbers[i]].computed;
+      for (uint16_t i = 0; i < preds.count; ++i)
+        sum += tree_[preds.numbers[i]].computed;
       node.computed = narrowed(sum);
       node.estimated = 0;
     }
     node.state = 1;
-    gathered = true;
+    passing_.push_back(b);
+    computed(b, b);
   }
-  return gathered;
-}
+};
 
 // The nodes on a cycle: what is left after taking away, again and again,
 // every node without a remaining predecessor or without a remaining
@@ -320,12 +394,7 @@ void evaluate(nodes& tree)
       node.state = 1;
     }
   }
-  for (;;) {
-    while (passdown(tree)) {
-    }
-    if (!gatherup(tree))
-      break;
-  }
+  spreading(tree).run();
   markcycles(tree);
 
   for (vargraphlinetype& node : tree) {

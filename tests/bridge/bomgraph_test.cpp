@@ -2,12 +2,96 @@
 // and fields the writer passes on as they are.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bridge/bomgraph.h"
 
 namespace {
+
+// The spreading of the shares as sweeps over all nodes, one after another:
+// every pass down repeated while any node passes, then one sweep of gathers
+// in node order, until a sweep gathers nothing.
+struct sweepnode {
+  char type;
+  float percentage;
+  std::vector<uint16_t> preds;
+  std::vector<uint16_t> succs;
+  float computed = 0.0f;
+  int estimated = 1;
+  int state = 0;
+};
+
+void sweepshares(std::vector<sweepnode>& tree)
+{
+  for (sweepnode& node : tree)
+    if (node.preds.empty() && node.type != 'i') {
+      node.computed = node.type == 'r' ? 1.0f : node.percentage;
+      node.estimated = 0;
+      node.state = 1;
+    }
+  for (bool gathered = true; gathered;) {
+    for (bool passed = true; passed;) {
+      passed = false;
+      for (sweepnode& node : tree) {
+        if (node.type != 'r' || node.state != 1 || node.succs.empty() || tree[node.succs[0]].type == 'r')
+          continue;
+        double sum = 0.0;
+        sweepnode* rest = nullptr;
+        for (uint16_t s : node.succs) {
+          if (tree[s].type == 'i') {
+            rest = &tree[s];
+            continue;
+          }
+          tree[s].computed = node.computed * tree[s].percentage;
+          tree[s].state = 2;
+          tree[s].estimated = node.estimated;
+          sum += tree[s].computed;
+        }
+        if (rest) {
+          rest->computed = static_cast<float>(1.0 - sum);
+          rest->state = 2;
+          rest->estimated = node.estimated;
+        }
+        node.state = 2;
+        passed = true;
+      }
+    }
+    gathered = false;
+    for (sweepnode& node : tree) {
+      if (node.type != 'r' || node.state != 0 || node.preds.empty())
+        continue;
+      bool ready = true;
+      for (uint16_t p : node.preds)
+        ready = ready && tree[p].state != 0;
+      if (!ready)
+        continue;
+      if (tree[node.preds[0]].type == 'r') {
+        if (node.percentage >= 0.0f) {
+          node.computed = node.percentage;
+          node.estimated = 0;
+        } else {
+          float product = 1.0f;
+          for (uint16_t p : node.preds)
+            product *= tree[p].computed;
+          node.computed = product;
+          node.estimated = 1;
+        }
+      } else {
+        double sum = 0.0;
+        for (uint16_t p : node.preds)
+          sum += tree[p].computed;
+        node.computed = static_cast<float>(sum);
+        node.estimated = 0;
+      }
+      node.state = 1;
+      gathered = true;
+    }
+  }
+}
 
 TEST(BomTree, ReadFailuresAnswerTheTextUnchanged)
 {
@@ -99,6 +183,68 @@ TEST(BomTree, MarksOnlyTheNodesOnACycle)
                           "3,-1.00,0.00,1,2;4,rmod,In cycle + Can't compute,0,0,0\n"
                           "4,-1.00,0.00,1,3,rmod,In cycle + Can't compute,0,0,0\n"
                           "5,-1.00,0.00,1,4,rmod,Can't compute,0,0,0\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(BomTree, SharesAsSweepsInNodeOrderGiveThem)
+{
+  // Random trees with their lines in any order, with predecessors of one
+  // class (r nodes, or others) and repeated ones: the computed share, the
+  // estimated flag and "Can't compute" of every node as the sweeps give
+  // them.
+  std::mt19937 rng(29);
+  int evaluated = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int n = std::uniform_int_distribution<int>(2, 30)(rng);
+    std::vector<sweepnode> tree(static_cast<size_t>(n));
+    std::string text = std::to_string(n) + "\n";
+    for (sweepnode& node : tree) {
+      const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+      node.type = kind < 4 ? 'r' : kind < 8 ? 'n' : 'i';
+    }
+    for (int b = 0; b < n; ++b) {
+      sweepnode& node = tree[static_cast<size_t>(b)];
+      const int percent = std::uniform_int_distribution<int>(-1, 60)(rng);
+      node.percentage = static_cast<float>((percent < 0 ? -1.0 : percent) * 0.01);
+      text += std::to_string(b) + "," + std::to_string(percent < 0 ? -1 : percent) + ",0,0,";
+      // n and i nodes below r nodes; r nodes below r nodes or below others.
+      const bool rparents = node.type != 'r' || std::bernoulli_distribution(0.5)(rng);
+      const int count = std::uniform_int_distribution<int>(0, node.type == 'r' ? 3 : 2)(rng);
+      for (int k = 0, tries = 0; k < count && tries < 100; ++tries) {
+        const int p = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        if ((tree[static_cast<size_t>(p)].type == 'r') != rparents)
+          continue;
+        node.preds.push_back(static_cast<uint16_t>(p));
+        text += (k++ > 0 ? ";" : "") + std::to_string(p);
+      }
+      text += std::string(",") + node.type + ",,0,0,0,\n";
+    }
+    for (int b = 0; b < n; ++b)
+      for (uint16_t p : tree[static_cast<size_t>(b)].preds)
+        tree[p].succs.push_back(static_cast<uint16_t>(b));
+    const bomreply reply = evaluatebomtree(text, 0);
+    if (reply.answer.find("Different type") != std::string::npos)
+      continue;
+    ++evaluated;
+    sweepshares(tree);
+    std::istringstream lines(reply.answer);
+    std::string line;
+    std::getline(lines, line);
+    for (int b = 0; b < n; ++b) {
+      ASSERT_TRUE(std::getline(lines, line));
+      const sweepnode& node = tree[static_cast<size_t>(b)];
+      char expected[64];
+      std::snprintf(expected, sizeof expected, ",%.2f,%d,", static_cast<double>(node.computed) * 100.0,
+                    node.estimated);
+      const size_t second = line.find(',', line.find(',') + 1);
+      EXPECT_EQ(line.substr(second, std::string(expected).size()), expected) << text << "node " << b;
+      EXPECT_EQ(line.find("Can't compute") != std::string::npos, node.state == 0) << text << "node " << b;
+    }
+  }
+  EXPECT_GT(evaluated, 500);
 }
 
 } // namespace

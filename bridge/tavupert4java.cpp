@@ -230,7 +230,7 @@ void appendnumber(std::string& text, uint32_t value)
 void appendtime(std::string& text, double time)
 {
   char digits[128];
-  const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(static_cast<float>(time)),
+  const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(narrowed(time)),
                                     std::chars_format::fixed, 2);
   text.append(digits, result.ptr);
 }

@@ -173,7 +173,8 @@ void TForm1::createfilemenu()
   open_->setShortcut(QKeySequence("Ctrl+O"));
   open_->setVisible(!ExternalMode.load());
   connect(open_, &QAction::triggered, this, &TForm1::Open1Click);
-  // Off and out of sight until the wizard turns them on.
+  // Off until the wizard turns them on. In sight: the toolkit keeps a
+  // hidden entry off whatever the wizard says.
   saveas_ = filemenu_->addAction("Save &As...");
   saveas_->setObjectName("SaveSolution1");
   saveas_->setShortcut(QKeySequence("Ctrl+Shift+S"));
@@ -182,10 +183,8 @@ void TForm1::createfilemenu()
   save_->setObjectName("SaveDirectOpt");
   save_->setShortcut(QKeySequence("Ctrl+S"));
   connect(save_, &QAction::triggered, this, &TForm1::SaveDirectOptClick);
-  for (QAction* entry : {saveas_, save_}) {
+  for (QAction* entry : {saveas_, save_})
     entry->setEnabled(false);
-    entry->setVisible(false);
-  }
 }
 
 void TForm1::createrunmenus()

@@ -423,6 +423,7 @@ void TWizardPanel::ShowWizardState(int s)
     navigation->setEnabled(s == 11);
   }
   refreshcontours();
+  emit stateshown(s);
 }
 
 void TWizardPanel::settoolbarstate(std::optional<ToolbarState> state)

@@ -107,6 +107,10 @@ public:
   QAction* downoption() const { return MainWizDownOption; }
   QAction* helpoption() const { return MainHelpOption; }
 
+signals:
+  /// A state was shown (after the buttons and texts were set).
+  void stateshown(int state);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

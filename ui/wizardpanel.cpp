@@ -259,7 +259,7 @@ void TWizardPanel::refreshcontours()
       {MainWizStopBut, MainWizStopContour}, {MainWizSaveBut, MainWizSaveContour}, {MainWizExitBut, MainWizExitContour},
       {MainWizInfoBut, MainWizInfoContour}};
   for (const auto& [button, contour] : pairs)
-    contour->setVisible(button->autoRaise() && (button != MainWizOpenBut || !button->isHidden()));
+    contour->setVisible(button->autoRaise() && !button->isHidden());
 }
 
 void TWizardPanel::settexts(const std::array<QString, 6>& lines)

@@ -446,4 +446,60 @@ TEST_F(Wizard, TheTitleReachesTheGraphWindowsAfterThreeBlanks)
   EXPECT_EQ(second.windowTitle(), title + "   Stations");
 }
 
+TEST_F(Wizard, TheStartUpLayoutHidesTheInfoButtonAndInExternalModeTheOpenButton)
+{
+  script("");
+  for (bool external : {false, true}) {
+    SCOPED_TRACE(external ? "external data" : "files");
+    make();
+    const int run = button("MainWizRunBut")->x(), open = button("MainWizOpenBut")->x();
+    panel().startuplayout(external);
+    form->ShowWizardState(0);
+    EXPECT_TRUE(button("MainWizInfoBut")->isHidden());
+    EXPECT_TRUE(form->findChild<QFrame*>("MainWizInfoContour")->isHidden());
+    EXPECT_EQ(button("MainWizOpenBut")->isHidden(), external);
+    EXPECT_EQ(form->findChild<QFrame*>("MainWizOpenContour")->isHidden(), true) << "the open button is on";
+    EXPECT_EQ(button("MainWizRunBut")->x(), external ? open : run);
+    EXPECT_EQ(form->minimumWidth(), external ? 316 : TWizardPanel::minimumwidth);
+    EXPECT_EQ(panel().haspopup(), !external);
+    // Every outline starts at its button's left edge.
+    for (const auto& [name, contour] : contours)
+      EXPECT_EQ(form->findChild<QFrame*>(contour)->x(), button(name)->x() - 1) << contour;
+    delete form;
+    form = nullptr;
+  }
+}
+
+TEST_F(Wizard, CommandsGoOffAndOnAndTheOpenButtonsPopupGoesForGood)
+{
+  script("");
+  make();
+  QAction* open = form->findChild<QAction*>("Open1");
+  QAction* execution = nullptr;
+  for (QAction* menu : form->menuBar()->actions())
+    if (menu->text() == "E&xecution")
+      execution = menu;
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(execution, nullptr);
+  form->ShowWizardState(0);
+  EXPECT_TRUE(panel().haspopup());
+  form->DisableCommands();
+  EXPECT_FALSE(open->isEnabled());
+  EXPECT_FALSE(execution->isEnabled());
+  EXPECT_FALSE(panel().haspopup());
+  form->EnableCommands();
+  EXPECT_TRUE(open->isEnabled());
+  EXPECT_TRUE(execution->isEnabled());
+  EXPECT_FALSE(panel().haspopup());
+
+  // A load takes the popup away as well.
+  delete form;
+  make();
+  form->ShowWizardState(5);
+  EXPECT_TRUE(panel().haspopup());
+  form->ShowWizardState(3);
+  form->ShowWizardState(5);
+  EXPECT_FALSE(panel().haspopup());
+}
+
 } // namespace

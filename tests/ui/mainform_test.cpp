@@ -333,6 +333,33 @@ TEST_F(MainWindowRun, ARunOfTheExampleWalksTheWizardThroughLoadSearchHoldStopAnd
   EXPECT_EQ(walk[6].text, walk[5].text);
 }
 
+TEST_F(MainWindowRun, TheOpenButtonLoadsTheChosenFileAndACancelLeavesTheWizardWaiting)
+{
+  ScriptedPrompts& prompts = script("open | cancel | Read Data\n"
+                                    "open | =" KV_SOURCE_DIR "/examples/mixedline.tsv | Read Data\n");
+  TForm1& window = start(16, 0);
+  window.ShowWizardState(0);
+  auto* open = window.findChild<QToolButton*>("MainWizOpenBut");
+  open->click();
+  EXPECT_EQ(window.wizardstate(), 0);
+  EXPECT_FALSE(window.runthreadbusy());
+  EXPECT_FALSE(open->isChecked());
+  open->click();
+  EXPECT_EQ(window.wizardstate(), 3);
+  EXPECT_TRUE(open->isChecked()) << "down while the line loads";
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         // Loaded, not searched yet: the texts ask for the search.
+         EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_EQ(window.status(2).toStdString(), KV_SOURCE_DIR "/examples/mixedline.tsv");
+         EXPECT_EQ(window.findChild<QLabel*>("ExplainText1")->text().toStdString(),
+                   "The algorithm has been initialized. A first solution to");
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
 TEST_F(MainWindowRun, APopulationSizeTheEngineRefusedGivesWayToTheEnginesOwn)
 {
   ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");

@@ -411,6 +411,29 @@ TEST_F(Wizard, TheFoldButtonFoldsTheExplanationAndTheWizardEntryUnfoldsAHiddenPa
   EXPECT_EQ(client->height(), TWizardPanel::unfoldedheight);
 }
 
+TEST_F(Wizard, TheSavedLookIsAppliedAtOnce)
+{
+  script("");
+  TForm1& window = make();
+  QWidget* client = window.centralWidget();
+  panel().setlook(false, false);
+  EXPECT_FALSE(panel().sliding());
+  EXPECT_TRUE(panel().isHidden());
+  EXPECT_EQ(client->height(), 0);
+  EXPECT_TRUE(panel().downoption()->isVisible());
+  EXPECT_FALSE(button("MainWizHelpBut")->isChecked());
+  EXPECT_TRUE(window.findChild<QWidget*>("ExplainPanel")->isHidden());
+  EXPECT_EQ(window.minimumWidth(), TWizardPanel::minimumwidth);
+  // Brought back, still folded.
+  panel().ToggleWizardPanel();
+  ASSERT_TRUE(slid());
+  EXPECT_EQ(client->height(), TWizardPanel::foldedheight);
+  panel().setlook(true, true);
+  EXPECT_EQ(client->height(), TWizardPanel::unfoldedheight);
+  EXPECT_TRUE(panel().unfolded());
+  EXPECT_FALSE(panel().downoption()->isVisible());
+}
+
 TEST_F(Wizard, EscapeStopsARunAndNothingWithout)
 {
   script("");

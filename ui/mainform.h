@@ -23,7 +23,6 @@ class QProgressBar;
 QT_END_NAMESPACE
 
 class GArun;
-class TWizardPanel;
 
 /// The main window and the application's main form: its creation registers
 /// the host callbacks with the engine and makes the engine's application

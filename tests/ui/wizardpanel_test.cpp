@@ -411,6 +411,24 @@ TEST_F(Wizard, TheFoldButtonFoldsTheExplanationAndTheWizardEntryUnfoldsAHiddenPa
   EXPECT_EQ(client->height(), TWizardPanel::unfoldedheight);
 }
 
+TEST_F(Wizard, F10HidesAndBringsBackThePanelAndF1Folds)
+{
+  script("");
+  TForm1& window = make();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // A button's key clicks it a moment later, as a mouse would.
+  QTest::keyClick(window.windowHandle(), Qt::Key_F10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().shown() && !panel().sliding(); }, 3000));
+  // Hidden, the menu bar's "Wizard" item takes the key.
+  QTest::keyClick(window.windowHandle(), Qt::Key_F10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel().shown() && !panel().sliding(); }, 3000));
+  QTest::keyClick(window.windowHandle(), Qt::Key_F1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().unfolded() && !panel().sliding(); }, 3000));
+  EXPECT_EQ(panel().height(), TWizardPanel::foldedheight);
+}
+
 TEST_F(Wizard, TheSavedLookIsAppliedAtOnce)
 {
   script("");

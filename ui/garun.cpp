@@ -269,7 +269,7 @@ void GArun::ShowLoaded()
 {
   form_.setstatus(2, linestatus());
   if (const QString title = linetitle(); !title.isEmpty())
-    form_.setapptitle(title);
+    form_.SetAppTitle(title);
 }
 
 void GArun::ShowRunStart()
@@ -281,17 +281,17 @@ void GArun::ShowRunStart()
   case rcExternalData:
   case rcReload:
   case rcLoadPopulation:
-    form_.setwizardstate(3);
+    form_.ShowWizardState(3);
     break;
   case rcOptimize:
-    form_.setwizardstate(7);
+    form_.ShowWizardState(7);
     break;
   case rcSaveSolutionAs:
   case rcSaveSolution:
-    form_.setwizardstate(8);
+    form_.ShowWizardState(8);
     break;
   default:
-    form_.setwizardstate(9);
+    form_.ShowWizardState(9);
     break;
   }
   if (command == rcReload || command == rcUserFunction || command == rcThreadTask) {
@@ -325,7 +325,7 @@ void GArun::ShowRunStart()
     break;
   }
   if (!title.isEmpty())
-    form_.setapptitle(title);
+    form_.SetAppTitle(title);
   form_.runcommandsstarted();
   if (Tgraphwin* control = ControlWindow())
     control->runstart(OptimisedOnce.load());
@@ -347,9 +347,9 @@ void GArun::ShowRunEnd()
   // A load's result is 1 with a line, 0 without.
   const bool load = loadsline(command) || command == rcLoadPopulation;
   if (load)
-    form_.setwizardstate(result > 0 ? 5 : 0);
+    form_.ShowWizardState(result > 0 ? 5 : result < 0 ? 6 : 0);
   else
-    form_.setwizardstate(5);
+    form_.ShowWizardState(5);
   form_.hideinitprogress();
   form_.runcommandsended(!(load && result == 0));
   if (Tgraphwin* control = ControlWindow())
@@ -390,7 +390,7 @@ void GArun::ShowFinalState()
     break;
   case rcOptimize:
     if (result <= 0) {
-      form_.setwizardstate(ExternalMode.load() ? 1 : 0);
+      form_.ShowWizardState(ExternalMode.load() ? 1 : 0);
       nodata();
     } else {
       form_.setstatus(0, "Ready");
@@ -408,7 +408,7 @@ void GArun::ShowFinalState()
     if (result == 0)
       ShowBox(BoxKind::warning, "The procedure failed.", ButtonOk);
     form_.setstatus(0, "Ready");
-    form_.setwizardstate(form_.hastoolbarstate() ? 15 : 5);
+    form_.ShowWizardState(form_.hastoolbarstate() ? 15 : 5);
     break;
   default:
     break;
@@ -417,7 +417,7 @@ void GArun::ShowFinalState()
 
 void GArun::DoWizardState(int state)
 {
-  form_.setwizardstate(state);
+  form_.ShowWizardState(state);
   // A search chained to a load runs from here on.
   if (state == 7)
     form_.setstatus(0, "Running");
@@ -433,7 +433,7 @@ void GArun::InitFailure()
     return;
   }
   ShowBox(BoxKind::error, WithLogReason("Initialization failure", logmark_), ButtonOk);
-  form_.setwizardstate(ExternalMode.load() ? 1 : 0);
+  form_.ShowWizardState(ExternalMode.load() ? 1 : 0);
   form_.setstatus(0, "Ready for data");
   form_.setstatus(2, "No data");
 }

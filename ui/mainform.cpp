@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -57,13 +60,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   UIThreadId = std::this_thread::get_id();
   Form1 = this;
   setMinimumWidth(334);
-  resize(421, 172);
   createmenus();
   createrunmenus();
+  createfilemenu();
   createstatusbar();
 
-  // The wizard starts at its first state; the options of the window.
-  wizardstate_ = 0;
+  // The wizard panel fills the client area above the status bar; it starts
+  // at its first state.
+  client_ = new QWidget(this);
+  client_->setObjectName("MainClient");
+  setCentralWidget(client_);
+  resize(421, 172);
+  wizard_ = new TWizardPanel(*this, client_);
+  wizard_->resize(421, TWizardPanel::unfoldedheight);
+  helpmenu_->insertAction(helpseparator_, wizard_->contexthelpoption());
+  setclientheight(TWizardPanel::unfoldedheight + statusBar()->sizeHint().height());
   scanarguments();
 
   // The host callbacks.
@@ -89,7 +100,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   RunCommand = rcNone;
 
   // The product's title.
-  setapptitle(producttitle);
+  SetAppTitle(producttitle);
   QGuiApplication::setApplicationDisplayName(producttitle);
 
   // The folder of the layout file.
@@ -152,9 +163,34 @@ void TForm1::createmenus()
   }
 }
 
+void TForm1::createfilemenu()
+{
+  filemenu_ = new QMenu("&File", this);
+  filemenu_->setObjectName("File1");
+  menuBar()->insertMenu(menuBar()->actions().value(0), filemenu_);
+  open_ = filemenu_->addAction("&Open...");
+  open_->setObjectName("Open1");
+  open_->setShortcut(QKeySequence("Ctrl+O"));
+  open_->setVisible(!ExternalMode.load());
+  connect(open_, &QAction::triggered, this, &TForm1::Open1Click);
+  // Off until the wizard turns them on. In sight: the toolkit keeps a
+  // hidden entry off whatever the wizard says.
+  saveas_ = filemenu_->addAction("Save &As...");
+  saveas_->setObjectName("SaveSolution1");
+  saveas_->setShortcut(QKeySequence("Ctrl+Shift+S"));
+  connect(saveas_, &QAction::triggered, this, &TForm1::SaveSolution1Click);
+  save_ = filemenu_->addAction("&Save");
+  save_->setObjectName("SaveDirectOpt");
+  save_->setShortcut(QKeySequence("Ctrl+S"));
+  connect(save_, &QAction::triggered, this, &TForm1::SaveDirectOptClick);
+  for (QAction* entry : {saveas_, save_})
+    entry->setEnabled(false);
+}
+
 void TForm1::createrunmenus()
 {
   QMenu* execution = menuBar()->addMenu("E&xecution");
+  executionmenu_ = execution;
   goaction_ = execution->addAction("Execute/optimize");
   goaction_->setObjectName("Startstop1");
   goaction_->setShortcut(QKeySequence("Ctrl+E"));
@@ -272,11 +308,6 @@ void TForm1::endrunthread()
   runthread_.reset();
 }
 
-void TForm1::setwizardstate(int state)
-{
-  wizardstate_ = state;
-}
-
 void TForm1::setstatus(int panel, const QString& text)
 {
   if (panel >= 0 && panel < static_cast<int>(panels_.size()))
@@ -290,9 +321,35 @@ QString TForm1::status(int panel) const
   return panels_[static_cast<size_t>(panel)]->text();
 }
 
-void TForm1::setapptitle(const QString& title)
+void TForm1::SetAppTitle(const QString& title)
 {
+  QGuiApplication::setApplicationDisplayName(title);
   setWindowTitle(title);
+  if (MainGrWin != nullptr)
+    MainGrWin->setWindowTitle(title + "   " + MainGrWin->title);
+  for (Tgraphwin* w : GrWins)
+    if (w != nullptr)
+      w->setWindowTitle(title + "   " + w->title);
+}
+
+void TForm1::setprogressvisible(bool visible)
+{
+  progressbar_->setVisible(visible);
+}
+
+void TForm1::setclientheight(int height)
+{
+  client_->setFixedHeight(std::max(0, height - statusBar()->sizeHint().height()));
+  layout()->activate();
+  resize(width(), layout()->totalMinimumSize().height());
+}
+
+bool TForm1::parametereditorshown() const
+{
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "ParamEditForm" && window->isVisible())
+      return true;
+  return false;
 }
 
 void TForm1::showinitprogress(int64_t maximum, int64_t position)
@@ -302,11 +359,13 @@ void TForm1::showinitprogress(int64_t maximum, int64_t position)
   progressbar_->setRange(0, static_cast<int>(std::clamp<int64_t>(maximum, 0, most)));
   progressbar_->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, most)));
   progressbar_->setVisible(true);
+  initialising_ = true;
 }
 
 void TForm1::hideinitprogress()
 {
   progressbar_->setVisible(false);
+  initialising_ = false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -322,11 +381,10 @@ bool TForm1::FormClose()
 {
   // No drops meanwhile; the wizard shows the closing.
   setAcceptDrops(false);
-  const int before = wizardstate_;
-  setwizardstate(12);
+  ShowWizardState(12);
   CloseRefused = false;
-  auto refuse = [this, before] {
-    setwizardstate(before);
+  auto refuse = [this] {
+    ShowWizardState(wizard_->statebeforeclosing());
     setAcceptDrops(true);
     return false;
   };
@@ -519,7 +577,7 @@ void TForm1::HoldButtClick()
     GAOnHold = false;
     stopaction_->setEnabled(stopwasenabled_);
     setstatus(0, holdstatus_);
-    setwizardstate(holdwizard_);
+    ShowWizardState(wizard_->statebeforehold());
     return;
   }
   SuspendAllThreads();
@@ -529,15 +587,14 @@ void TForm1::HoldButtClick()
   stopaction_->setEnabled(false);
   holdstatus_ = status(0);
   setstatus(0, "On Hold");
-  holdwizard_ = wizardstate_;
-  setwizardstate(13);
+  ShowWizardState(13);
 }
 
 void TForm1::StopButtClick()
 {
   abortrequest();
   setstatus(0, "Stopping");
-  setwizardstate(10);
+  ShowWizardState(10);
 }
 
 void TForm1::waitrunthread()
@@ -552,16 +609,97 @@ void TForm1::waitrunthread()
 
 QString TForm1::titleprefix() const { return runthread_ ? runthread_->titleprefix() : QString(); }
 
+void TForm1::Open1Click()
+{
+  FileRequest request;
+  request.mode = FileRequest::Mode::open;
+  request.title = "Read Data";
+  request.filter = "Data Files (*.dta *.dat);;All Files (*)";
+  std::optional<QStringList> chosen;
+  {
+    FlagRaised dialogopen(HostDialogOpen);
+    chosen = prompts().file(request);
+  }
+  const QByteArray name = chosen && !chosen->isEmpty() ? EnginePath(chosen->front()) : QByteArray();
+  if (name.isEmpty() || ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) == 0) {
+    ShowWizardState(wizard_->enginecontrol() ? 15 : wizard_->dataloaded() ? 5 : 0);
+    return;
+  }
+  GrRequested = false;
+  ShowWizardState(3);
+  RunFileName = name.toStdString();
+  if (!MMIreset(0)) {
+    ShowBox(BoxKind::error, "Environment initialization failed.", ButtonOk);
+    terminateapplication();
+    return;
+  }
+  startrun(rcLoadFile);
+}
+
+void TForm1::SaveSolution1Click()
+{
+  startrun(rcSaveSolutionAs);
+}
+
+void TForm1::SaveDirectOptClick()
+{
+  startrun(rcSaveSolution);
+}
+
+void TForm1::ShowPopOptionClick()
+{
+  ShowWizardState(11);
+  showpop();
+  ShowWizardState(5);
+}
+
 void TForm1::DisableCommands()
 {
-  for (QAction* menu : menuBar()->actions())
-    menu->setEnabled(false);
+  // The File menu's entries by the names of their commands; those this
+  // product does not show are left alone.
+  static const char* const entries[] = {
+      "Getdatafromclipboard1", "NewCreate",      "Open1",          "ImportOpt",       "ExploreOpt",
+      "LoadPopulation1",       "Reruncurrent1",  "Save1",          "SaveSolution1",   "SaveDirectOpt",
+      "SavePopulation1",       "Print1",         "LastFileOption1", "LastFileOption2", "LastFileOption3",
+      "LastFileOption4",       "LastFileOption5", "LastFileOption6", "LastFileOption7", "LastFileOption8",
+      "LastFileOption9",       "NewParamsOpt"};
+  if (filemenu_->menuAction()->isVisible())
+    for (const char* name : entries)
+      if (auto* entry = findChild<QAction*>(name); entry != nullptr && entry->isVisible())
+        entry->setEnabled(false);
+  wizard_->droppopup();
+  for (QAction* menu : {executionmenu_->menuAction(), toolsmenu_->menuAction(), maingraphbox_})
+    if (menu->isVisible())
+      menu->setEnabled(false);
 }
 
 void TForm1::EnableCommands()
 {
-  for (QAction* menu : menuBar()->actions())
-    menu->setEnabled(true);
+  static const char* const entries[] = {
+      "Getdatafromclipboard1", "NewCreate",       "Open1",           "ImportOpt",       "ExploreOpt",
+      "LoadPopulation1",       "Save1",           "SaveSolution1",   "SaveDirectOpt",   "SavePopulation1",
+      "Print1",                "LastFileOption1", "LastFileOption2", "LastFileOption3", "LastFileOption4",
+      "LastFileOption5",       "LastFileOption6", "LastFileOption7", "LastFileOption8", "LastFileOption9"};
+  if (filemenu_->menuAction()->isVisible()) {
+    for (const char* name : entries)
+      if (auto* entry = findChild<QAction*>(name); entry != nullptr && entry->isVisible())
+        entry->setEnabled(true);
+    // These two need a line.
+    for (const char* name : {"Reruncurrent1", "NewParamsOpt"})
+      if (auto* entry = findChild<QAction*>(name); entry != nullptr && entry->isVisible())
+        entry->setEnabled(wizard_->dataloaded());
+  }
+  for (QAction* menu : {executionmenu_->menuAction(), toolsmenu_->menuAction(), maingraphbox_})
+    if (menu->isVisible())
+      menu->setEnabled(true);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+  const QString text = event->text();
+  if (text.size() == 1 && wizard_->FormKeyPress(text.front()))
+    return;
+  QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::setmaingraphbox(bool ticked)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "ui/wizardpanel.h"
+
 QT_BEGIN_NAMESPACE
 class QAction;
 class QLabel;
@@ -69,17 +71,31 @@ public:
   /// ended. Nothing when there is none.
   void endrunthread();
 
-  /// The wizard state (0 to 16) the window is in.
-  void setwizardstate(int state);
-  int wizardstate() const { return wizardstate_; }
+  /// The wizard panel; `ShowWizardState` shows one of its states (0 to 16).
+  TWizardPanel& wizard() const { return *wizard_; }
+  void ShowWizardState(int state) { wizard_->ShowWizardState(state); }
+  int wizardstate() const { return wizard_->state(); }
   /// The texts of the status panels 0 to 2.
   void setstatus(int panel, const QString& text);
   QString status(int panel) const;
-  /// The caption of the window and the application.
-  void setapptitle(const QString& title);
-  /// The initialisation progress bar.
+  /// The application's title and the window's caption; the graph windows'
+  /// captions become the text, three blanks and their own titles.
+  void SetAppTitle(const QString& title);
+  /// The initialisation progress bar: shown at a position while the
+  /// population is built, hidden once it is.
   void showinitprogress(int64_t maximum, int64_t position);
   void hideinitprogress();
+  /// The population is being built (the bar was shown and not hidden since).
+  bool initialising() const { return initialising_; }
+  /// The bar shown or hidden as the wizard's state asks.
+  void setprogressvisible(bool visible);
+  /// The client height: the wizard panel's room plus the status bar.
+  void setclientheight(int height);
+  /// The File menu's "Save &As..." and "&Save", which follow the wizard's
+  /// save button.
+  std::array<QAction*, 2> saveentries() const { return {saveas_, save_}; }
+  /// The parameter editor is on screen.
+  bool parametereditorshown() const;
   /// A close is waiting for the run thread to end.
   bool closewaiting() const { return closewaiting_; }
   /// The folder of the layout file, with a final separator.
@@ -126,7 +142,16 @@ public:
   void waitrunthread();
   /// The title prefix of the run thread; empty when there is none.
   QString titleprefix() const;
-  /// The commands are off while the population is viewed.
+  /// File "&Open...": a line file chosen by the user and agreed to by the
+  /// engine is loaded (`rcLoadFile`).
+  void Open1Click();
+  /// File "Save &As..." and "&Save": the solution saved by the run thread.
+  void SaveSolution1Click();
+  void SaveDirectOptClick();
+  /// The population view: the wizard in its viewing state meanwhile.
+  void ShowPopOptionClick();
+  /// The file commands, the run menus and the main-graph box off (on); off
+  /// also takes the open button's popup menu away.
   void DisableCommands();
   void EnableCommands();
   /// The main-graph box: the main graph window's visibility follows it.
@@ -138,25 +163,24 @@ public:
   /// graph" for 1 to 8); null for other numbers.
   QAction* secondarywindowitem(int n) const;
 
-  /// The toolbar state the engine handed over last (null states: the
-  /// engine gave the wizard panel back).
-  struct ToolbarState {
-    std::array<uint8_t, 6> buttons{};
-    QStringList texts;
-  };
-  void settoolbarstate(std::optional<ToolbarState> state) { toolbarstate_ = std::move(state); }
-  bool hastoolbarstate() const { return toolbarstate_.has_value(); }
-  const std::optional<ToolbarState>& toolbarstate() const { return toolbarstate_; }
+  /// The toolbar state the engine handed over last (none: the engine gave
+  /// the wizard panel back), applied to the wizard.
+  using ToolbarState = TWizardPanel::ToolbarState;
+  void settoolbarstate(std::optional<ToolbarState> state) { wizard_->settoolbarstate(std::move(state)); }
+  bool hastoolbarstate() const { return wizard_->toolbarstate().has_value(); }
+  const std::optional<ToolbarState>& toolbarstate() const { return wizard_->toolbarstate(); }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void scanarguments();
   void createmenus();
+  void createfilemenu();
   void createrunmenus();
   void GrOnOffClick();
   void SecondarygraphOnOff1Click();
@@ -170,7 +194,9 @@ private:
   void splashtick();
 
   std::unique_ptr<GArun> runthread_;
-  int wizardstate_ = 0;
+  QWidget* client_ = nullptr;
+  TWizardPanel* wizard_ = nullptr;
+  bool initialising_ = false;
   bool terminating_ = false;
   bool closewaiting_ = false;
   bool splashdone_ = false;
@@ -182,6 +208,9 @@ private:
   QProgressBar* progressbar_ = nullptr;
   QMenu* toolsmenu_ = nullptr;
   QMenu* helpmenu_ = nullptr;
+  QMenu* filemenu_ = nullptr;
+  QMenu* executionmenu_ = nullptr;
+  QAction *open_ = nullptr, *saveas_ = nullptr, *save_ = nullptr;
   std::array<QAction*, 16> tools_{};
   std::array<QAction*, 5> helps_{};
   QAction* helpseparator_ = nullptr;
@@ -191,9 +220,7 @@ private:
   bool secwinsshown_ = true;
   bool stopwasenabled_ = false;
   QString holdstatus_;
-  int holdwizard_ = 0;
   int toolcount_ = 0, helpcount_ = 0;
-  std::optional<ToolbarState> toolbarstate_;
 };
 
 /// The main window, while it exists (read by the host callbacks on the

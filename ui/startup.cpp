@@ -181,10 +181,8 @@ void TStartupFormMustBeLast::pass2(const std::vector<std::string>& arguments, si
 void TStartupFormMustBeLast::layout()
 {
   TForm1* form = Form1;
+  form->wizard().startuplayout(ExternalMode);
   form->resize(381, form->height());
-  // In external-data mode the minimum width follows the wizard panel.
-  if (!ExternalMode)
-    form->setMinimumWidth(372);
 }
 
 void TStartupFormMustBeLast::FormCreate()
@@ -234,6 +232,7 @@ void TStartupFormMustBeLast::FormCreate()
     form->show();
     form->activateWindow();
   }
+  form->ShowWizardState(0);
   StartupComplete = true;
   if (MainGrWin != nullptr && MainGrWin->isVisible())
     MainGrWin->raise();

@@ -118,10 +118,11 @@ TEST_F(ScriptedForm, ToolsAndHelpEntriesShowUpToTheirRoom)
     MMIRegisterHelp(("help " + std::to_string(k)).c_str());
   EXPECT_TRUE(form.toolsmenu()->menuAction()->isVisible());
 
+  // The engine's entries, not the menu's own (Help's "Wizard").
   auto visibletexts = [](QMenu* menu) {
     std::vector<std::string> texts;
     for (QAction* action : menu->actions())
-      if (action->isVisible() && !action->isSeparator())
+      if (action->isVisible() && !action->isSeparator() && action->objectName() != "ContextHelpOpt")
         texts.push_back(action->text().toStdString());
     return texts;
   };
@@ -153,7 +154,7 @@ TEST_F(ScriptedForm, CloseIsRefusedWhileABoxIsUpAndADropWhileARunGoesOn)
 {
   ScriptedPrompts& prompts = script("error | ok | Stop it before dropping new data.\n");
   TForm1 form;
-  form.setwizardstate(5);
+  form.ShowWizardState(5);
   MsgBoxOpen = true;
   EXPECT_FALSE(form.close());
   EXPECT_EQ(form.wizardstate(), 5);

@@ -1,7 +1,11 @@
 #include "ui/mainform.h"
 
 #include <QCoreApplication>
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QFile>
 #include <QKeyEvent>
 #include <QApplication>
@@ -268,6 +272,92 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
   line = bundledline(); // the engine may have cut the lent text
   EXPECT_EQ(checkresult(line.data(), result), "");
   std::free(result);
+}
+
+TEST_F(MainWindowRun, ARunOfTheExampleWalksTheWizardThroughLoadSearchHoldStopAndEnd)
+{
+  ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");
+  TForm1& window = start(16, 0);
+  handover();
+  // Each state as the window shows it: its number, the progress bar and
+  // the first line of what is going on.
+  struct Shown {
+    int state;
+    bool bar;
+    std::string text;
+  };
+  std::vector<Shown> walk;
+  auto* bar = window.findChild<QProgressBar*>();
+  QObject::connect(&window.wizard(), &TWizardPanel::stateshown, [&](int state) {
+    walk.push_back({state, !bar->isHidden(), window.findChild<QLabel*>("ExplainText1")->text().toStdString()});
+  });
+  generation = 0;
+  setcallbackfunc(countgeneration);
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  // The search has begun: held, released, stopped.
+  when([&] { return OptimisedOnce.load() && generation.load() > 0; },
+       [&] {
+         window.HoldButtClick();
+         EXPECT_TRUE(GAOnHold.load());
+         window.HoldButtClick();
+         EXPECT_FALSE(GAOnHold.load());
+         window.StopButtClick();
+         when([&] { return !window.runthreadbusy(); },
+              [&] {
+                EXPECT_TRUE(window.findChild<QToolButton*>("MainWizSaveBut")->isEnabled());
+                for (QAction* entry : window.saveentries())
+                  EXPECT_TRUE(entry->isEnabled());
+                EXPECT_TRUE(window.wizard().dataloaded());
+                EXPECT_TRUE(window.close());
+              });
+       });
+  ASSERT_TRUE(runloop());
+  setcallbackfunc(nullptr);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  std::free(result);
+
+  const std::vector<int> states = {3, 7, 13, 7, 10, 5, 12};
+  ASSERT_EQ(walk.size(), states.size());
+  for (size_t k = 0; k < states.size(); ++k)
+    EXPECT_EQ(walk[k].state, states[k]) << "step " << k;
+  // The population is built in the search's first state.
+  EXPECT_TRUE(walk[0].bar);
+  EXPECT_TRUE(walk[1].bar);
+  EXPECT_FALSE(walk[3].bar);
+  EXPECT_FALSE(walk[5].bar);
+  EXPECT_EQ(walk[0].text, "Your data is being loaded and the algorithm is being");
+  EXPECT_EQ(walk[1].text, "KestravaEP is now searching for better solutions");
+  EXPECT_EQ(walk[2].text, "KestravaEP is on hold, all operation is suspended.");
+  EXPECT_EQ(walk[4].text, "Your request to stop has been detected.");
+  EXPECT_EQ(walk[5].text, "The optimization process is now stopped. A solution");
+  EXPECT_EQ(walk[6].text, walk[5].text);
+}
+
+TEST_F(MainWindowRun, TheOpenButtonLoadsTheChosenFileAndACancelLeavesTheWizardWaiting)
+{
+  ScriptedPrompts& prompts = script("open | cancel | Read Data\n"
+                                    "open | =" KV_SOURCE_DIR "/examples/mixedline.tsv | Read Data\n");
+  TForm1& window = start(16, 0);
+  window.ShowWizardState(0);
+  auto* open = window.findChild<QToolButton*>("MainWizOpenBut");
+  open->click();
+  EXPECT_EQ(window.wizardstate(), 0);
+  EXPECT_FALSE(window.runthreadbusy());
+  EXPECT_FALSE(open->isChecked());
+  open->click();
+  EXPECT_EQ(window.wizardstate(), 3);
+  EXPECT_TRUE(open->isChecked()) << "down while the line loads";
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         // Loaded, not searched yet: the texts ask for the search.
+         EXPECT_EQ(window.wizardstate(), 5);
+         EXPECT_EQ(window.status(2).toStdString(), KV_SOURCE_DIR "/examples/mixedline.tsv");
+         EXPECT_EQ(window.findChild<QLabel*>("ExplainText1")->text().toStdString(),
+                   "The algorithm has been initialized. A first solution to");
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
 }
 
 TEST_F(MainWindowRun, APopulationSizeTheEngineRefusedGivesWayToTheEnginesOwn)

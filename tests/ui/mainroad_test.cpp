@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPixmap>
@@ -85,21 +86,28 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
     threadsatstop = 0;
     stopsearch = lib.abortrequest;
     lib.setcallbackfunc(ongeneration);
+    std::vector<std::string> wizardtexts;
     const std::string result = runbridge(lib, readall(KV_SOURCE_DIR "/examples/mixedline.tsv"), [&] {
       // The run started on load and its search goes on by itself; End is a
       // stop (asked for by the generation callback), the run thread's end,
       // then the main window's close.
       ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcountbesidesqt() < threadsatstop.load(); }));
       const std::string picture = pass == 0 ? roadfile("mainwindow", ".png") : "";
-      ASSERT_TRUE(onwindowthread([picture] {
+      ASSERT_TRUE(onwindowthread([picture, &wizardtexts] {
         for (QWidget* widget : QApplication::topLevelWidgets())
           if (auto* main = qobject_cast<QMainWindow*>(widget)) {
             if (!picture.empty())
               main->grab().save(QString::fromStdString(picture));
+            // What the wizard says once the search has stopped.
+            for (const char* line : {"ExplainText1", "ExplainText6"})
+              if (auto* text = main->findChild<QLabel*>(line))
+                wizardtexts.push_back(text->text().toStdString());
             main->close();
           }
       }));
     });
+    EXPECT_EQ(wizardtexts, (std::vector<std::string>{"The optimization process is now stopped. A solution",
+                                                     "You can also exit KestravaEP."}));
 
     ASSERT_FALSE(result.empty()) << transcript();
     // The main form closed for good.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -84,34 +85,47 @@ std::string entryvalue(const fs::path& file, const std::string& key)
 }
 
 // The arguments of an Exec value: blanks separate them outside double
-// quotes; inside, a backslash takes the next '"', '`', '$' or '\' as it is;
-// "%%" is a '%'.
+// quotes; inside, a backslash takes the next '"', '`', '$' or '\\' as it is;
+// "%%" is a '%'. A reserved character where the rules do not allow it makes
+// the value invalid: no arguments.
 std::vector<std::string> execarguments(const std::string& exec)
 {
+  const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
+  const std::string escapable = "\"`$\\";
   std::vector<std::string> arguments;
   std::string current;
   bool inargument = false, quoted = false;
   for (size_t i = 0; i < exec.size(); ++i) {
     const char c = exec[i];
-    if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+    if (c == '%') {
+      if (i + 1 >= exec.size() || exec[i + 1] != '%')
+        return {};
       current += '%';
       ++i;
       inargument = true;
-    } else if (quoted && c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
+    } else if (quoted && c == '\\') {
+      if (i + 1 >= exec.size() || escapable.find(exec[i + 1]) == std::string::npos)
+        return {};
       current += exec[++i];
     } else if (c == '"') {
       quoted = !quoted;
       inargument = true;
-    } else if (c == ' ' && !quoted) {
+    } else if (quoted && (c == '`' || c == '$')) {
+      return {};
+    } else if (!quoted && c == ' ') {
       if (inargument)
         arguments.push_back(current);
       current.clear();
       inargument = false;
+    } else if (!quoted && reserved.find(c) != std::string::npos) {
+      return {};
     } else {
       current += c;
       inargument = true;
     }
   }
+  if (quoted)
+    return {};
   if (inargument)
     arguments.push_back(current);
   return arguments;
@@ -479,6 +493,30 @@ TEST_F(InstallerTest, TheWelcomePageShowsThePicture)
   EXPECT_EQ(picture->pixmap().size(), QSize(360, 200));
   EXPECT_EQ(wizard.findChild<QLabel*>("VersionText")->text(), "v 1.0.9");
   EXPECT_EQ(wizard.windowTitle(), "Quellmark Kestrava Installer");
+}
+
+} // namespace
+
+namespace {
+
+// The Quit button of the wizard, as Escape, ends the program's loop.
+TEST(InstallerForms, QuitEndsTheProgram)
+{
+  QApplication::setQuitOnLastWindowClosed(false);
+  TDisclaim disclaimer;
+  TMForm wizard(&disclaimer);
+  disclaimer.setwizard(&wizard);
+  disclaimer.show();
+  disclaimer.findChild<QPushButton*>("ButtonAgree")->click();
+  bool watchdog = false;
+  QTimer::singleShot(0, &wizard, [&] { wizard.findChild<QPushButton*>("QuitButton")->click(); });
+  QTimer::singleShot(10000, [&] {
+    watchdog = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(watchdog);
+  EXPECT_FALSE(disclaimer.isVisible());
 }
 
 } // namespace

@@ -34,16 +34,18 @@ protected:
 
   // Runs the launcher in the work folder with only the test's programs on
   // the search path, the prompts answered by `script`.
-  kvtest::Captured run(const std::vector<std::string>& arguments, const std::string& script = "")
+  kvtest::Captured run(const std::vector<std::string>& arguments, const std::string& script = "",
+                       const std::vector<std::string>& display = {"QT_QPA_PLATFORM=offscreen"})
   {
     std::ofstream(root_ / "script") << script;
     std::vector<std::string> argv{launcher.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return kvtest::runcaptured(argv, (root_ / "work").string(),
-                               {"PATH=" + (root_ / "bin").string(), "QT_QPA_PLATFORM=offscreen",
-                                "KV_PROMPT_SCRIPT=" + (root_ / "script").string(),
-                                "KV_PROMPT_TRANSCRIPT=" + (root_ / "transcript").string(),
-                                "KV_URL_OPENER=" + (root_ / "bin" / "opener").string()});
+    std::vector<std::string> environment = {"PATH=" + (root_ / "bin").string(),
+                                            "KV_PROMPT_SCRIPT=" + (root_ / "script").string(),
+                                            "KV_PROMPT_TRANSCRIPT=" + (root_ / "transcript").string(),
+                                            "KV_URL_OPENER=" + (root_ / "bin" / "opener").string()};
+    environment.insert(environment.end(), display.begin(), display.end());
+    return kvtest::runcaptured(argv, (root_ / "work").string(), environment);
   }
   std::vector<std::string> record() const { return kvtest::filelines(root_ / "record"); }
   std::vector<std::string> transcript() const { return kvtest::filelines(root_ / "transcript"); }
@@ -88,6 +90,16 @@ TEST_F(LauncherTest, WithoutJavaTheBoxesOfferTheInstructions)
   ASSERT_TRUE(fs::exists(page));
   EXPECT_EQ(kvtest::filelines(root_ / "opened"), (std::vector<std::string>{"file://" + page}));
   EXPECT_EQ(record(), (std::vector<std::string>{"java", "arg -version", "cwd " + (root_ / "work").string()}));
+
+  // Without a display that a box could open on, the answer is No.
+  fs::remove(root_ / "opened");
+  fs::remove(root_ / "transcript");
+  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\n",
+               {"QT_QPA_PLATFORM=xcb", "DISPLAY=:77"});
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 3\n");
+  EXPECT_FALSE(fs::exists(root_ / "transcript"));
+  EXPECT_FALSE(fs::exists(root_ / "opened"));
 }
 
 // The jar's path reaches java as one argument, in the jar's folder: text in

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "installer/disclaimer.h"
 #include "installer/jpegimage.h"
 #include "installer/mainform.h"
+#include "installer/message.h"
 #include "platform/prompts/scriptedprompts.h"
 #include "tests/launcher/fakejava.h"
 
@@ -517,6 +519,44 @@ TEST(InstallerForms, QuitEndsTheProgram)
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(watchdog);
   EXPECT_FALSE(disclaimer.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The installer's own box: the title by the kind of message, the text with
+// its line ends, closed by its Ok button.
+TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
+{
+  MessageDialPrompts boxes;
+  struct Case {
+    BoxKind kind;
+    QString text, title, shown;
+  };
+  const Case cases[] = {
+      {BoxKind::error, "Kestrava files missing in the current folder.\r\nInstallation failed.", "Error",
+       "Kestrava files missing in the current folder.\nInstallation failed."},
+      {BoxKind::information, "Kestrava install success.\r\n", "Sucess", "Kestrava install success.\n"},
+  };
+  for (const Case& c : cases) {
+    QString title, shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box)
+        return;
+      title = box->windowTitle();
+      shown = box->findChild<QPlainTextEdit*>("MessageText")->toPlainText();
+      box->findChild<QPushButton*>("OkMessage")->click();
+    });
+    QTimer::singleShot(10000, [] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        box->reject();
+    });
+    EXPECT_EQ(boxes.message(c.kind, c.text, ButtonOk), ButtonOk);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 } // namespace

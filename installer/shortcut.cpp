@@ -38,8 +38,11 @@ std::optional<std::string> desktopstring(const std::string& text)
   if (hascontrol(text))
     return std::nullopt;
   std::string value;
-  for (char c : text)
-    value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  for (char c : text) {
+    if (c == '\\')
+      value.push_back('\\');
+    value.push_back(c);
+  }
   return value;
 }
 
@@ -48,22 +51,20 @@ std::optional<std::string> desktopexecargument(const std::string& argument)
   if (hascontrol(argument))
     return std::nullopt;
   const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
-  std::string quoted;
-  if (argument.empty() || argument.find_first_of(reserved) != std::string::npos) {
-    quoted = "\"";
-    for (char c : argument) {
-      if (c == '"' || c == '`' || c == '$' || c == '\\')
-        quoted += '\\';
-      quoted += c;
-    }
-    quoted += '"';
-  } else {
-    quoted = argument;
+  const bool quote = argument.empty() || argument.find_first_of(reserved) != std::string::npos;
+  std::string text;
+  if (quote)
+    text.push_back('"');
+  for (char c : argument) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
+      text.push_back('\\');
+    if (c == '%')
+      text.push_back('%');
+    text.push_back(c);
   }
-  std::string doubled;
-  for (char c : quoted)
-    doubled += c == '%' ? std::string("%%") : std::string(1, c);
-  return desktopstring(doubled);
+  if (quote)
+    text.push_back('"');
+  return desktopstring(text);
 }
 
 int makeshortcut(const std::string& target, const std::string& linkfile, const std::string& description,

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -20,6 +21,9 @@
 #include "platform/prompts/prompts.h"
 
 namespace {
+
+// The notice that the installation's thread has handed something over.
+const QEvent::Type progressevent = static_cast<QEvent::Type>(QEvent::User + 31);
 
 QLabel* label(const QString& text, QWidget* parent, bool heading = false)
 {
@@ -228,13 +232,45 @@ void TMForm::startinstallation()
   request.desktop = desktopfolder();
   request.programs = programsfolder();
   worker_ = std::thread([this, request] {
-    Installation installation([this](const std::string& piece) {
-      QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(piece)] { addreport(text); },
-                                Qt::QueuedConnection);
-    });
-    const InstallOutcome outcome = installation.run(request);
-    QMetaObject::invokeMethod(this, [this, outcome] { finished(outcome); }, Qt::QueuedConnection);
+    Installation installation([this](const std::string& piece) { handover(piece, std::nullopt); });
+    handover({}, installation.run(request));
   });
+}
+
+void TMForm::handover(const std::string& piece, const std::optional<InstallOutcome>& outcome)
+{
+  std::lock_guard lock(handovermutex_);
+  handedreport_ += piece;
+  if (outcome)
+    handedoutcome_ = outcome;
+  QCoreApplication::postEvent(this, new QEvent(progressevent));
+}
+
+bool TMForm::event(QEvent* event)
+{
+  // A notice is made under the hand-over lock. Taking that lock before the
+  // notice is read orders its making before the read also for the thread
+  // sanitizer, which does not see the toolkit's own lock around its events.
+  { std::lock_guard lock(handovermutex_); }
+  if (event->type() != progressevent)
+    return QWidget::event(event);
+  takeprogress();
+  return true;
+}
+
+void TMForm::takeprogress()
+{
+  std::string piece;
+  std::optional<InstallOutcome> outcome;
+  {
+    std::lock_guard lock(handovermutex_);
+    piece.swap(handedreport_);
+    outcome.swap(handedoutcome_);
+  }
+  if (!piece.empty())
+    addreport(QString::fromStdString(piece));
+  if (outcome)
+    finished(*outcome);
 }
 
 void TMForm::finished(const InstallOutcome& outcome)

@@ -4,6 +4,9 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "installer/installation.h"
@@ -33,6 +36,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   QWidget* makestep1();
@@ -42,12 +46,19 @@ private:
   void moveto(int page);
   void browse();
   void startinstallation();
+  // The installation's thread hands its report and its outcome over here
+  // and posts a notice; the window thread takes them up in `takeprogress`.
+  void handover(const std::string& piece, const std::optional<InstallOutcome>& outcome);
+  void takeprogress();
   void addreport(const QString& piece);
   void finished(const InstallOutcome& outcome);
 
   QWidget* mainform_;
   std::filesystem::path startfolder_;
   std::thread worker_;
+  std::mutex handovermutex_;
+  std::string handedreport_;
+  std::optional<InstallOutcome> handedoutcome_;
 
   QTabWidget* MainCtrl;
   QLabel* VersionText;

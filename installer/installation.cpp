@@ -53,6 +53,13 @@ bool inside(const fs::path& folder, const fs::path& set)
   return true;
 }
 
+// The failing step shows an error box with `text`.
+void showsbox(InstallOutcome& outcome, const std::string& text)
+{
+  outcome.title = "Error";
+  outcome.text = text;
+}
+
 std::string quoted(const std::string& text)
 {
   return '"' + text + '"';
@@ -111,11 +118,6 @@ int makefolders(const std::string& path)
 
 Installation::Installation(std::function<void(const std::string&)> progress) : progress_(std::move(progress)) {}
 
-std::string Installation::report() const
-{
-  return report_.text ? std::string(report_.text, static_cast<size_t>(report_.length)) : std::string();
-}
-
 void Installation::add(const std::string& piece)
 {
   report_.addtext(piece.c_str());
@@ -130,7 +132,7 @@ bool Installation::checkfiles(const InstallRequest& request, InstallOutcome& out
       add("- Check system package : " + entry.source + " (" + entry.library + ")");
       if (!packagepresent(entry.library)) {
         add(" [Failed]\r\n");
-        outcome = {false, "Error", "The system package " + entry.source + " is missing.\r\nInstallation failed."};
+        showsbox(outcome, "The system package " + entry.source + " is missing.\r\nInstallation failed.");
         return false;
       }
     } else {
@@ -138,7 +140,7 @@ bool Installation::checkfiles(const InstallRequest& request, InstallOutcome& out
       std::error_code error;
       if (!fs::exists(request.startfolder / entry.source, error)) {
         add(" [Failed]\r\n");
-        outcome = {false, "Error", missingfiles};
+        showsbox(outcome, missingfiles);
         return false;
       }
     }
@@ -177,7 +179,7 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
     const std::string folder = target + "/" + entry.subfolder;
     if (!readwritable(folder) && ::mkdir(folder.c_str(), 0755) != 0) {
       add(" [Failed]\r\n");
-      outcome = {false, "Error", "Can't create subfolder(s)."};
+      showsbox(outcome, "Can't create subfolder(s).");
       return false;
     }
   }
@@ -200,7 +202,7 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
       add(" [Failed]\r\n");
       add("(*) Cmd copy " + quoted(source.string()) + " " + quoted(folder.string()) + ": " + error.message() +
           "\r\n");
-      outcome = {false, "Error", commandfailure};
+      showsbox(outcome, commandfailure);
       return false;
     }
     add(" [Ok]\r\n");
@@ -234,7 +236,7 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
       add(" [Failed]\r\n");
       add("(*) Cmd Xcopy /s /y " + quoted(source.string()) + " " + quoted(destination) + ": " + error.message() +
           "\r\n");
-      outcome = {false, "Error", commandfailure};
+      showsbox(outcome, commandfailure);
       return false;
     }
     add(" -Command [Ok]\r\n");
@@ -281,9 +283,8 @@ void Installation::makeshortcuts(const std::string& target, const InstallRequest
   }
 }
 
-InstallOutcome Installation::run(const InstallRequest& request)
+bool Installation::steps(const InstallRequest& request, InstallOutcome& outcome)
 {
-  InstallOutcome outcome;
   add("Kestrava Installation Report\r\n");
   add("----------------------------\r\n");
   add("\r\n");
@@ -291,19 +292,27 @@ InstallOutcome Installation::run(const InstallRequest& request)
   std::error_code error;
   if (!fs::is_directory(request.startfolder, error)) {
     add("(*) Internal Error (2).\r\n");
-    return outcome;
+    return false;
   }
   if (!checkfiles(request, outcome))
-    return outcome;
+    return false;
   // The folder edit box's text, without the separators it may end with.
   std::string target = request.target;
   while (target.size() > 1 && target.back() == '/')
     target.pop_back();
   if (!maketarget(target, request) || !copyfiles(target, request, outcome) ||
       !copyfolders(target, request, outcome))
-    return outcome;
+    return false;
   makeshortcuts(target, request);
   add("\r\n");
-  outcome.success = true;
+  return true;
+}
+
+InstallOutcome Installation::run(const InstallRequest& request)
+{
+  InstallOutcome outcome;
+  outcome.success = steps(request, outcome);
+  if (report_.text)
+    outcome.report.assign(report_.text, static_cast<size_t>(report_.length));
   return outcome;
 }

@@ -48,10 +48,12 @@ struct InstallRequest {
   std::optional<std::filesystem::path> programs; // the start menu's folder, when known
 };
 
-/// How it ended. A failing step that shows a box names its title and text.
+/// How it ended: the whole report, and for a failing step that shows a box
+/// its title and text.
 struct InstallOutcome {
   bool success = false;
   std::string title, text;
+  std::string report;
 };
 
 /// The installation of the set into the target folder with its shortcuts.
@@ -63,11 +65,10 @@ class Installation {
 public:
   explicit Installation(std::function<void(const std::string&)> progress);
   InstallOutcome run(const InstallRequest& request);
-  /// The report so far.
-  std::string report() const;
 
 private:
   void add(const std::string& piece);
+  bool steps(const InstallRequest& request, InstallOutcome& outcome);
   bool checkfiles(const InstallRequest& request, InstallOutcome& outcome);
   bool maketarget(const std::string& target, const InstallRequest& request);
   bool copyfiles(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);

@@ -276,6 +276,11 @@ void TMForm::takeprogress()
 void TMForm::finished(const InstallOutcome& outcome)
 {
   worker_.join();
+  // The memo ends showing the whole report, as the installation made it.
+  QString report = QString::fromStdString(outcome.report);
+  report.remove('\r');
+  MemoLog->setPlainText(report);
+  MemoLog->moveCursor(QTextCursor::End);
   if (!outcome.title.empty())
     showmessage(QString::fromStdString(outcome.title), QString::fromStdString(outcome.text));
   if (outcome.success) {

@@ -27,10 +27,10 @@ PromptButton closedanswer(unsigned buttons);
 
 /// What a file dialog asks for.
 struct FileRequest {
-  enum class Mode { open, openmany, save } mode = Mode::open;
+  enum class Mode { open, openmany, save, folder } mode = Mode::open;
   QString title;              // empty: the toolkit's own
   QString initial;            // initial path or name
-  QString filter;             // Qt form: "desc (pattern);;desc (pattern)"
+  QString filter;             // Qt form: "desc (pattern);;desc (pattern)"; not for a folder
   QString defaultextension;   // save: added to a name without one
 };
 

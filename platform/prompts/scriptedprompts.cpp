@@ -147,7 +147,8 @@ std::optional<QStringList> ScriptedPrompts::file(const FileRequest& request)
 {
   const char* kind = request.mode == FileRequest::Mode::open       ? "open"
                      : request.mode == FileRequest::Mode::openmany ? "openmany"
-                                                                   : "save";
+                     : request.mode == FileRequest::Mode::save     ? "save"
+                                                                   : "folder";
   const Line* line = take(kind, request.title);
   if (!line)
     return std::nullopt;

@@ -16,7 +16,7 @@
 ///     kind | answer | text
 ///
 /// kind: `error`, `information`, `confirmation`, `warning` (message boxes),
-/// `text`, `open`, `openmany`, `save`, `colour`, `menu`. answer: a button
+/// `text`, `open`, `openmany`, `save`, `folder`, `colour`, `menu`. answer: a button
 /// (`ok`, `yes`, `no`, `cancel`) for a box; for the others `cancel`, or `=`
 /// and the value (the paths of `openmany` separated by ";", a colour as
 /// #rrggbb, the index of a menu's item). text, when given, must occur in

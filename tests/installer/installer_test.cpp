@@ -1,0 +1,562 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "installer/disclaimer.h"
+#include "installer/jpegimage.h"
+#include "installer/mainform.h"
+#include "installer/message.h"
+#include "platform/prompts/scriptedprompts.h"
+#include "tests/launcher/fakejava.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public testing::Environment {
+public:
+  void SetUp() override
+  {
+    static int argc = 1;
+    static char name[] = "installer_tests";
+    static char* argv[] = {name, nullptr};
+    application_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete application_; }
+
+private:
+  QApplication* application_ = nullptr;
+};
+
+const auto* registered = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const fs::path stagedset = KV_INSTALLER_SET;
+
+std::string slurp(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+mode_t modeof(const fs::path& path)
+{
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A desktop entry's key, its string escapes undone.
+std::string entryvalue(const fs::path& file, const std::string& key)
+{
+  for (const std::string& line : kvtest::filelines(file))
+    if (line.starts_with(key + "=")) {
+      std::string value;
+      const std::string raw = line.substr(key.size() + 1);
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+          const char e = raw[++i];
+          value += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+        } else {
+          value += raw[i];
+        }
+      }
+      return value;
+    }
+  return "(no " + key + ")";
+}
+
+// The arguments of an Exec value: blanks separate them outside double
+// quotes; inside, a backslash takes the next '"', '`', '$' or '\\' as it is;
+// "%%" is a '%'. A reserved character where the rules do not allow it makes
+// the value invalid: no arguments.
+std::vector<std::string> execarguments(const std::string& exec)
+{
+  const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
+  const std::string escapable = "\"`$\\";
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inargument = false, quoted = false;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (c == '%') {
+      if (i + 1 >= exec.size() || exec[i + 1] != '%')
+        return {};
+      current += '%';
+      ++i;
+      inargument = true;
+    } else if (quoted && c == '\\') {
+      if (i + 1 >= exec.size() || escapable.find(exec[i + 1]) == std::string::npos)
+        return {};
+      current += exec[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      inargument = true;
+    } else if (quoted && (c == '`' || c == '$')) {
+      return {};
+    } else if (!quoted && c == ' ') {
+      if (inargument)
+        arguments.push_back(current);
+      current.clear();
+      inargument = false;
+    } else if (!quoted && reserved.find(c) != std::string::npos) {
+      return {};
+    } else {
+      current += c;
+      inargument = true;
+    }
+  }
+  if (quoted)
+    return {};
+  if (inargument)
+    arguments.push_back(current);
+  return arguments;
+}
+
+// The files below `folder`, by their paths relative to it.
+std::vector<fs::path> filesbelow(const fs::path& folder)
+{
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (!entry.is_directory())
+      files.push_back(fs::relative(entry.path(), folder));
+  return files;
+}
+
+std::string scripttext(const std::string& text)
+{
+  std::string out;
+  for (char c : text)
+    out += c == '\\' || c == '|' ? std::string("\\") + c : std::string(1, c);
+  return out;
+}
+
+struct Outcome {
+  std::vector<std::string> report; // the memo's lines
+  QStringList transcript;
+  bool unexpectedprompt = false;
+  bool scriptdone = false;
+  std::vector<bool> tabsvisible;
+};
+
+class InstallerTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    root_ = fs::temp_directory_path() / ("kvinstaller-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    root_ = fs::canonical(root_);
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"},  {"XDG_RUNTIME_DIR", "runtime"}};
+    for (auto [variable, name] : folders) {
+      fs::create_directories(root_ / name);
+      ::setenv(variable, (root_ / name).c_str(), 1);
+    }
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    fs::create_directories(root_ / "home" / "Desktop");
+    setdesktop("$HOME/Desktop");
+    fs::copy(stagedset, set(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path set() const { return root_ / "set"; }
+  fs::path desktopentry() const { return root_ / "home" / "Desktop" / "Kestrava.desktop"; }
+  fs::path menuentry() const { return root_ / "data" / "applications" / "Quellmark" / "Kestrava" / "Kestrava.desktop"; }
+
+  void setdesktop(const std::string& value)
+  {
+    std::ofstream(root_ / "config" / "user-dirs.dirs") << "# written by the test\nXDG_DESKTOP_DIR=\"" << value
+                                                       << "\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n";
+  }
+
+  // Starts the installer in the set folder, agrees to the disclaimer and goes
+  // through the pages: the target chosen with the browse button (`browse`)
+  // or typed, the desktop icon as asked, then waits for the installation.
+  Outcome install(const std::string& target, bool desktopicon, const std::string& boxes, bool browse = false)
+  {
+    std::string script = browse ? "folder | =" + scripttext(target) + " | Select Kestrava's Programs folder\n" : "";
+    auto scripted = std::make_unique<ScriptedPrompts>(QString::fromStdString(script + boxes));
+    ScriptedPrompts* prompts = scripted.get();
+    installprompts(std::move(scripted));
+
+    const fs::path before = fs::current_path();
+    fs::current_path(set());
+    TDisclaim disclaimer;
+    TMForm wizard(&disclaimer);
+    disclaimer.setwizard(&wizard);
+    fs::current_path(before);
+    disclaimer.show();
+    disclaimer.findChild<QPushButton*>("ButtonAgree")->click();
+    EXPECT_FALSE(disclaimer.isVisible());
+    EXPECT_TRUE(wizard.isVisible());
+    auto* pages = wizard.findChild<QTabWidget*>("MainCtrl");
+    EXPECT_EQ(pages->currentWidget()->objectName(), "Step1");
+    EXPECT_FALSE(pages->isTabVisible(1));
+    wizard.findChild<QPushButton*>("NextStep1")->click();
+    EXPECT_EQ(pages->currentWidget()->objectName(), "Step2");
+    auto* path = wizard.findChild<QLineEdit*>("QMPathEdit");
+    EXPECT_EQ(path->text().toStdString(), (root_ / "data" / "Quellmark" / "Kestrava").string());
+    if (browse)
+      wizard.findChild<QPushButton*>("Step2Browse")->click();
+    else
+      path->setText(QString::fromStdString(target));
+    EXPECT_EQ(path->text().toStdString(), target);
+    wizard.findChild<QPushButton*>("NextStep2")->click();
+    EXPECT_EQ(pages->currentWidget()->objectName(), "Step3");
+    auto* icon = wizard.findChild<QCheckBox*>("DeskIconCheckBox");
+    EXPECT_TRUE(icon->isChecked());
+    icon->setChecked(desktopicon);
+    wizard.findChild<QPushButton*>("NextStep3")->click();
+    EXPECT_EQ(pages->currentWidget()->objectName(), "Step4");
+    // While it runs the pages stay where they are.
+    EXPECT_TRUE(wizard.installing());
+    EXPECT_FALSE(wizard.findChild<QPushButton*>("BackStep3")->isEnabled());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (wizard.installing() && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(wizard.installing());
+
+    Outcome outcome;
+    for (const QString& line : wizard.report().split('\n'))
+      outcome.report.push_back(line.toStdString());
+    outcome.transcript = prompts->transcript();
+    outcome.unexpectedprompt = prompts->failed();
+    outcome.scriptdone = prompts->finished();
+    for (int page = 0; page < 4; ++page)
+      outcome.tabsvisible.push_back(pages->isTabVisible(page));
+    installprompts(nullptr);
+    return outcome;
+  }
+
+  fs::path root_;
+};
+
+const std::string success = "information | ok | Kestrava install success.\\r\\n";
+const std::string notinstalled = "error | ok | Kestrava did not install properly. Check all the previous steps.";
+
+std::string osline()
+{
+  utsname names{};
+  ::uname(&names);
+  return std::string("- OS : Linux ") + names.release;
+}
+
+// Through every page into a folder whose name holds blanks, quotes, '%', '$'
+// and a backslash: the report in order, the set's files byte for byte with
+// their modes, and shortcuts whose Exec line starts the installed launcher.
+TEST_F(InstallerTest, InstallsTheSetWithItsShortcuts)
+{
+  const std::string target = (root_ / "Kest rava \"q\" 100% $HOME `x` b\\s").string();
+  const Outcome outcome = install(target, true, success + "\n", true);
+  EXPECT_FALSE(outcome.unexpectedprompt);
+  EXPECT_TRUE(outcome.scriptdone);
+  EXPECT_EQ(outcome.tabsvisible, (std::vector<bool>{false, false, false, true}));
+
+  std::vector<std::string> expected = {"Kestrava Installation Report", "----------------------------", "", osline(),
+                                       ""};
+  const std::vector<std::string> files = {"NoJava.htm",       "Brindlehook",         "libTavumgga.so",
+                                          "libTavudlli.so",   "libKesvaDLLRun.so",   "libkvplatform.so",
+                                          "KV2.png"};
+  for (const char* file : {"NoJava.htm", "Brindlehook", "libTavumgga.so", "libTavudlli.so", "libKesvaDLLRun.so"})
+    expected.push_back("- Check installer file : Bin/" + std::string(file) + " [OK]");
+  expected.push_back("- Check system package : libstdc++6 (libstdc++.so.6) [OK]");
+  expected.push_back("- Check system package : libqt6widgets6 (libQt6Widgets.so.6) [OK]");
+  expected.push_back("- Check installer file : Bin/libkvplatform.so [OK]");
+  expected.push_back("- Check installer file : Bin/KV2.png [OK]");
+  expected.push_back("- Kestrava Folder Creation [Ok]. ");
+  expected.push_back("- Creating QM subfolders :  [Ok]");
+  expected.push_back("");
+  for (const std::string& file : files)
+    expected.push_back("- Copy QM File : Bin/" + file + " [Ok]");
+  expected.insert(expected.end(), {"", ""});
+  for (const std::string folder : {"KestravaHelp", "Examples"}) {
+    expected.push_back("- Copying dir : Bin/" + folder);
+    expected.push_back("- Target  dir : " + target + "/" + folder);
+    expected.push_back("- Folder Creation [Ok]. ");
+    expected.push_back(" -Command [Ok]");
+  }
+  expected.insert(expected.end(), {"", "- Desktop Icon [Ok]", "- Desktop " + (root_ / "home" / "Desktop").string(),
+                                   "", "- Start Menu Icon [Ok]",
+                                   "- Start Menu " + (root_ / "data" / "applications").string(), "", ""});
+  EXPECT_EQ(outcome.report, expected);
+
+  for (const std::string& file : files) {
+    const fs::path source = set() / "Bin" / file, copy = fs::path(target) / file;
+    EXPECT_EQ(slurp(copy), slurp(source)) << file;
+    EXPECT_EQ(modeof(copy), modeof(source)) << file;
+  }
+  for (const std::string folder : {"KestravaHelp", "Examples"}) {
+    const std::vector<fs::path> sources = filesbelow(set() / "Bin" / folder);
+    EXPECT_EQ(filesbelow(fs::path(target) / folder).size(), sources.size()) << folder;
+    for (const fs::path& file : sources) {
+      EXPECT_EQ(slurp(fs::path(target) / folder / file), slurp(set() / "Bin" / folder / file)) << file;
+      EXPECT_EQ(modeof(fs::path(target) / folder / file), modeof(set() / "Bin" / folder / file)) << file;
+    }
+  }
+  EXPECT_EQ(filesbelow(fs::path(target) / "Examples").size(), 3u);
+
+  EXPECT_EQ(modeof(desktopentry()), 0755u);
+  EXPECT_EQ(modeof(menuentry()), 0644u);
+  EXPECT_EQ(slurp(desktopentry()), slurp(menuentry()));
+  const std::vector<std::string> entry = kvtest::filelines(desktopentry());
+  EXPECT_EQ(entry.front(), "[Desktop Entry]");
+  for (const char* line : {"Type=Application", "Terminal=false"})
+    EXPECT_NE(std::find(entry.begin(), entry.end(), line), entry.end()) << line;
+  EXPECT_EQ(entryvalue(desktopentry(), "Path"), target);
+  EXPECT_EQ(entryvalue(desktopentry(), "Icon"), target + "/KV2.png");
+  const std::vector<std::string> argv = execarguments(entryvalue(desktopentry(), "Exec"));
+  ASSERT_EQ(argv, (std::vector<std::string>{target + "/Brindlehook"}));
+
+  // The desktop starts the entry's program in its folder: the launcher
+  // checks java and starts the front end there.
+  fs::create_directories(root_ / "bin");
+  kvtest::writefakejava(root_ / "bin", root_ / "record");
+  const kvtest::Captured run =
+      kvtest::runcaptured(argv, entryvalue(desktopentry(), "Path"), {"PATH=" + (root_ / "bin").string()});
+  EXPECT_EQ(run.exitcode, 0);
+  EXPECT_EQ(run.output, "start\nResult 0\njava -jar -Xmx128m Kestrava.jarend\n");
+  EXPECT_EQ(kvtest::filelines(root_ / "record"),
+            (std::vector<std::string>{"java", "arg -version", "cwd " + target, "java", "arg -jar", "arg -Xmx128m",
+                                      "arg Kestrava.jar", "cwd " + target}));
+}
+
+// The report's lines `block` follow one another in `report` (at its end when
+// `last`).
+bool hasblock(const std::vector<std::string>& report, const std::vector<std::string>& block, bool last)
+{
+  if (block.size() > report.size())
+    return false;
+  if (last) {
+    // The memo ends with the line end of the last line.
+    const size_t end = report.size() - (report.back().empty() ? 1 : 0);
+    return end >= block.size() && std::equal(block.begin(), block.end(), report.begin() + (end - block.size()));
+  }
+  return std::search(report.begin(), report.end(), block.begin(), block.end()) != report.end();
+}
+
+TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
+{
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string target;
+    bool desktopicon;
+    std::vector<std::string> block; // lines that follow one another in the report
+    bool last;                      // the block ends the report
+    std::string command;            // the start of a "(*) Cmd " line the report holds, if any
+    std::vector<std::string> boxes; // the transcript
+    std::function<void()> check;
+  };
+  const std::string missing = "error | ok | Kestrava files missing in the current folder.\\r\\nInstallation failed.";
+  const std::string failure = "error | ok | Command failure";
+  const std::string target = (root_ / "Kestrava").string();
+  const std::string helpsource = (set() / "Bin" / "KestravaHelp").string();
+  const std::string inner = (set() / "Bin" / "KestravaHelp" / "inner").string();
+  auto nothing = [] {};
+  const std::vector<Case> cases = {
+      {"desktop box cleared", nothing, target, false,
+       {"", "- Desktop Icon [Skipped]", "", "- Start Menu Icon [Ok]"}, false, "", {success},
+       [&] {
+         EXPECT_FALSE(fs::exists(desktopentry()));
+         EXPECT_TRUE(fs::exists(menuentry()));
+       }},
+      {"a file of the set missing", [&] { fs::remove(set() / "Bin" / "KV2.png"); }, target, true,
+       {"- Check installer file : Bin/libkvplatform.so [OK]", "- Check installer file : Bin/KV2.png [Failed]"}, true,
+       "", {missing, notinstalled}, [&] { EXPECT_FALSE(fs::exists(target)); }},
+      {"a relative target", nothing, "Kestrava", true,
+       {"- Kestrava Folder Creation [Failed]. ", "(*) Path : Kestrava"}, true, "", {notinstalled}, [&] {
+         EXPECT_FALSE(fs::exists(set() / "Kestrava"));
+         EXPECT_FALSE(fs::exists(fs::current_path() / "Kestrava"));
+       }},
+      {"no desktop folder", [&] { setdesktop("$HOME/Missing"); }, target, true,
+       {"", "- Desktop Icon [Failed]", "- Start Menu Icon [Ok]"}, false, "", {success},
+       [&] { EXPECT_TRUE(fs::exists(menuentry())); }},
+      {"the desktop folder is the home folder", [&] { setdesktop("$HOME/"); }, target, true,
+       {"", "- Desktop Icon [Failed]", "- Start Menu Icon [Ok]"}, false, "", {success},
+       [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Kestrava.desktop")); }},
+      {"an existing target", [&] { fs::create_directories(target); }, target, true,
+       {"- Check installer file : Bin/KV2.png [OK]", "- Creating QM subfolders :  [Ok]"}, false, "", {success},
+       [&] { EXPECT_TRUE(fs::exists(fs::path(target) / "Brindlehook")); }},
+      {"a folder of the set that cannot be read",
+       [&] { ASSERT_EQ(::mkfifo((set() / "Bin" / "KestravaHelp" / "pipe").c_str(), 0600), 0); }, target, true,
+       {"- Copying dir : Bin/KestravaHelp", "- Target  dir : " + target + "/KestravaHelp", "- Folder Creation [Ok]. ",
+        " [Failed]"},
+       false, "(*) Cmd Xcopy /s /y \"" + helpsource + "\" \"" + target + "/KestravaHelp\": ", {failure, notinstalled},
+       nothing},
+      {"a file of the set that cannot be read",
+       [&] {
+         fs::remove(set() / "Bin" / "NoJava.htm");
+         ASSERT_EQ(::mkfifo((set() / "Bin" / "NoJava.htm").c_str(), 0600), 0);
+       },
+       target, true, {"- Copy QM File : Bin/NoJava.htm [Failed]"}, false,
+       "(*) Cmd copy \"" + (set() / "Bin" / "NoJava.htm").string() + "\" \"" + target + "\": ", {failure, notinstalled},
+       [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Brindlehook")); }},
+      {"a target inside the set", nothing, inner, true,
+       {"- Kestrava Folder [Refused]: it lies in the installation set. ", "(*) Path : " + inner}, true, "",
+       {notinstalled}, [&] { EXPECT_FALSE(fs::exists(inner)); }},
+      {"the set's own folder as target", nothing, set().string() + "/", true,
+       {"- Kestrava Folder [Refused]: it lies in the installation set. "}, false, "", {notinstalled},
+       [&] { EXPECT_FALSE(fs::exists(set() / "Brindlehook")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.prepare();
+    std::string boxes;
+    for (const std::string& box : c.boxes)
+      boxes += box + "\n";
+    const Outcome outcome = install(c.target, c.desktopicon, boxes);
+    EXPECT_TRUE(hasblock(outcome.report, c.block, c.last));
+    if (!c.command.empty()) {
+      EXPECT_TRUE(std::any_of(outcome.report.begin(), outcome.report.end(),
+                              [&](const std::string& line) { return line.starts_with(c.command); }));
+    }
+    QStringList expected;
+    for (const std::string& box : c.boxes)
+      expected.append(QString::fromStdString(box));
+    EXPECT_EQ(outcome.transcript, expected);
+    EXPECT_FALSE(outcome.unexpectedprompt);
+    // A failed installation keeps its pages, so that the user can go back.
+    EXPECT_EQ(outcome.tabsvisible.front(), c.boxes.back() == notinstalled);
+    c.check();
+    if (testing::Test::HasFailure()) {
+      for (const std::string& line : outcome.report)
+        std::printf("  | %s\n", line.c_str());
+      break;
+    }
+  }
+}
+
+// The welcome picture is decoded from the program; a damaged JPEG gives no
+// picture, and the process goes on.
+TEST(InstallerPicture, DecodesTheEmbeddedPictureAndRefusesDamagedOnes)
+{
+  QFile file(":/installer/welcome.jpg");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = file.readAll();
+  const QImage image = decodejpeg(jpeg);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(360, 200));
+  // The picture's gradient runs from dark blue at the top to light blue.
+  const QColor top = image.pixelColor(4, 2), bottom = image.pixelColor(4, 197);
+  EXPECT_LT(top.red(), 60);
+  EXPECT_GT(top.blue(), 110);
+  EXPECT_GT(bottom.green(), 150);
+
+  struct Case {
+    const char* name;
+    QByteArray data;
+  };
+  QByteArray wrongmarker = jpeg;
+  wrongmarker[1] = 'X';
+  const Case cases[] = {
+      {"cut in the middle of the picture", jpeg.left(jpeg.size() / 2)},
+      {"cut just before the end marker", jpeg.left(jpeg.size() - 2)},
+      {"cut inside the header", jpeg.left(40)},
+      {"not a JPEG", QByteArray("GIF89a not a jpeg at all")},
+      {"wrong start marker", wrongmarker},
+      {"empty", QByteArray()},
+      {"over the size limit", jpeg + QByteArray(jpegmaxbytes, '\0')},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(decodejpeg(c.data).isNull()) << c.name;
+  EXPECT_FALSE(decodejpeg(jpeg).isNull());
+}
+
+TEST_F(InstallerTest, TheWelcomePageShowsThePicture)
+{
+  TDisclaim disclaimer;
+  TMForm wizard(&disclaimer);
+  const QLabel* picture = wizard.findChild<QLabel*>("Picture");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().size(), QSize(360, 200));
+  EXPECT_EQ(wizard.findChild<QLabel*>("VersionText")->text(), "v 1.0.9");
+  EXPECT_EQ(wizard.windowTitle(), "Quellmark Kestrava Installer");
+}
+
+} // namespace
+
+namespace {
+
+// The Quit button of the wizard, as Escape, ends the program's loop.
+TEST(InstallerForms, QuitEndsTheProgram)
+{
+  QApplication::setQuitOnLastWindowClosed(false);
+  TDisclaim disclaimer;
+  TMForm wizard(&disclaimer);
+  disclaimer.setwizard(&wizard);
+  disclaimer.show();
+  disclaimer.findChild<QPushButton*>("ButtonAgree")->click();
+  bool watchdog = false;
+  QTimer::singleShot(0, &wizard, [&] { wizard.findChild<QPushButton*>("QuitButton")->click(); });
+  QTimer::singleShot(10000, [&] {
+    watchdog = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(watchdog);
+  EXPECT_FALSE(disclaimer.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The installer's own box: the title by the kind of message, the text with
+// its line ends, closed by its Ok button.
+TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
+{
+  MessageDialPrompts boxes;
+  struct Case {
+    BoxKind kind;
+    QString text, title, shown;
+  };
+  const Case cases[] = {
+      {BoxKind::error, "Kestrava files missing in the current folder.\r\nInstallation failed.", "Error",
+       "Kestrava files missing in the current folder.\nInstallation failed."},
+      {BoxKind::information, "Kestrava install success.\r\n", "Sucess", "Kestrava install success.\n"},
+  };
+  for (const Case& c : cases) {
+    QString title, shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box)
+        return;
+      title = box->windowTitle();
+      shown = box->findChild<QPlainTextEdit*>("MessageText")->toPlainText();
+      box->findChild<QPushButton*>("OkMessage")->click();
+    });
+    QTimer::singleShot(10000, [] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        box->reject();
+    });
+    EXPECT_EQ(boxes.message(c.kind, c.text, ButtonOk), ButtonOk);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+} // namespace

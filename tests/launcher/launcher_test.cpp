@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/launcher/fakejava.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The launcher as the installation set holds it, beside its instructions page.
+const fs::path launcher = fs::path(KV_INSTALLER_SET) / "Bin" / "Brindlehook";
+
+class LauncherTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    root_ = fs::temp_directory_path() / ("kvlauncher-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "work");
+    root_ = fs::canonical(root_);
+    std::ofstream opener(root_ / "bin" / "opener");
+    opener << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" << (root_ / "opened").string() << "'\n";
+    opener.close();
+    fs::permissions(root_ / "bin" / "opener", fs::perms::owner_all);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs the launcher in the work folder with only the test's programs on
+  // the search path, the prompts answered by `script`.
+  kvtest::Captured run(const std::vector<std::string>& arguments, const std::string& script = "",
+                       const std::vector<std::string>& display = {"QT_QPA_PLATFORM=offscreen"})
+  {
+    std::ofstream(root_ / "script") << script;
+    std::vector<std::string> argv{launcher.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"PATH=" + (root_ / "bin").string(),
+                                            "KV_PROMPT_SCRIPT=" + (root_ / "script").string(),
+                                            "KV_PROMPT_TRANSCRIPT=" + (root_ / "transcript").string(),
+                                            "KV_URL_OPENER=" + (root_ / "bin" / "opener").string()};
+    environment.insert(environment.end(), display.begin(), display.end());
+    return kvtest::runcaptured(argv, (root_ / "work").string(), environment);
+  }
+  std::vector<std::string> record() const { return kvtest::filelines(root_ / "record"); }
+  std::vector<std::string> transcript() const { return kvtest::filelines(root_ / "transcript"); }
+
+  fs::path root_;
+};
+
+const std::string nojava = "You don't seem to have a valid Java Machine installed on your computer";
+const std::string question = "Do you want to read the instructions to get A valid Java Machine ?";
+
+TEST_F(LauncherTest, ChecksJavaThenStartsTheFrontEndInTheCurrentFolder)
+{
+  kvtest::writefakejava(root_ / "bin", root_ / "record");
+  const kvtest::Captured result = run({});
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 0\njava -jar -Xmx128m Kestrava.jarend\n");
+  const std::string cwd = "cwd " + (root_ / "work").string();
+  EXPECT_EQ(record(), (std::vector<std::string>{"java", "arg -version", cwd, "java", "arg -jar", "arg -Xmx128m",
+                                                "arg Kestrava.jar", cwd}));
+  EXPECT_TRUE(transcript().empty());
+}
+
+// Without a Java runtime both boxes come; No ends at once, Yes hands the
+// instructions page beside the launcher to the desktop's opener.
+TEST_F(LauncherTest, WithoutJavaTheBoxesOfferTheInstructions)
+{
+  const std::string script = "warning | ok | " + nojava + "\nwarning | no | " + question + "\n";
+  kvtest::Captured result = run({}, script);
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 127\n");
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"warning | ok | " + nojava, "warning | no | " + question}));
+  EXPECT_FALSE(fs::exists(root_ / "opened"));
+
+  // A java that answers the check with a failure counts as none.
+  kvtest::writefakejava(root_ / "bin", root_ / "record", 3);
+  fs::remove(root_ / "transcript");
+  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\n");
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 3\n");
+  EXPECT_EQ(transcript().size(), 2u);
+  const std::string page = fs::canonical(launcher).parent_path().string() + "/NoJava.htm";
+  ASSERT_TRUE(fs::exists(page));
+  EXPECT_EQ(kvtest::filelines(root_ / "opened"), (std::vector<std::string>{"file://" + page}));
+  EXPECT_EQ(record(), (std::vector<std::string>{"java", "arg -version", "cwd " + (root_ / "work").string()}));
+
+  // Without a display that a box could open on, the answer is No.
+  fs::remove(root_ / "opened");
+  fs::remove(root_ / "transcript");
+  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\n",
+               {"QT_QPA_PLATFORM=xcb", "DISPLAY=:77"});
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 3\n");
+  EXPECT_FALSE(fs::exists(root_ / "transcript"));
+  EXPECT_FALSE(fs::exists(root_ / "opened"));
+}
+
+// The jar's path reaches java as one argument, in the jar's folder: text in
+// it that a command interpreter would act on stays text.
+TEST_F(LauncherTest, AJarPathRunsInItsFolderAsOneArgument)
+{
+  kvtest::writefakejava(root_ / "bin", root_ / "record");
+  struct Case {
+    std::string argument, folder, file;
+  };
+  const std::string odd = (root_ / "a b;touch X").string();
+  fs::create_directories(odd);
+  const std::vector<Case> cases = {
+      {odd + "/app.jar", odd, "app.jar"},
+      {"app.jar", (root_ / "work").string(), "app.jar"},
+      {"/app $HOME.jar", "/", "app $HOME.jar"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(root_ / "record");
+    const kvtest::Captured result = run({c.argument, "ignored"});
+    EXPECT_EQ(result.exitcode, 0) << c.argument;
+    EXPECT_EQ(result.output, "start\ncd " + c.folder + "\njava -jar " + c.file + "end\n") << c.argument;
+    EXPECT_EQ(record(), (std::vector<std::string>{"java", "arg -jar", "arg " + c.file, "cwd " + c.folder}))
+        << c.argument;
+  }
+  EXPECT_FALSE(fs::exists(root_ / "X"));
+  EXPECT_FALSE(fs::exists(root_ / "work" / "X"));
+  EXPECT_FALSE(fs::exists(fs::path(odd) / "X"));
+}
+
+} // namespace

@@ -34,10 +34,10 @@ int HelpIpc::takefromenvironment()
 HelpIpc::HelpIpc(int fd, QObject* parent)
     : QObject(parent), fd_(fd), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this))
 {
-  connect(notifier_, &QSocketNotifier::activated, this, &HelpIpc::readable);
+  connect(notifier_, &QSocketNotifier::activated, this, &HelpIpc::readpending);
 }
 
-void HelpIpc::readable()
+void HelpIpc::readpending()
 {
   // One byte more than a packet may hold, so that a longer one is seen
   // (MSG_TRUNC answers its real length) and dropped whole.

@@ -28,12 +28,17 @@ public:
   /// Listens on `fd` (not owned) through the event loop.
   HelpIpc(int fd, QObject* parent = nullptr);
 
+  /// Reads every packet that is waiting, without waiting for more. The
+  /// event loop calls it whenever the socket is readable; the program also
+  /// calls it once at its start, so that a request sent before the window
+  /// existed comes before the first-page timer.
+  void readpending();
+
 signals:
   void request(int mode, const std::string& text);
   void closed();
 
 private:
-  void readable();
 
   int fd_;
   QSocketNotifier* notifier_;

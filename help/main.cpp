@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     QObject::connect(client, &HelpIpc::request, &form,
                      [&form](int mode, const std::string& text) { form.request(mode, text); });
     QObject::connect(client, &HelpIpc::closed, &application, &QApplication::quit, Qt::QueuedConnection);
+    client->readpending();
   }
   const int code = QApplication::exec();
   if (!history.path().empty())

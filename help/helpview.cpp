@@ -96,7 +96,7 @@ void HelpView::loadfile(const QUrl& url)
     showfailure(url, tr("The page is too large to be shown."));
     return;
   }
-  show(url, file.readAll(), ishtmlname(path));
+  display(url, file.readAll(), ishtmlname(path));
 }
 
 void HelpView::loadhttp(const QUrl& url)
@@ -126,10 +126,10 @@ void HelpView::httpfinished(QNetworkReply* reply)
   }
   const QByteArray content = reply->readAll();
   const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-  show(location, content, type.contains(QLatin1String("html"), Qt::CaseInsensitive) || ishtmlname(location.path()));
+  display(location, content, type.contains(QLatin1String("html"), Qt::CaseInsensitive) || ishtmlname(location.path()));
 }
 
-void HelpView::show(const QUrl& location, const QByteArray& content, bool html)
+void HelpView::display(const QUrl& location, const QByteArray& content, bool html)
 {
   location_ = location;
   browser_->setbase(location);
@@ -153,5 +153,5 @@ void HelpView::showfailure(const QUrl& location, const QString& reason)
   QString page = QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2><p>%2</p></body></html>")
                      .arg(tr("Page not shown"), reason.toHtmlEscaped() + QStringLiteral("<br>") +
                                                     location.toString().toHtmlEscaped());
-  show(location, page.toUtf8(), true);
+  display(location, page.toUtf8(), true);
 }

@@ -49,7 +49,7 @@ private:
   void loadfile(const QUrl& url);
   void loadhttp(const QUrl& url);
   void httpfinished(QNetworkReply* reply);
-  void show(const QUrl& location, const QByteArray& content, bool html);
+  void display(const QUrl& location, const QByteArray& content, bool html);
   void showfailure(const QUrl& location, const QString& reason);
 
   PageBrowser* browser_;

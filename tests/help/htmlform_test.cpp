@@ -21,17 +21,32 @@
 
 namespace {
 
+QApplication* instance = nullptr;
+
 QApplication& application()
 {
   static int argc = 1;
   static char name[] = "help_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* instance = [] {
+  if (instance == nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
+    instance = new QApplication(argc, argv);
+  }
   return *instance;
 }
+
+// The application goes before the exit handlers, which free the caches its
+// clean-up still reaches into.
+class ApplicationEnvironment : public testing::Environment {
+public:
+  void TearDown() override
+  {
+    delete instance;
+    instance = nullptr;
+  }
+};
+
+const auto* registered = testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // Runs the event loop until `done` holds; false after 60 s.
 bool spinuntil(const std::function<bool()>& done)

@@ -155,6 +155,17 @@ TEST_F(HelpClientTest, WithoutReuseEveryPageHasABrowserOfItsOwn)
   expecthistory(second, "1\r" + entry("progress.htm", "The progress window"));
 }
 
+TEST_F(HelpClientTest, AddressesAreSentWithoutTheHelpFolder)
+{
+  client_.setup(1, "qmhelp", "KestravaHelp/", "index.htm");
+  const std::string file = "file://" + (pages / "linechart.htm").string();
+  client_.show("http://example.org/?127.0.0.1");
+  client_.show(file);
+  const std::string expected = "http://example.org/?127.0.0.1\n" + file + "\n";
+  waitfor([&] { return readfile(opened()) == expected; });
+  EXPECT_EQ(readfile(opened()), expected);
+}
+
 TEST_F(HelpClientTest, AMissingBrowserIsReported)
 {
   client_.setup(1, "nothing-here/qmhelp", "KestravaHelp/", "index.htm");

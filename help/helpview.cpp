@@ -58,8 +58,12 @@ HelpView::HelpView(QWidget* parent)
 
 HelpView::~HelpView()
 {
-  if (pending_)
-    pending_->abort();
+  // Forgotten first: an aborted reply finishes at once, and its page must
+  // not be reported by a view that is going.
+  if (QNetworkReply* reply = pending_) {
+    pending_ = nullptr;
+    reply->abort();
+  }
 }
 
 QTextBrowser* HelpView::browser() const { return browser_; }

@@ -1,12 +1,11 @@
 #include "help/htmlfrm.h"
 
-#include <QApplication>
-#include <QCursor>
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "help/helpview.h"
+#include "help/histchce.h"
 #include "help/htmlfrm.h"
 #include "platform/urlopener.h"
 
@@ -169,6 +172,56 @@ TEST_F(HtmlFormTest, LinksButtonsAndTheHistory)
   ASSERT_TRUE(spinuntil([&] { return form.history().count() == 3; }));
   EXPECT_EQ(requested(form), (std::vector<std::string>{a, b, c}));
   EXPECT_EQ(form.history().current(), 3);
+}
+
+// Picks list position `row` in the picker that the next modal loop shows,
+// or cancels it when row is -1; records the labels it listed.
+void pickwhenshown(int row, QStringList* labels)
+{
+  QTimer::singleShot(0, [row, labels] {
+    auto* picker = qobject_cast<THistChoiceBackForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    auto* list = picker->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < list->count(); ++i)
+      labels->append(list->item(i)->text());
+    if (row < 0) {
+      picker->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      return;
+    }
+    list->setCurrentRow(row);
+    emit list->itemDoubleClicked(list->item(row));
+  });
+}
+
+TEST_F(HtmlFormTest, ThePickersGoSeveralPagesAtOnce)
+{
+  THtmlForm form(false, QString());
+  form.request(0, server_.url("/a.htm").toStdString());
+  ASSERT_TRUE(spinuntil([&] { return form.history().count() == 1; }));
+  link(form, "b.htm");
+  ASSERT_TRUE(spinuntil([&] { return form.history().count() == 2; }));
+  link(form, "c.htm");
+  ASSERT_TRUE(spinuntil([&] { return form.history().count() == 3; }));
+
+  QStringList labels;
+  pickwhenshown(1, &labels);
+  click(form, "HtmlBackHistBut");
+  EXPECT_EQ(labels, (QStringList{"B", "A"}));
+  ASSERT_TRUE(spinuntil([&] { return form.history().current() == 1; }));
+  EXPECT_EQ(form.windowTitle(), "A");
+
+  labels.clear();
+  pickwhenshown(-1, &labels);
+  click(form, "HtmlForwdHistBut");
+  EXPECT_EQ(labels, (QStringList{"B", "C"}));
+  EXPECT_EQ(form.history().current(), 1);
+
+  labels.clear();
+  pickwhenshown(1, &labels);
+  click(form, "HtmlForwdHistBut");
+  ASSERT_TRUE(spinuntil([&] { return form.history().current() == 3; }));
+  EXPECT_EQ(form.windowTitle(), "C");
+  EXPECT_EQ(form.history().count(), 3);
 }
 
 TEST_F(HtmlFormTest, AFilePageRequestGoesToTheDesktopAndLeavesTheWindowHidden)

@@ -19,16 +19,16 @@ public final class HelpTest {
         String name = args[0];
         Check.run(name, () -> {
             switch (name) {
-                case "ShowTwoPagesThenUnload" -> showTwoPagesThenUnload();
+                case "ShowPagesThenUnload" -> showPagesThenUnload();
                 default -> throw new IllegalArgumentException("no case " + name);
             }
         });
     }
 
-    private static void showTwoPagesThenUnload() throws Exception {
+    private static void showPagesThenUnload() throws Exception {
         Path runtime = Path.of(System.getenv("XDG_RUNTIME_DIR"));
         Files.createDirectories(runtime, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
-        long pid = showTwoPages();
+        long pid = showPages();
         Check.that(Check.mapped("libKesvaDLLRun.so"), "the bridge is mapped");
 
         long deadline = System.nanoTime() + PATIENCE_NS;
@@ -40,9 +40,9 @@ public final class HelpTest {
         Check.that(ended(pid), "the browser " + pid + " has ended");
     }
 
-    // Shows two pages through a frame of a class loader that nothing holds afterwards; answers the
+    // Shows the pages through a frame of a class loader that nothing holds afterwards; answers the
     // browser's process id.
-    private static long showTwoPages() throws Exception {
+    private static long showPages() throws Exception {
         URL jar = HelpTest.class.getProtectionDomain().getCodeSource().getLocation();
         try (URLClassLoader loader = new URLClassLoader(new URL[] {jar}, ClassLoader.getPlatformClassLoader())) {
             Class<?> frameClass = loader.loadClass("MainProjectFrame");
@@ -52,6 +52,8 @@ public final class HelpTest {
             Method show = frameClass.getMethod("ShowHelpPage", String.class);
 
             Check.equal(0, setup.invoke(frame, 1, "qmhelp", "KestravaHelp/", "index.htm"), "SetupHelp");
+            Check.equal(0, show.invoke(frame, (Object) null), "ShowHelpPage of null");
+            Check.equal(0L, ProcessHandle.current().children().count(), "children after a null page");
             Check.equal(0, show.invoke(frame, "mainwindow.htm"), "ShowHelpPage");
             List<ProcessHandle> browsers = ProcessHandle.current().children()
                 .filter(child -> child.info().command().orElse("").endsWith("/qmhelp")).toList();
@@ -63,7 +65,13 @@ public final class HelpTest {
             awaitText(history, "1\r" + main);
 
             Check.equal(0, show.invoke(frame, "linechart.htm"), "ShowHelpPage");
-            awaitText(history, "2\r" + main + entry(pages.resolve("linechart.htm"), "The line chart"));
+            String chart = entry(pages.resolve("linechart.htm"), "The line chart");
+            awaitText(history, "2\r" + main + chart);
+            // Names beyond ASCII, one beyond the basic plane, arrive as UTF-8 (a page that does
+            // not exist shows as one that says so).
+            String name = "\u00e9t\u00e9\uD83D\uDE00.htm";
+            Check.equal(0, show.invoke(frame, name), "ShowHelpPage");
+            awaitText(history, "3\r" + main + chart + entry(pages.resolve(name), "Page not shown"));
             Check.equal(1L, ProcessHandle.current().children()
                 .filter(child -> child.info().command().orElse("").endsWith("/qmhelp")).count(),
                 "browsers after the second page");

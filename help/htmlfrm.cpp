@@ -47,9 +47,11 @@ THtmlForm::THtmlForm(bool addressfield, const QString& toppage, QWidget* parent)
   panel_->setFixedHeight(panelheight);
   panel_->installEventFilter(this);
   backbutton_ = panelbutton(panel_, "HtmlBackBut", tr("Back"), tr("Previous page"), 5, 60);
-  backhistbutton_ = panelbutton(panel_, "HtmlBackHistBut", QStringLiteral("\u25be"), tr("Select from previous pages"), 65, 20);
+  backhistbutton_ =
+      panelbutton(panel_, "HtmlBackHistBut", QStringLiteral("\u25be"), tr("Select from previous pages"), 65, 20);
   forwardbutton_ = panelbutton(panel_, "HtmlForwdBut", tr("Forward"), tr("Next visited page"), 90, 60);
-  forwardhistbutton_ = panelbutton(panel_, "HtmlForwdHistBut", QStringLiteral("\u25be"), tr("Select from next visited pages"), 150, 20);
+  forwardhistbutton_ =
+      panelbutton(panel_, "HtmlForwdHistBut", QStringLiteral("\u25be"), tr("Select from next visited pages"), 150, 20);
   externalbutton_ = panelbutton(panel_, "BitBtn1", QStringLiteral("\u2197"), tr("Show in Web browser"), 180, 25);
   topbutton_ = panelbutton(panel_, "HtmlTopBut", tr("Top"), tr("Top Help page"), 215, 50);
   label_ = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(makeraddress)), panel_);

@@ -74,7 +74,10 @@ public:
     });
     listen(QHostAddress::LocalHost);
   }
-  QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+  QString url(const QString& path) const
+  {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+  }
 
 private:
   void answer(QTcpSocket* socket)

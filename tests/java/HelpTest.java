@@ -27,7 +27,8 @@ public final class HelpTest {
 
     private static void showPagesThenUnload() throws Exception {
         Path runtime = Path.of(System.getenv("XDG_RUNTIME_DIR"));
-        Files.createDirectories(runtime, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Files.createDirectories(runtime,
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
         long pid = showPages();
         Check.that(Check.mapped("libKesvaDLLRun.so"), "the bridge is mapped");
 

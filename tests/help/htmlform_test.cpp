@@ -95,7 +95,10 @@ private:
   std::map<QString, QByteArray> pages_;
 };
 
-QByteArray htmlpage(const char* title) { return QByteArray("<html><head><title>") + title + "</title></head><body>x</body></html>"; }
+QByteArray htmlpage(const char* title)
+{
+  return QByteArray("<html><head><title>") + title + "</title></head><body>x</body></html>";
+}
 
 class RecordingOpener : public kvp::UrlOpener {
 public:

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,11 +26,38 @@ bool lowsurrogate(jchar c)
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Converts n characters into bytes at `text` (room for n): the character up
+// to 255, '?' above, one '?' for a surrogate pair. Answers the bytes
+// written; `*replaced` receives the characters that became '?'.
+size_t latin1bytes(const jchar* chars, jsize n, char* text, size_t* replaced)
+{
+  size_t end = 0;
+  size_t count = 0;
+  for (jsize i = 0; i < n; ++i) {
+    const jchar c = chars[i];
+    if (c <= 0xFF) {
+      text[end++] = static_cast<char>(c);
+      continue;
+    }
+    if (highsurrogate(c) && i + 1 < n && lowsurrogate(chars[i + 1]))
+      ++i;
+    text[end++] = '?';
+    ++count;
+  }
+  *replaced = count;
+  return end;
+}
+
 } // namespace
 
 jstring javastring(JNIEnv* env, const char* text)
 {
-  const size_t length = std::strlen(text);
+  return javastring(env, std::string_view(text));
+}
+
+jstring javastring(JNIEnv* env, std::string_view text)
+{
+  const size_t length = text.size();
   if (length > INT32_MAX)
     return nullptr;
   // One extra character so that an empty text still has a block.
@@ -60,18 +88,7 @@ LineText linetext(JNIEnv* env, jcharArray chars, char** block, size_t* replaced)
   auto* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 2));
   size_t count = 0;
   if (text) {
-    size_t end = 0;
-    for (jsize i = 0; i < length; ++i) {
-      const jchar c = elements[i];
-      if (c <= 0xFF) {
-        text[end++] = static_cast<char>(c);
-        continue;
-      }
-      if (highsurrogate(c) && i + 1 < length && lowsurrogate(elements[i + 1]))
-        ++i;
-      text[end++] = '?';
-      ++count;
-    }
+    const size_t end = latin1bytes(elements, length, text, &count);
     text[end] = '\r';
     text[end + 1] = '\0';
   }
@@ -82,6 +99,24 @@ LineText linetext(JNIEnv* env, jcharArray chars, char** block, size_t* replaced)
   *block = text;
   *replaced = count;
   return LineText::copied;
+}
+
+bool latin1text(JNIEnv* env, jstring string, std::string& text)
+{
+  text.clear();
+  if (!string)
+    return false;
+  const jsize length = env->GetStringLength(string);
+  if (cleared(env) || length < 0)
+    return false;
+  std::vector<jchar> chars(static_cast<size_t>(length));
+  env->GetStringRegion(string, 0, length, chars.data());
+  if (cleared(env))
+    return false;
+  text.resize(static_cast<size_t>(length));
+  size_t replaced = 0;
+  text.resize(latin1bytes(chars.data(), length, text.data(), &replaced));
+  return true;
 }
 
 bool callstringmethod(JNIEnv* env, jobject object, const char* name, const char* text)

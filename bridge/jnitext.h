@@ -4,6 +4,8 @@
 #include <jni.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 /// Texts between the engine and the Java virtual machine, and the one-string
 /// methods of the front end that the bridge calls back.
@@ -20,6 +22,15 @@
 /// A new local reference to a Java string with one character per byte of
 /// `text`. Null, with no exception pending, when the string cannot be made.
 jstring javastring(JNIEnv* env, const char* text);
+/// The same for a text of any bytes, NUL bytes included.
+jstring javastring(JNIEnv* env, std::string_view text);
+
+/// The characters of a Java string as bytes, each the character itself up
+/// to 255 and '?' above (a surrogate pair is one character, one '?'), read
+/// with GetStringRegion, so that a text cut at fixed lengths or echoed
+/// comes back as it went. False, with no exception pending, when the
+/// string is null or its characters cannot be had.
+bool latin1text(JNIEnv* env, jstring string, std::string& text);
 
 /// How `linetext` ended.
 enum class LineText {

@@ -72,25 +72,25 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
     return -2;
   }
 
-  // 1 - Load the user-interface library.
+  // Load the user-interface library.
   UiLibrary library;
   if (!library.loaded())
     return -2;
 
-  // 2 - Its entry points; the first name query makes the engine create its
+  // Its entry points; the first name query makes the engine create its
   // application object with the host program's path.
   const auto setup = library.entry<JlibSetup>("jlibsetup");
   const auto run = library.entry<JlibMain>("jlibmain");
   const ReleaseName engine(library.entry<NameQuery>("GAreleasename"));
   const ReleaseName ui(library.entry<NameQuery>("MMIreleasename"));
 
-  // 3 - The release names to the front end.
+  // The release names to the front end.
   if (!callstringmethod(env, self, "SetGGAVersion", engine.text))
     say("Unable to launch java method (2).\n");
   if (!callstringmethod(env, self, kUiVersionMethod, ui.text))
     say("Unable to launch java method (2).\n");
 
-  // 4 - The line as bytes, writable: the engine rewrites its line ends in place.
+  // The line as bytes, writable: the engine rewrites its line ends in place.
   char* block = nullptr;
   size_t replaced = 0;
   const LineText copy = linetext(env, data, &block, &replaced);
@@ -110,7 +110,7 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
     say(notice);
   }
 
-  // 5 - The arguments: external data, population size, load the external
+  // The arguments: external data, population size, load the external
   // text, optimise on load, maximum age.
   char population[33];
   char maximumage[33];
@@ -120,20 +120,20 @@ jint runoptimiser(JNIEnv* env, jobject self, jcharArray data, jint maxAge, jint 
   if (setup)
     setup(6, argv);
 
-  // 6 - The run; it returns when the user has closed the interface.
+  // The run; it returns when the user has closed the interface.
   char* balanced = nullptr;
   if (run)
     run(text.get(), &balanced);
   MallocBlock result(balanced, &std::free);
 
-  // 7 - The line is no longer lent.
+  // The line is no longer lent.
   text.reset();
 
-  // 8 - The balanced line, when the user ended with one.
+  // The balanced line, when the user ended with one.
   if (result && !callstringmethod(env, self, "SendResultBack", result.get()))
     say("Unable to launch java method (1).\n");
 
-  // 9 - The library is unloaded as it goes out of scope.
+  // The library is unloaded as it goes out of scope.
   return 0;
 }
 

@@ -186,6 +186,7 @@ UIApplication::UIApplication()
   QApplication::setApplicationName("Quellmark's Genetic Algorithm");
   // Opening the queue refuses whatever an earlier run left in it.
   pump_ = std::make_unique<SyncCallPump>();
+  buttons_ = std::make_unique<LeftButtonWatch>();
   holdthreaddata();
 }
 
@@ -193,6 +194,7 @@ UIApplication::~UIApplication()
 {
   // Calls made after the loop has ended fail at once from here on.
   pump_.reset();
+  buttons_.reset();
   app_.reset();
 }
 

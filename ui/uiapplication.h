@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/buttonwatch.h"
 #include "ui/synccall.h"
 
 struct xcb_connection_t;
@@ -61,6 +62,7 @@ private:
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<SyncCallPump> pump_;
+  std::unique_ptr<LeftButtonWatch> buttons_;
 };
 
 #endif

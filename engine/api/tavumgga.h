@@ -687,6 +687,45 @@ TAVU_API int32_t grsynchronizecall(void* individual, int32_t a, int32_t b);
 TAVU_API void showpop(void);
 TAVU_API int32_t callgraphuserfunc(void);
 
+/*
+** DIALOG WINDOWS
+**
+** A window object of the engine (engine/api/dynwindow.h) owns a host window
+** that it asks for through the dialog-window callbacks (slots 1 to 7); the
+** host forwards that window's events to the object with these exports, each
+** calling the object's operation of the same name without the "dynwin"
+** prefix and answering its answer. The first argument is the address the
+** host received in CreateDialogWindowfunc.
+**
+** registerdynwin, unregisterdynwin: a window object is live from its
+**   construction to its destruction; its constructor and destructor call
+**   these, nothing else needs to.
+** dynwinResize: stores width and height in the object first, then calls
+**   Resize; flag 1 while the user still drags the frame.
+** dynwinKeyDown: passes the low byte of key.
+** dynwinSpendTime: 1 at once while the left mouse button is down, else the
+**   object's SpendTime.
+** Returns: the object's answer; 0 (null) for an address that is not a live
+**   window object, or when the operation fails.
+** Memory: the text of dynwinMouseHint belongs to the object.
+** Thread: the window thread.
+*/
+TAVU_API void registerdynwin(void* window);
+TAVU_API void unregisterdynwin(void* window);
+TAVU_API void dynwinResize(void* window, int32_t width, int32_t height, uint8_t flag);
+TAVU_API uint8_t dynwinCanAutoClose(void* window);
+TAVU_API void dynwinFormCreate(void* window);
+TAVU_API uint8_t dynwinSpendTime(void* window);
+TAVU_API void dynwinCloseBoxHit(void* window);
+TAVU_API void dynwinKeyDown(void* window, int32_t key, uint8_t modifiers, int32_t x, int32_t y);
+TAVU_API const char* dynwinMouseHint(void* window, int32_t x, int32_t y);
+TAVU_API void dynwinMouseDown(void* window, int32_t x, int32_t y, int32_t button, uint8_t modifiers);
+TAVU_API void dynwinMouseUp(void* window, int32_t x, int32_t y, int32_t button, uint8_t modifiers);
+TAVU_API uint8_t dynwinMouseOk4Drag(void* window, int32_t x, int32_t y, uint8_t modifiers);
+TAVU_API void dynwinMouseDrag(void* window, int32_t startx, int32_t starty, int32_t x, int32_t y);
+TAVU_API void dynwinMouseDrop(void* window, int32_t startx, int32_t starty, int32_t endx, int32_t endy);
+TAVU_API void dynwinMouseWheel(void* window, int32_t x, int32_t y, int32_t delta);
+
 #ifdef __cplusplus
 }
 #endif

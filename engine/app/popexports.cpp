@@ -45,8 +45,11 @@ extern "C" uint8_t getgenandage(int32_t* generation, int32_t* age)
 {
   if (gapopulation == nullptr || generation == nullptr || age == nullptr)
     return 0;
-  *generation = gapopulation->generation;
+  // The age is read first: both counters move on while a search runs, and
+  // a generation read after the age is never behind it, so a reader between
+  // two generations still sees an age within the generation count.
   *age = static_cast<int32_t>(gapopulation->age);
+  *generation = gapopulation->generation;
   return 1;
 }
 

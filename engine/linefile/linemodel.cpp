@@ -66,7 +66,7 @@ DataInOut* convert(orgfileclass& record)
   const int32_t nlinks = record.links != nullptr ? record.links->count : 0;
   const bool implicit = record.implicitvariants != 0;
 
-  // 1 - Link groups: the first row of a link represents it, the others are
+  // Link groups: the first row of a link represents it, the others are
   // merged into it.
   std::vector<int32_t> linkof(static_cast<size_t>(n), -1);
   std::vector<std::vector<int32_t>> rowsoflink(static_cast<size_t>(nlinks));
@@ -82,7 +82,7 @@ DataInOut* convert(orgfileclass& record)
     rowsoflink[static_cast<size_t>(link)].push_back(k);
   }
 
-  // 2 - Solver numbers: merged rows get -1 and map to their representative.
+  // Solver numbers: merged rows get -1 and map to their representative.
   std::vector<int32_t> newindex(static_cast<size_t>(n), -1);
   std::vector<int32_t> solverof(static_cast<size_t>(n), -1);
   int32_t nsolver = 0;
@@ -96,10 +96,10 @@ DataInOut* convert(orgfileclass& record)
     }
   }
 
-  // 3 - The new model replaces the previous one.
+  // The new model replaces the previous one.
   discard();
 
-  // 4 - Make the model.
+  // Make the model.
   DataInOut* model = new (std::nothrow) DataInOut;
   if (model == nullptr) {
     showmsg(-1, "Can't allocate data structure.\n");
@@ -135,7 +135,7 @@ DataInOut* convert(orgfileclass& record)
     return discard();
   }
 
-  // 5 - The line file's predecessor lists, and how often each row stands
+  // The line file's predecessor lists, and how often each row stands
   // in them.
   std::vector<uint32_t> successors(static_cast<size_t>(n), 0);
   std::vector<uint16_t> list;
@@ -159,7 +159,7 @@ DataInOut* convert(orgfileclass& record)
       ++successors[p];
   }
 
-  // 6 - One solver operation per row that is not merged.
+  // One solver operation per row that is not merged.
   for (int32_t k = 0; k < n; ++k) {
     if (newindex[static_cast<size_t>(k)] < 0)
       continue;
@@ -259,7 +259,7 @@ DataInOut* convert(orgfileclass& record)
       op.preds[i] = static_cast<int16_t>(solverof[list[i]]);
   }
 
-  // 7 - The line file's successor lists, each with room for exactly the
+  // The line file's successor lists, each with room for exactly the
   // rows counted above.
   for (int32_t k = 0; k < n; ++k)
     if (!record.opsuccs[static_cast<size_t>(k)].reserve(static_cast<uint16_t>(successors[static_cast<size_t>(k)]))) {
@@ -272,12 +272,12 @@ DataInOut* convert(orgfileclass& record)
       record.opsuccs[predecessors.numbers[i]].addunique(static_cast<uint16_t>(k));
   }
 
-  // 8 - Variant masks.
+  // Variant masks.
   model->variants = std::make_unique<LineVariants>();
   if (!convertvariants(*model->variants, nsolver, record.nvariants, newindex.data(), linkof.data()))
     return discard();
 
-  // 9 - Average durations of the rows without a link.
+  // Average durations of the rows without a link.
   for (int32_t k = 0; k < n; ++k) {
     orgoptype& row = record.ops[static_cast<size_t>(k)];
     if (linkof[static_cast<size_t>(k)] != -1)
@@ -298,7 +298,7 @@ DataInOut* convert(orgfileclass& record)
     }
   }
 
-  // 10 - Link times, in all and per variant.
+  // Link times, in all and per variant.
   for (int32_t link = 0; link < nlinks; ++link) {
     LinkProperties& links = *record.links;
     std::vector<float>& pervariant = links.variantlinktimes[static_cast<size_t>(link)];
@@ -357,7 +357,7 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
   }
   const orgfileclass& record = *orgfile;
 
-  // 1 - Counts and one record per solver operation.
+  // Counts and one record per solver operation.
   variants.nvariants = nvariants;
   variants.nops = nops;
   variants.masks.assign(static_cast<size_t>(nops), VarOperation());
@@ -366,7 +366,7 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
     if (newindex[k] >= 0 && newindex[k] < nops)
       variants.masks[static_cast<size_t>(newindex[k])].number = newindex[k];
 
-  // 2 - The variant bits must fit the masks.
+  // The variant bits must fit the masks.
   if (nvariants > MAXNBVARIANTS) {
     failure("More variants than %d.\n", MAXNBVARIANTS);
     return failed();
@@ -376,13 +376,13 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
     return failed();
   }
 
-  // 3 - Implicit variants: one share of 100, no masks.
+  // Implicit variants: one share of 100, no masks.
   if (record.implicitvariants != 0) {
     variants.percents.assign(1, 100.0f);
     return true;
   }
 
-  // 4 - The shares must sum to 100.
+  // The shares must sum to 100.
   variants.percents.assign(record.varpercents.begin(), record.varpercents.begin() + nvariants);
   double sum = 0.0;
   for (float percent : variants.percents)
@@ -392,7 +392,7 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
     return failed();
   }
 
-  // 5 - Masks: a linked operation belongs to every variant of any of its
+  // Masks: a linked operation belongs to every variant of any of its
   // rows, and its times become the variant-weighted sums over the rows.
   std::vector<std::vector<int32_t>> rowsoflink;
   for (int32_t k = 0; k < record.nops; ++k) {

@@ -135,7 +135,7 @@ int8_t readoperationtable(tsvreader& reader, void* user)
   lineparse& parse = *static_cast<lineparse*>(user);
   const char* section = "OPERATION TABLE";
 
-  // 1 - Count the rows and check their numbers.
+  // Count the rows and check their numbers.
   int32_t count = 0;
   bool aborted = false;
   if (!countnumbered(reader, section, "Operation number out of sequence.\n", count, aborted))
@@ -152,7 +152,7 @@ int8_t readoperationtable(tsvreader& reader, void* user)
     return sectionfailed;
   }
 
-  // 2 - Make the record; it is the parsed line from now on.
+  // Make the record; it is the parsed line from now on.
   orgfileclass* record = new (std::nothrow) orgfileclass(count);
   if (record == nullptr)
     return sectionnomemory;
@@ -161,7 +161,7 @@ int8_t readoperationtable(tsvreader& reader, void* user)
   parse.record = record;
   parse.oprows.assign(static_cast<size_t>(count), 0);
 
-  // 3 - One row per line.
+  // One row per line.
   reader.rewindlines();
   sectionrow row(reader, section);
   for (int32_t k = 0; row.next(); ++k) {

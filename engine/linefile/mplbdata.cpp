@@ -66,7 +66,7 @@ bool opvarianttimes(operation& record, const DataInOut& model)
   record.timecount = 3;
   record.times.assign(3, 0);
 
-  // 1 - Implicit variants: the kind times, no variant bits.
+  // Implicit variants: the kind times, no variant bits.
   if (orgfile != nullptr && orgfile->implicitvariants != 0) {
     for (int j = 0; j < 3; ++j)
       record.times[static_cast<size_t>(j)] = solvertime(first.times[j]);
@@ -76,7 +76,7 @@ bool opvarianttimes(operation& record, const DataInOut& model)
     return true;
   }
 
-  // 5 - A fixed operation takes the whole cycle in every variant.
+  // A fixed operation takes the whole cycle in every variant.
   if (record.timemode == timesfixed) {
     record.times.assign(3, solvertime(mplbdata.cycletime));
     record.variantbits.assign(bytes, 0xFF);

@@ -192,7 +192,7 @@ int8_t readvariantprecedencetable(tsvreader& reader, void* user)
   std::vector<uint32_t> successors(nodes, 0);
   std::vector<uint32_t> predecessors(nodes, 0);
 
-  // 1 - Count per node how often it stands in each column.
+  // Count per node how often it stands in each column.
   {
     sectionrow row(reader, section);
     while (row.next()) {
@@ -210,7 +210,7 @@ int8_t readvariantprecedencetable(tsvreader& reader, void* user)
       return sectionaborted;
   }
 
-  // 2 - Reserve the lists. They hold no number twice, so no list needs
+  // Reserve the lists. They hold no number twice, so no list needs
   // more room than there are nodes.
   for (size_t node = 0; node < nodes; ++node) {
     const auto room = [nodes](uint32_t count) { return static_cast<uint16_t>(std::min<size_t>(count, nodes)); };
@@ -221,7 +221,7 @@ int8_t readvariantprecedencetable(tsvreader& reader, void* user)
     }
   }
 
-  // 3 - Fill them.
+  // Fill them.
   reader.rewindlines();
   sectionrow row(reader, section);
   while (row.next()) {

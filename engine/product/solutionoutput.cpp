@@ -43,7 +43,7 @@ bool viewfits(const solutionview& solution, const orgfileclass& line)
   return true;
 }
 
-// 2 - The header, the cycle line and the operations.
+// The header, the cycle line and the operations.
 void writeoperations(csvwriter& out, const solutionview& solution, const orgfileclass& line)
 {
   out.add(";Kestrava output file.\n;Seed,N of Operations,Type,\n%d,%d,%d,\n", line.seed, line.nops, line.fileversion);
@@ -208,7 +208,7 @@ bool solutionviewof(individual* solution, solutionview& view)
   view.opstarts.assign(rows, 0.0);
   view.cost = x->fitness != nullptr ? dvalue(x->fitness) : 0.0;
 
-  // 1 - The stations along the line, their schedules current.
+  // The stations along the line, their schedules current.
   x->orderstations();
   if (pertengaged != 0)
     for (uint16_t p = 0; p < x->k; ++p) {
@@ -220,7 +220,7 @@ bool solutionviewof(individual* solution, solutionview& view)
       }
     }
 
-  // 2 - Per line-file operation its station, and in PERT mode the
+  // Per line-file operation its station, and in PERT mode the
   // operators of the station's schedule that work on it and its start.
   for (size_t i = 0; i < rows; ++i) {
     const tavuinfo* station = stationof(*x, x->resolveop(static_cast<int32_t>(i)));

@@ -1,11 +1,13 @@
 /**
- * The stand-in of the front end's frame: its two native methods show help pages in the help
- * browser through the bridge.
+ * Stand-in of the front end's main frame: the bridge's bill-of-material tree evaluator, and the
+ * help pages it shows in the help browser.
  */
 public class MainProjectFrame {
     static {
         System.loadLibrary("KesvaDLLRun");
     }
+
+    public native String SendTree2C(String tree, int strict);
 
     public native int SetupHelp(int reuse, String browser, String folder, String page);
 

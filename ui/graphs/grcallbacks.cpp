@@ -11,6 +11,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/enginetext.h"
+#include "ui/graphs/dialogwins.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -429,8 +430,9 @@ void MMICloseAllGrWins()
       FlagRaised changing(GrWinsChanging);
       if (TForm1* form = Form1.load())
         form->setmaingraphbox(false);
+      // A dialog window comes and goes with its modal show alone.
       for (Tgraphwin* w : GrWins)
-        if (w != nullptr && w->isVisible() && !w->iscontrolwindow()) {
+        if (w != nullptr && w->isVisible() && !w->iscontrolwindow() && !w->dialog.active) {
           w->hiddenbyprogram = true;
           w->hide();
         }
@@ -454,7 +456,7 @@ void MMIShowGrWinsNow()
     {
       FlagRaised changing(GrWinsChanging);
       for (Tgraphwin* w : GrWins) {
-        if (w == nullptr)
+        if (w == nullptr || w->dialog.active)
           continue;
         if (w->menuentry != nullptr)
           w->menuentry->setEnabled(!w->notapplicable());
@@ -500,4 +502,5 @@ void RegisterGraphCallbacks()
   setpopinitcallback(MMIPopInit);
   setcloseallgrwinsfunc(MMICloseAllGrWins);
   setshowgrwinsnowfunc(MMIShowGrWinsNow);
+  RegisterDialogWindowCallbacks();
 }

@@ -52,7 +52,8 @@ void MMIPopInit(int32_t total, int32_t current);
 void MMICloseAllGrWins();
 void MMIShowGrWinsNow();
 
-/// Fills the engine's slots with the callbacks above.
+/// Fills the engine's slots with the callbacks above and those of the
+/// dialog windows (dialogwins.h).
 void RegisterGraphCallbacks();
 
 #endif

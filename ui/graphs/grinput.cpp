@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 
+#include "engine/api/tavumgga.h"
 #include "ui/enginetext.h"
+#include "ui/graphs/dialogwins.h"
 #include "ui/graphs/graphevents.h"
 #include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/grwin.h"
@@ -60,6 +62,11 @@ grinput::grinput(Tgraphwin& window)
   hintpanel_->installEventFilter(this);
 }
 
+void* grinput::dialogobject() const
+{
+  return window_.dialog.active ? window_.dialog.object : nullptr;
+}
+
 QPoint grinput::cursorpoint() const
 {
   return window_.canvas()->mapFromGlobal(QCursor::pos());
@@ -69,7 +76,10 @@ void grinput::drop()
 {
   DragTimer.stop();
   dragging_ = false;
-  graphevents().mousedrop(start_.x(), start_.y(), last_.x(), last_.y(), window_.number());
+  if (void* object = dialogobject())
+    dynwinMouseDrop(object, start_.x(), start_.y(), last_.x(), last_.y());
+  else
+    graphevents().mousedrop(start_.x(), start_.y(), last_.x(), last_.y(), window_.number());
 }
 
 void grinput::mousedown(QMouseEvent* event)
@@ -96,8 +106,17 @@ void grinput::mousedown(QMouseEvent* event)
     leftdown_ = true;
     last_ = point;
     PushCurrentGrEnv();
-    graphevents().mousedn(point.x(), point.y(), window_.number());
-    if (!HostDialogOpen.load() && graphevents().mouseok4drag(point.x(), point.y(), window_.number())) {
+    bool ok4drag = false;
+    if (void* object = dialogobject()) {
+      // The left button is button 0 of the window object.
+      const uint8_t shift = keytable::shiftbits(event->modifiers());
+      dynwinMouseDown(object, point.x(), point.y(), 0, shift);
+      ok4drag = !HostDialogOpen.load() && dynwinMouseOk4Drag(object, point.x(), point.y(), shift);
+    } else {
+      graphevents().mousedn(point.x(), point.y(), window_.number());
+      ok4drag = !HostDialogOpen.load() && graphevents().mouseok4drag(point.x(), point.y(), window_.number());
+    }
+    if (ok4drag) {
       armed_ = true;
       start_ = point;
     }
@@ -149,7 +168,10 @@ void grinput::mouseup(QMouseEvent* event)
   NoMousePanel->hide();
   if (!GARunning.load() && event->button() == Qt::LeftButton) {
     const QPoint point = event->position().toPoint();
-    graphevents().mouseup(point.x(), point.y(), window_.number());
+    if (void* object = dialogobject())
+      dynwinMouseUp(object, point.x(), point.y(), 0, keytable::shiftbits(event->modifiers()));
+    else
+      graphevents().mouseup(point.x(), point.y(), window_.number());
     window_.GrWinLabel->hide();
   }
 }
@@ -161,7 +183,10 @@ void grinput::mousemove(QPoint point)
     if (dragging_) {
       if (leftdown_) {
         PushCurrentGrEnv();
-        graphevents().mousedrag(start_.x(), start_.y(), point.x(), point.y(), window_.number());
+        if (void* object = dialogobject())
+          dynwinMouseDrag(object, start_.x(), start_.y(), point.x(), point.y());
+        else
+          graphevents().mousedrag(start_.x(), start_.y(), point.x(), point.y(), window_.number());
       } else {
         drop();
       }
@@ -175,19 +200,26 @@ void grinput::mousemove(QPoint point)
     rest_ = 0;
     last_ = point;
     if (!running) {
-      const QString hint = EngineText(graphevents().mousehint(point.x(), point.y(), window_.number()));
+      const QString hint = hintat(point);
       if (hint != hint_)
         hidehint();
     }
     return;
   }
   if (rest_ > 1 && !running) {
-    const QString hint = EngineText(graphevents().mousehint(point.x(), point.y(), window_.number()));
+    const QString hint = hintat(point);
     if (hint.isEmpty())
       hidehint();
     else if (hint != hint_)
       showhint(hint, point);
   }
+}
+
+QString grinput::hintat(QPoint point) const
+{
+  if (void* object = dialogobject())
+    return EngineText(dynwinMouseHint(object, point.x(), point.y()));
+  return EngineText(graphevents().mousehint(point.x(), point.y(), window_.number()));
 }
 
 void grinput::hidehint()
@@ -243,7 +275,11 @@ void grinput::wheel(QWheelEvent* event)
     return;
   const QPoint point = event->position().toPoint();
   PushCurrentGrEnv();
-  graphevents().mousewheel(point.x(), point.y(), window_.number(), event->angleDelta().y() / 120);
+  const int32_t steps = event->angleDelta().y() / 120;
+  if (void* object = dialogobject())
+    dynwinMouseWheel(object, point.x(), point.y(), steps);
+  else
+    graphevents().mousewheel(point.x(), point.y(), window_.number(), steps);
 }
 
 bool grinput::key(QKeyEvent* event)
@@ -251,11 +287,20 @@ bool grinput::key(QKeyEvent* event)
   const QPoint point = cursorpoint();
   const int number = window_.number();
   const Qt::KeyboardModifiers modifiers = event->modifiers();
+  void* object = dialogobject();
+  // Ctrl+Q closes a dialog window, as the user's close does.
+  if (object != nullptr && event->key() == Qt::Key_Q && (modifiers & Qt::ControlModifier)) {
+    UserClosesDialog(window_, mrRetry);
+    return true;
+  }
   const uint8_t virtualkey = keytable::virtualkey(event->key());
   if (virtualkey != 0 && graphevents().cmdkeydn(virtualkey, keytable::shiftbits(modifiers), point.x(), point.y()))
     return true;
   if (const auto down = keytable::keydown(event->key(), modifiers)) {
-    graphevents().keydn(down->code, down->shift, point.x(), point.y(), number);
+    if (object != nullptr)
+      dynwinKeyDown(object, down->code, down->shift, point.x(), point.y());
+    else
+      graphevents().keydn(down->code, down->shift, point.x(), point.y(), number);
     return true;
   }
   // Keys of the population view go to the main window, which shows it.
@@ -273,7 +318,9 @@ bool grinput::key(QKeyEvent* event)
     return true;
   }
   if (event->key() == Qt::Key_Escape) {
-    if (window_.fixed_) {
+    if (object != nullptr) {
+      UserClosesDialog(window_, mrOk);
+    } else if (window_.fixed_) {
       window_.close();
     } else if (GARunning.load() && ControlWindow() == nullptr) {
       if (TForm1* form = Form1.load())
@@ -284,7 +331,10 @@ bool grinput::key(QKeyEvent* event)
   const auto typed = keytable::keypress(event->key(), event->text(), modifiers);
   if (!typed)
     return false;
-  graphevents().keydn(typed->code, typed->shift, point.x(), point.y(), number);
+  if (object != nullptr)
+    dynwinKeyDown(object, typed->code, typed->shift, point.x(), point.y());
+  else
+    graphevents().keydn(typed->code, typed->shift, point.x(), point.y(), number);
   return true;
 }
 

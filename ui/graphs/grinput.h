@@ -22,6 +22,9 @@ class Tgraphwin;
 /// and their drop, the wheel in steps of 120, keys through the key table,
 /// and the hints the engine gives for a point the mouse rests on.
 ///
+/// A dialog window (dialogwins.h) passes the same events to its window
+/// object; Escape, Ctrl+Q and its close box ask the object to close it.
+///
 /// While a run is in progress the window takes no clicks, which would reach
 /// the engine while it searches: a window other than the control window
 /// says "Mouse disabled" instead. Keys and hints still reach the engine.
@@ -62,6 +65,11 @@ private:
   void showhint(const QString& text, QPoint point);
   // The point under the screen cursor, in bitmap coordinates.
   QPoint cursorpoint() const;
+  // The window object of a dialog window, whose events go to the engine's
+  // dynwin exports instead of the graph events; null for a graph window.
+  void* dialogobject() const;
+  // The hint for the point, from the window object or the graph events.
+  QString hintat(QPoint point) const;
 
   Tgraphwin& window_;
   QFrame* NoMousePanel;

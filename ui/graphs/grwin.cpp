@@ -623,6 +623,17 @@ void Tgraphwin::resizeEvent(QResizeEvent* event)
     height = client.height() + 40;
   if (width != bitmap_.width() || height != bitmap_.height())
     replacebitmap(width, height);
+  if (dialog.active) {
+    // The object hears of the user's resizing once it was shown, live,
+    // with the final size from the resize timer.
+    if (dialog.formed && client != recorded_) {
+      recorded_ = client;
+      dynwinResize(dialog.object, client.width(), client.height(), 1);
+      resizepending_ = true;
+      skiptick_ = true;
+    }
+    return;
+  }
   if (!StartupComplete.load() || client == recorded_)
     return;
   if (notapplicable_) {
@@ -647,7 +658,10 @@ void Tgraphwin::GrResizeTimerTimer()
     return;
   resizepending_ = false;
   const QSize client = clientsize();
-  grsetwinsize(client.width(), client.height(), number_, 0);
+  if (dialog.active)
+    dynwinResize(dialog.object, client.width(), client.height(), 0);
+  else
+    grsetwinsize(client.width(), client.height(), number_, 0);
 }
 
 void Tgraphwin::savestate(uint8_t state)
@@ -691,6 +705,12 @@ void Tgraphwin::hideEvent(QHideEvent* event)
 
 void Tgraphwin::closeEvent(QCloseEvent* event)
 {
+  // A dialog window closes by ending its modal show, when its object lets it.
+  if (dialog.active) {
+    event->ignore();
+    UserClosesDialog(*this, mrCancel);
+    return;
+  }
   // The user cannot close the control window; the program can.
   if (control_ && !closing && !ShuttingDown.load()) {
     event->ignore();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/graphs/dialogwins.h"
 #include "ui/graphs/qtsurface.h"
 
 QT_BEGIN_NAMESPACE
@@ -128,6 +129,9 @@ public:
   QString title;
   /// The program closes the window (the control window refuses the user's close).
   bool closing = false;
+  /// As the dialog window of an engine window object (dialogwins.h), its
+  /// events go to that object; the user's close asks the object first.
+  dialogwin dialog;
 
   QMenu* popup() const { return popup_; }
   /// The user's input on the window: clicks, drags, hints, wheel and keys.

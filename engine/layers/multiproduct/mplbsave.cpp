@@ -24,11 +24,11 @@ bool mplbindi::savesolution(std::FILE* file)
   QMString text;
   csvwriter out(text);
 
-  // 1 - Header and cycle line.
+  // Header and cycle line.
   out.add(";Kestrava output file.\n;Seed,N of Operations,Type,\n%d,%d,3,\n", line.seed, line.nops);
   out.add(";Cycle Time,Max Peak,\n%d,%d,\n", line.preferredct, line.preferredmp);
 
-  // 2 - Operations, each with the position of its station along the line
+  // Operations, each with the position of its station along the line
   // (-1 when its solver operation is on none).
   out.add(";Num,Reliability,Position,Type,Time M,Time R,Time A,Fix,Link,Unused,Name,Code,Precedences,Workstation,"
           "Movable\n");
@@ -53,7 +53,7 @@ bool mplbindi::savesolution(std::FILE* file)
     out.add(",%d,%d,\n", station, op.movable);
   }
 
-  // 3 - Variants: those of the solver record; implicit variants as the
+  // Variants: those of the solver record; implicit variants as the
   // one variant of 100 percent they stand for, to which every operation
   // belongs.
   const bool implicit = line.implicitvariants != 0;
@@ -69,7 +69,7 @@ bool mplbindi::savesolution(std::FILE* file)
   out.positions(line);
   out.links(line, ";Num,Description,Red,Green,Blue,Fix,Type,WS,Movable,Position");
 
-  // 6 - The stations along the line, named by their position.
+  // The stations along the line, named by their position.
   out.separator();
   out.add(";Number Of Workstation\n%u\n;Num,Name,Type,Position,N Of Operators,CycleTime,Max PeakTime\n", k);
   for (uint16_t s = 0; s < k; ++s) {

@@ -58,10 +58,10 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
 {
   const std::string enginepath = javatext(env, engine);
   const std::string threadname = javatext(env, windowthread);
-  // 1 - The search started on load and has gone some way.
+  // The search started on load and has gone some way.
   if (!waitfor([&] { return loggedgeneration() >= generations; }))
     return JNI_FALSE;
-  // 2 - End: the stop, then the wait until the run thread has gone (it
+  // End: the stop, then the wait until the run thread has gone (it
   // carries the name of the window thread, which alone keeps it then).
   if (stopfirst) {
     void* library = dlopen(enginepath.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -74,7 +74,7 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
     if (!abortrequest || !waitfor([&] { return threadcount(threadname) == 1; }))
       return JNI_FALSE;
   }
-  // 3 - The close, on the window thread.
+  // The close, on the window thread.
   const bool posted = onwindowthread([] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* main = qobject_cast<QMainWindow*>(widget))

@@ -1,0 +1,72 @@
+// Locale-independent numbers at the start of a text.
+#include "bridge/textnumbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace {
+
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+// Without the white space that atoi and atof pass over.
+std::string_view unspaced(std::string_view text)
+{
+  const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+} // namespace
+
+int32_t leadinginteger(std::string_view text)
+{
+  text = unspaced(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (end == text.data())
+    return 0;
+  if (error == std::errc::result_out_of_range)
+    magnitude = std::numeric_limits<uint64_t>::max();
+  if (negative)
+    return magnitude > 0x80000000u ? std::numeric_limits<int32_t>::min()
+                                   : static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+  return static_cast<int32_t>(std::min<uint64_t>(magnitude, std::numeric_limits<int32_t>::max()));
+}
+
+bool beginswithinteger(std::string_view text)
+{
+  text = unspaced(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+    text.remove_prefix(1);
+  return !text.empty() && isdigit(text.front());
+}
+
+double leadingdecimal(std::string_view text)
+{
+  text = unspaced(text);
+  // from_chars takes a minus sign but no plus sign.
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end == text.data())
+    return 0.0;
+  if (error == std::errc::result_out_of_range)
+    return std::numeric_limits<double>::quiet_NaN();
+  return value;
+}
+
+float narrowed(double value)
+{
+  constexpr double largest = std::numeric_limits<float>::max();
+  if (value > largest)
+    return std::numeric_limits<float>::infinity();
+  if (value < -largest)
+    return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}

@@ -1,0 +1,28 @@
+#ifndef KV_BRIDGE_TEXTNUMBERS_H
+#define KV_BRIDGE_TEXTNUMBERS_H
+
+#include <cstdint>
+#include <string_view>
+
+/// Numbers at the start of a request text, read the way atoi and atof read
+/// them but without regard to the locale (the Java process may have set one
+/// whose decimal mark is a comma) and without undefined results. Leading
+/// white space is passed over, as they pass over it.
+
+/// An optional sign and decimal digits; 0 without digits. A number beyond
+/// the int32 range becomes the nearest int32 limit.
+int32_t leadinginteger(std::string_view text);
+
+/// Whether the text begins with a number `leadinginteger` reads: digits,
+/// or a sign and digits.
+bool beginswithinteger(std::string_view text);
+
+/// An optional sign and a decimal number ("12", "1.5", "2e3", "inf",
+/// "nan"); 0 without one, NaN when it lies beyond the range of a double.
+double leadingdecimal(std::string_view text);
+
+/// The double as a float, an infinity of its sign beyond the float range
+/// (where a plain conversion is undefined); NaN stays NaN.
+float narrowed(double value);
+
+#endif

@@ -1,0 +1,32 @@
+# Checks that the dynamic symbol table of LIBRARY defines exactly the global
+# names of the version script MAP (besides the version node itself).
+#   cmake -DNM=nm -DLIBRARY=lib.so -DMAP=lib.map -P checkexports.cmake
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+  OUTPUT_VARIABLE table RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(defined)
+foreach(line ${lines})
+  string(REGEX MATCH "^[^ ]+ [A-Za-z]" entry "${line}")
+  if(entry STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE " .*" "" name "${line}")
+  string(REGEX REPLACE "@.*" "" name "${name}")
+  # The version script's anonymous node defines no name; a named one would.
+  if(NOT name MATCHES "^VERS_")
+    list(APPEND defined ${name})
+  endif()
+endforeach()
+file(READ ${MAP} map)
+string(REGEX MATCH "global:[^}]*local:" globals "${map}")
+string(REGEX MATCHALL "Java_[A-Za-z0-9_]+" expected "${globals}")
+list(SORT defined)
+list(REMOVE_DUPLICATES defined)
+list(SORT expected)
+if(NOT defined STREQUAL expected)
+  message(FATAL_ERROR "exported: ${defined}\nexpected: ${expected}")
+endif()
+message("exported: ${defined}")

@@ -27,7 +27,7 @@ bool beginswith(const std::string& text, const char* prefix) { return text.rfind
 } // namespace
 
 HelpClient::HelpClient(std::string home)
-    : home_(std::move(home)), browser_("qmhelp"), folder_("KestravaHelp/"), toppage_("index.htm")
+    : home_(std::move(home)), browser_("KestravaHelp/qmhelp"), folder_("KestravaHelp/"), toppage_("index.htm")
 {
 }
 

@@ -25,7 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path programs = fs::path(KV_QMHELP).parent_path();
+// The folder of the JNI library, which holds the browser and its pages in
+// KestravaHelp/.
+const fs::path programs = fs::path(KV_QMHELP).parent_path().parent_path();
 const fs::path pages = programs / "KestravaHelp";
 
 std::string readfile(const fs::path& path)
@@ -105,7 +107,7 @@ TEST_F(HelpClientTest, CommandLines)
 {
   const std::string home = programs.string();
   EXPECT_EQ(client_.commandline(),
-            (std::vector<std::string>{home + "/qmhelp", home + "/KestravaHelp/index.htm"}));
+            (std::vector<std::string>{home + "/KestravaHelp/qmhelp", home + "/KestravaHelp/index.htm"}));
   client_.setup(1, "/opt/x y/qmhelp", "/opt/help \"q\"/", "top.htm");
   EXPECT_EQ(client_.commandline(), (std::vector<std::string>{"/opt/x y/qmhelp", "/opt/help \"q\"/top.htm"}));
   client_.setup(1, "bin/qmhelp", "pages/", "");
@@ -114,7 +116,7 @@ TEST_F(HelpClientTest, CommandLines)
 
 TEST_F(HelpClientTest, StartsReusesAndRestartsTheBrowser)
 {
-  client_.setup(1, "qmhelp", "KestravaHelp/", "index.htm");
+  client_.setup(1, "KestravaHelp/qmhelp", "KestravaHelp/", "index.htm");
   client_.show("mainwindow.htm");
   const pid_t first = client_.browser();
   ASSERT_GT(first, 0);
@@ -144,7 +146,7 @@ TEST_F(HelpClientTest, StartsReusesAndRestartsTheBrowser)
 
 TEST_F(HelpClientTest, WithoutReuseEveryPageHasABrowserOfItsOwn)
 {
-  client_.setup(0, "qmhelp", "KestravaHelp/", "index.htm");
+  client_.setup(0, "KestravaHelp/qmhelp", "KestravaHelp/", "index.htm");
   client_.show("mainwindow.htm");
   const pid_t first = client_.browser();
   expecthistory(first, "1\r" + entry("mainwindow.htm", "The main window"));
@@ -157,7 +159,7 @@ TEST_F(HelpClientTest, WithoutReuseEveryPageHasABrowserOfItsOwn)
 
 TEST_F(HelpClientTest, AddressesAreSentWithoutTheHelpFolder)
 {
-  client_.setup(1, "qmhelp", "KestravaHelp/", "index.htm");
+  client_.setup(1, "KestravaHelp/qmhelp", "KestravaHelp/", "index.htm");
   const std::string file = "file://" + (pages / "linechart.htm").string();
   client_.show("http://example.org/?127.0.0.1");
   client_.show(file);

@@ -52,7 +52,7 @@ public final class HelpTest {
             Method setup = frameClass.getMethod("SetupHelp", int.class, String.class, String.class, String.class);
             Method show = frameClass.getMethod("ShowHelpPage", String.class);
 
-            Check.equal(0, setup.invoke(frame, 1, "qmhelp", "KestravaHelp/", "index.htm"), "SetupHelp");
+            Check.equal(0, setup.invoke(frame, 1, "KestravaHelp/qmhelp", "KestravaHelp/", "index.htm"), "SetupHelp");
             Check.equal(0, show.invoke(frame, (Object) null), "ShowHelpPage of null");
             Check.equal(0L, ProcessHandle.current().children().count(), "children after a null page");
             Check.equal(0, show.invoke(frame, "mainwindow.htm"), "ShowHelpPage");

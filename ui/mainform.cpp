@@ -30,6 +30,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
+#include "ui/layoutini.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
@@ -41,13 +42,6 @@ namespace {
 
 // Magenta, plain: the log's colour for the start-up file.
 constexpr uint32_t magenta = 0xFF00FF;
-
-QString withseparator(QString folder)
-{
-  if (!folder.endsWith('/'))
-    folder += '/';
-  return folder;
-}
 
 } // namespace
 
@@ -64,7 +58,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
   // The wizard starts at its first state; the options of the window.
   wizardstate_ = 0;
-  scanarguments();
+  const bool workingoption = scanarguments();
 
   // The host callbacks.
   setrunthreadcallfunc(MMIRunThreadCall);
@@ -92,8 +86,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   setapptitle(producttitle);
   QGuiApplication::setApplicationDisplayName(producttitle);
 
-  // The folder of the layout file.
-  workingfolder_ = withseparator(made ? QCoreApplication::applicationDirPath() : QDir::currentPath());
+  // The folder of the layout file: the planner's own configuration unless
+  // "-w" names one (the host program's folder may be shared and unwritable).
+  workingfolder_ = LayoutFolder(workingoption);
 
   // Dropped files.
   setAcceptDrops(true);
@@ -117,8 +112,9 @@ TForm1::~TForm1()
   Form1 = nullptr;
 }
 
-void TForm1::scanarguments()
+bool TForm1::scanarguments()
 {
+  bool workingoption = false;
   for (int32_t i = 0; i < ArgCount(); ++i) {
     const std::string arg = ArgStr(i);
     if (arg.rfind('@', 0) == 0)
@@ -127,10 +123,12 @@ void TForm1::scanarguments()
       const QString folder = arg.size() > 2 ? PathText(arg.substr(2, 256).c_str())
                                             : QFileInfo(PathText(ArgStr(0).c_str())).absolutePath();
       QDir::setCurrent(folder);
+      workingoption = true;
     } else if (arg == "-i") {
       ExternalMode = true;
     }
   }
+  return workingoption;
 }
 
 void TForm1::createmenus()
@@ -384,6 +382,7 @@ bool TForm1::shutdown()
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
   setstatus(0, "Shutdown2...");
+  writeinifile(*this);
   ShuttingDown = true;
   terminateapplication();
   return true;
@@ -592,13 +591,13 @@ void TForm1::GrOnOffClick()
 void TForm1::SecondarygraphOnOff1Click()
 {
   FlagRaised changing(GrWinsChanging);
-  if (secwinsshown_) {
+  if (SecWinsShown) {
     for (Tgraphwin* w : GrWins)
       if (w != nullptr && w->isVisible() && (!w->iscontrolwindow() || isVisible())) {
         w->hiddenbyprogram = true;
         w->hide();
       }
-    secwinsshown_ = false;
+    SecWinsShown = false;
   } else {
     for (Tgraphwin* w : GrWins) {
       if (w == nullptr || w->notapplicable() || w->statebyte == 0)
@@ -608,7 +607,7 @@ void TForm1::SecondarygraphOnOff1Click()
       else
         w->showNormal();
     }
-    secwinsshown_ = true;
+    SecWinsShown = true;
   }
 }
 

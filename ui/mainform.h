@@ -155,7 +155,8 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
-  void scanarguments();
+  // Reads "-w" and "-i"; true when "-w" named the working folder.
+  bool scanarguments();
   void createmenus();
   void createrunmenus();
   void GrOnOffClick();
@@ -188,7 +189,6 @@ private:
   QAction *goaction_ = nullptr, *holdaction_ = nullptr, *stopaction_ = nullptr;
   QAction *graphonoff_ = nullptr, *maingraphbox_ = nullptr, *maingraph_ = nullptr, *secondaryonoff_ = nullptr;
   std::array<QAction*, 8> secwinitems_{};
-  bool secwinsshown_ = true;
   bool stopwasenabled_ = false;
   QString holdstatus_;
   int holdwizard_ = 0;

@@ -36,7 +36,7 @@ inireader::inireader(std::string_view bytes)
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+    if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     lines_.emplace_back(line);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);

@@ -12,8 +12,8 @@
 
 /// The text form of the layout file: lines of bytes, a section beginning
 /// at a line that holds exactly its name in square brackets, one value to a
-/// line after it. Lines end with LF; a CR before the LF is no part of the
-/// line, so files written with CR LF read alike.
+/// line after it. Lines end with LF; a CR at the end of a line is no part
+/// of it, so files written with CR LF read alike.
 ///
 /// Reading is sequential, as from a text file: `seek` goes back to the
 /// start and reads on to a header, the value readers take the lines after

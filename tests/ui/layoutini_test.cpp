@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -403,6 +405,27 @@ TEST_F(Layout, TheWriterKeepsPathsWholeLeavesOutLineBreaksAndTakesNormalGeometry
   readinifile(*form);
   EXPECT_EQ(RecentFiles, (std::vector<std::string>{longpath, ".DTA /srv/old.dta"}));
   EXPECT_EQ(SavedMainGrWin.width, 500);
+}
+
+TEST_F(Layout, AGraphWindowWithScrollBarsTakesAndGivesBackItsScrollPositions)
+{
+  start({}, false);
+  SavedGrWins[3] = {200, 300, 10, 20, 7, 12};
+  MMIWinSize(4, 1000, 1000);
+  Tgraphwin* window = GraphWindow(4);
+  ASSERT_NE(window, nullptr);
+  window->setproperties(100, 100, QString(), 0, true, 2000, 2000);
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QRect(window->pos(), window->size()), QRect(10, 20, 300, 200));
+  EXPECT_EQ(window->scrollposition(), QPoint(12, 7));
+  // The planner scrolls on: the writer takes the window's own positions.
+  auto* scroller = window->findChild<QScrollArea*>();
+  ASSERT_NE(scroller, nullptr);
+  scroller->verticalScrollBar()->setValue(3);
+  writeinifile(*form);
+  EXPECT_EQ(sectionlines(readbytes(path), "[MoreGrWin4]", 6),
+            (std::vector<std::string>{"200", "300", "10", "20", "3", "12"}));
 }
 
 // The run thread's hook for the population build.

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,19 @@ std::vector<std::string> sectionlines(const std::string& text, const std::string
     at = end == std::string::npos ? text.size() : end + 1;
   }
   return lines;
+}
+
+// Shift held or released, as the platform tells the application.
+void holdshift(bool held)
+{
+  QWidget target;
+  // A keyboard of our own: the toolkit's default one outlives the
+  // application object and fails in its clean-up at exit.
+  const QInputDevice keyboard("test keyboard", 1, QInputDevice::DeviceType::Keyboard);
+  QKeyEvent key(held ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+                held ? Qt::ShiftModifier : Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
+  QSpontaneKeyEvent::setSpontaneous(&key);
+  QApplication::instance()->notify(&target, &key);
 }
 
 // The layout globals and the recent files as at load.
@@ -405,6 +421,33 @@ TEST_F(Layout, TheWriterKeepsPathsWholeLeavesOutLineBreaksAndTakesNormalGeometry
   readinifile(*form);
   EXPECT_EQ(RecentFiles, (std::vector<std::string>{longpath, ".DTA /srv/old.dta"}));
   EXPECT_EQ(SavedMainGrWin.width, 500);
+}
+
+TEST_F(Layout, TheStartUpTakesTheSavedDepthAndSafeModeReadsNoFile)
+{
+  const struct {
+    int32_t saved, started;
+  } depths[] = {{15, 15}, {16, 16}, {24, 32}, {8, 32}};
+  for (const auto& d : depths) {
+    SCOPED_TRACE(d.saved);
+    resetlayout();
+    place("[GrDepth]\n" + std::to_string(d.saved) + "\n");
+    start({}, true);
+    EXPECT_EQ(PixelDepth.load(), d.started);
+    end();
+    EngineStarted = StartupComplete = ThreadsHeld = false;
+  }
+
+  // Shift held and safe mode chosen: the fixed geometry, not the file's.
+  resetlayout();
+  place("[MainWin]\n300\n381\n40\n30\n[GrDepth]\n16\n");
+  ScriptedPrompts& answers = script("warning | yes | Start up in safe mode?\n");
+  holdshift(true);
+  start({}, true);
+  holdshift(false);
+  EXPECT_TRUE(AnsweredAsScripted(answers));
+  EXPECT_EQ(form->pos(), QPoint(8, 8));
+  EXPECT_EQ(PixelDepth.load(), 32);
 }
 
 TEST_F(Layout, AGraphWindowWithScrollBarsTakesAndGivesBackItsScrollPositions)

@@ -33,6 +33,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
+#include "ui/layoutini.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
@@ -44,13 +45,6 @@ namespace {
 
 // Magenta, plain: the log's colour for the start-up file.
 constexpr uint32_t magenta = 0xFF00FF;
-
-QString withseparator(QString folder)
-{
-  if (!folder.endsWith('/'))
-    folder += '/';
-  return folder;
-}
 
 } // namespace
 
@@ -75,7 +69,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   wizard_->resize(421, TWizardPanel::unfoldedheight);
   helpmenu_->insertAction(helpseparator_, wizard_->contexthelpoption());
   setclientheight(TWizardPanel::unfoldedheight + statusBar()->sizeHint().height());
-  scanarguments();
+  const bool workingoption = scanarguments();
 
   // The host callbacks.
   setrunthreadcallfunc(MMIRunThreadCall);
@@ -103,8 +97,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   SetAppTitle(producttitle);
   QGuiApplication::setApplicationDisplayName(producttitle);
 
-  // The folder of the layout file.
-  workingfolder_ = withseparator(made ? QCoreApplication::applicationDirPath() : QDir::currentPath());
+  // The folder of the layout file: the planner's own configuration unless
+  // "-w" names one (the host program's folder may be shared and unwritable).
+  workingfolder_ = LayoutFolder(workingoption);
 
   // Dropped files.
   setAcceptDrops(true);
@@ -128,8 +123,9 @@ TForm1::~TForm1()
   Form1 = nullptr;
 }
 
-void TForm1::scanarguments()
+bool TForm1::scanarguments()
 {
+  bool workingoption = false;
   for (int32_t i = 0; i < ArgCount(); ++i) {
     const std::string arg = ArgStr(i);
     if (arg.rfind('@', 0) == 0)
@@ -138,10 +134,12 @@ void TForm1::scanarguments()
       const QString folder = arg.size() > 2 ? PathText(arg.substr(2, 256).c_str())
                                             : QFileInfo(PathText(ArgStr(0).c_str())).absolutePath();
       QDir::setCurrent(folder);
+      workingoption = true;
     } else if (arg == "-i") {
       ExternalMode = true;
     }
   }
+  return workingoption;
 }
 
 void TForm1::createmenus()
@@ -442,6 +440,7 @@ bool TForm1::shutdown()
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
   setstatus(0, "Shutdown2...");
+  writeinifile(*this);
   ShuttingDown = true;
   terminateapplication();
   return true;
@@ -730,13 +729,13 @@ void TForm1::GrOnOffClick()
 void TForm1::SecondarygraphOnOff1Click()
 {
   FlagRaised changing(GrWinsChanging);
-  if (secwinsshown_) {
+  if (SecWinsShown) {
     for (Tgraphwin* w : GrWins)
       if (w != nullptr && w->isVisible() && (!w->iscontrolwindow() || isVisible())) {
         w->hiddenbyprogram = true;
         w->hide();
       }
-    secwinsshown_ = false;
+    SecWinsShown = false;
   } else {
     for (Tgraphwin* w : GrWins) {
       if (w == nullptr || w->notapplicable() || w->statebyte == 0)
@@ -746,7 +745,7 @@ void TForm1::SecondarygraphOnOff1Click()
       else
         w->showNormal();
     }
-    secwinsshown_ = true;
+    SecWinsShown = true;
   }
 }
 

@@ -178,7 +178,8 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void scanarguments();
+  // Reads "-w" and "-i"; true when "-w" named the working folder.
+  bool scanarguments();
   void createmenus();
   void createfilemenu();
   void createrunmenus();
@@ -217,7 +218,6 @@ private:
   QAction *goaction_ = nullptr, *holdaction_ = nullptr, *stopaction_ = nullptr;
   QAction *graphonoff_ = nullptr, *maingraphbox_ = nullptr, *maingraph_ = nullptr, *secondaryonoff_ = nullptr;
   std::array<QAction*, 8> secwinitems_{};
-  bool secwinsshown_ = true;
   bool stopwasenabled_ = false;
   QString holdstatus_;
   int toolcount_ = 0, helpcount_ = 0;

@@ -13,6 +13,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
+#include "ui/layoutini.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
 #include "platform/prompts/prompts.h"
@@ -178,6 +179,14 @@ void TStartupFormMustBeLast::pass2(const std::vector<std::string>& arguments, si
   }
 }
 
+void TStartupFormMustBeLast::savedgrdepth()
+{
+  // A saved 24-bit depth starts as 32-bit.
+  const int32_t depth = PixelDepth.load() == 15 || PixelDepth.load() == 16 ? PixelDepth.load() : 32;
+  PixelDepth = depth;
+  setgrdepth16(depth == 32 ? 0 : depth);
+}
+
 void TStartupFormMustBeLast::layout()
 {
   TForm1* form = Form1;
@@ -189,12 +198,17 @@ void TStartupFormMustBeLast::FormCreate()
 {
   TForm1* form = Form1;
   ResetGraphWindows();
-  // Safe mode: the fixed geometry of the main form and the text log.
+  // Safe mode: the fixed geometry of the main form and the text log instead
+  // of the saved layout.
   if (safemode()) {
     form->setGeometry(8, 8, 428, 216);
     TxtLogForm->setGeometry(10, 539, 689, 199);
     TxtLogForm->show();
+  } else {
+    readinifile(*form);
   }
+  if (MainGrWin != nullptr)
+    ApplySavedGeometry(*MainGrWin);
   // The options and the engine's start, once per load of the library.
   if (!EngineStarted) {
     QuitFileName.clear();
@@ -208,6 +222,7 @@ void TStartupFormMustBeLast::FormCreate()
     gaparameters(arguments, end);
     pass1(arguments, end);
     refused = !TxtLogSince(mark, 1).isEmpty();
+    savedgrdepth();
     mark = TxtLogMark();
     ga_startup();
     SuspendAllThreads();

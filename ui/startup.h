@@ -40,6 +40,8 @@ private:
   // The options read before the engine starts, then those read after it.
   void pass1(const std::vector<std::string>& arguments, size_t end);
   void pass2(const std::vector<std::string>& arguments, size_t end);
+  // The graph bitmaps' depth from the saved one.
+  void savedgrdepth();
   void layout();
 };
 

@@ -15,6 +15,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
+#include "ui/layoutini.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
 #include "ui/startup.h"
@@ -86,7 +87,8 @@ void makesecondary(int32_t n, int32_t width, int32_t height, const showing& s)
   // A second request for a number reuses its window: the engine may hold
   // its surface.
   Tgraphwin*& entry = GrWins[static_cast<size_t>(n - 1)];
-  if (entry == nullptr)
+  const bool made = entry == nullptr;
+  if (made)
     entry = new Tgraphwin(n);
   Tgraphwin& window = *entry;
   if (TForm1* form = Form1.load())
@@ -97,6 +99,9 @@ void makesecondary(int32_t n, int32_t width, int32_t height, const showing& s)
   if (!pending.isEmpty())
     window.setWindowTitle(pending);
   window.sizebackbitmap(width, height);
+  // A new window takes the place the planner left it in.
+  if (made)
+    ApplySavedGeometry(window);
   const char saved = statechar(n);
   if (!s.mayshow) {
     window.hide();

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/api/tavumgga.h"
 #include "ui/graphs/grinput.h"
@@ -323,6 +324,22 @@ void Tgraphwin::setproperties(int minwidth, int minheight, const QString& help, 
   const Qt::ScrollBarPolicy policy = scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   scroller_->setHorizontalScrollBarPolicy(policy);
   scroller_->setVerticalScrollBarPolicy(policy);
+}
+
+QPoint Tgraphwin::scrollposition() const
+{
+  return QPoint(scroller_->horizontalScrollBar()->value(), scroller_->verticalScrollBar()->value());
+}
+
+bool Tgraphwin::showsscrollbars() const
+{
+  return scroller_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void Tgraphwin::restorescroll(QPoint position)
+{
+  savedscroll_ = position;
+  scrollpending_ = true;
 }
 
 void Tgraphwin::makecontrolwindow()
@@ -671,7 +688,7 @@ void Tgraphwin::savestate(uint8_t state)
     return;
   const size_t at = static_cast<size_t>(number_);
   if (GrWinState.size() <= at)
-    GrWinState.resize(at + 1, ' ');
+    GrWinState.resize(at + 1, '0');
   GrWinState[at] = static_cast<char>('0' + state);
 }
 
@@ -679,6 +696,15 @@ void Tgraphwin::showEvent(QShowEvent* event)
 {
   QWidget::showEvent(event);
   hiddenbyprogram = false;
+  // The scroll ranges are known once the shown window is laid out.
+  if (std::exchange(scrollpending_, false))
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          scroller_->horizontalScrollBar()->setValue(savedscroll_.x());
+          scroller_->verticalScrollBar()->setValue(savedscroll_.y());
+        },
+        Qt::QueuedConnection);
   savestate(isMinimized() ? 1 : 2);
   if (menuentry != nullptr)
     menuentry->setChecked(true);

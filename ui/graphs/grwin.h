@@ -73,6 +73,13 @@ public:
   QString helppage() const { return help_; }
   bool notapplicable() const { return notapplicable_; }
 
+  /// The scroll positions (x horizontal, y vertical) and whether the window
+  /// shows its scroll bars.
+  QPoint scrollposition() const;
+  bool showsscrollbars() const;
+  /// The scroll positions to take once the window is shown and laid out.
+  void restorescroll(QPoint position);
+
   /// Makes it the control window: the button bar shown, the client size
   /// the bitmap's, a dialog frame without a close box, shown.
   void makecontrolwindow();
@@ -181,6 +188,8 @@ private:
   bool control_ = false, notapplicable_ = false, fixed_ = false, liveresize_ = false;
   bool resizepending_ = false, skiptick_ = false, inresizewindow_ = false, inrepaint_ = false;
   bool endwasenabled_ = false;
+  bool scrollpending_ = false;
+  QPoint savedscroll_;
   int viewtotal_ = 0, viewindex_ = 0, viewend_ = 0;
   grcanvas* canvas_ = nullptr;
   QScrollArea* scroller_ = nullptr;

@@ -6,8 +6,9 @@
 Tgraphwin* MainGrWin = nullptr;
 std::array<Tgraphwin*, secondarywindows> GrWins{};
 std::atomic<int32_t> CurGrWin{0};
-std::string GrWinState;
+std::string GrWinState(31, '0');
 bool ReopenSecWins = false;
+bool SecWinsShown = true;
 std::atomic<bool> GrShownOnce{false};
 std::atomic<bool> GrWinsChanging{false};
 std::atomic<bool> GrRequested{false};

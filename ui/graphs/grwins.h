@@ -26,10 +26,13 @@ extern std::array<Tgraphwin*, secondarywindows> GrWins;
 /// The window the engine draws on; numbers above 24 select none.
 extern std::atomic<int32_t> CurGrWin;
 /// The saved window states: character n for window n, "0" hidden, "1"
-/// minimised, "2" shown; a missing character is none of these.
+/// minimised, "2" shown; a missing character is none of these. At load 31
+/// characters "0": without a layout file no graph window is restored.
 extern std::string GrWinState;
 /// Reopen the secondary windows the saved states mark shown.
 extern bool ReopenSecWins;
+/// The secondary windows are on (Window menu "2ndary graph On/Off").
+extern bool SecWinsShown;
 /// The graph windows were shown for the current line.
 extern std::atomic<bool> GrShownOnce;
 /// Raised while the program itself makes, shows or hides graph windows, so

@@ -1,0 +1,78 @@
+#ifndef KV_UI_LAYOUTINI_H
+#define KV_UI_LAYOUTINI_H
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ui/graphs/grwins.h"
+
+class TForm1;
+class Tgraphwin;
+
+/// The layout file "KValgo.ini": where the planner left the windows, the
+/// graph bitmaps' depth, which graph windows were shown, the wizard's look,
+/// the web browser and the recent files. Read once at start-up, before the
+/// engine starts; written at a normal close (an abort and a forced exit
+/// leave it as it was).
+///
+/// Sections as written, in this order: [WebBrowser] (only with a browser
+/// path), [MainWin], [TxtLogWin], [UsrMenu], [GrDepth], [GrWin],
+/// [MoreGrWin<n>] for every secondary window that exists, [GrWinState],
+/// [MonitorWin], [MainWinWizard], [LastFiles] (only with recent files).
+///
+/// Thread: window thread.
+
+inline constexpr const char* layoutfilename = "KValgo.ini";
+
+/// The geometry of a window as the layout file keeps it: the size of its
+/// client area, the position of its frame, and for a graph window its
+/// vertical and horizontal scroll positions. A height or a width of 0 or
+/// less means none is saved.
+struct SavedGeometry {
+  int32_t height = 0, width = 0, left = 0, top = 0, vscroll = 0, hscroll = 0;
+  bool saved() const { return height > 0 && width > 0; }
+};
+
+/// The saved geometry of the main graph window and of the secondary
+/// windows 1 to 24 (at n - 1), applied when each window is made; the
+/// writer takes them back for a window that does not exist.
+extern SavedGeometry SavedMainGrWin;
+extern std::array<SavedGeometry, secondarywindows> SavedGrWins;
+/// The progress window's saved geometry (no scroll positions): the window
+/// takes it when it is made and keeps it up to date; the writer writes it.
+extern SavedGeometry SavedMonitorWin;
+/// The user-menu form's saved position, kept alike.
+extern int32_t SavedUsrMenuTop, SavedUsrMenuLeft;
+/// The web browser the planner chose (bytes of a file name); empty: none.
+extern std::string WebBrowserPath;
+/// The look of the main window's wizard: the panel shown, the explanation
+/// panel shown (both at load). The wizard follows them at start-up and
+/// keeps them when the planner slides or folds it.
+extern bool WizardPanelShown, ExplainPanelShown;
+
+/// The folder of the layout file, with a final '/': the current folder
+/// when the working-folder option was given, otherwise "Kestrava" in
+/// $XDG_CONFIG_HOME (when it is an absolute path) or in ~/.config. Empty
+/// when neither names a folder.
+QString LayoutFolder(bool workingoption);
+
+/// Reads the layout file of the main window's working folder: applies what
+/// it holds to the main window and the text-log window and stores the rest
+/// in the globals above and in `PixelDepth`, `GrWinState`, `ReopenSecWins`,
+/// `SecWinsShown` and the recent files. Nothing when the file cannot be
+/// read. A value that is not an integer ends the reading; what was read
+/// before it stays in effect.
+void readinifile(TForm1& form);
+
+/// Writes the layout file anew from the windows, in one piece (nothing is
+/// written when it cannot be made). Paths with a line break are left out.
+void writeinifile(TForm1& form);
+
+/// Gives a graph window the geometry saved for its number, when there is
+/// one, and the saved scroll positions once it is shown.
+void ApplySavedGeometry(Tgraphwin& window);
+
+#endif

@@ -176,7 +176,11 @@ bool GArun::runcommand(uint8_t command)
                       command == rcSaveDisplayedSolution;
     if (!done && callpreloopfunc()) {
       ++repetitions_;
-      synchronize([this] { savedstatus2_ = form_.status(2); });
+      synchronize([this] {
+        savedstatus2_ = form_.status(2);
+        LoopsDone = repetitions_;
+        form_.refreshRLpanel();
+      });
       command_ = rcReload;
       RunCommand = rcReload;
       return true;
@@ -276,6 +280,8 @@ void GArun::ShowRunStart()
 {
   logmark_ = TxtLogMark();
   const uint8_t command = command_.load();
+  LoopsDone = 0;
+  form_.refreshRLpanel();
   switch (command) {
   case rcLoadFile:
   case rcExternalData:

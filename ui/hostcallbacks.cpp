@@ -13,6 +13,7 @@
 #include "ui/colorref.h"
 #include "ui/enginetext.h"
 #include "ui/filenames.h"
+#include "ui/mainform.h"
 #include "platform/prompts/prompts.h"
 #include "ui/synccall.h"
 #include "ui/txtlog.h"
@@ -306,6 +307,17 @@ void MMIProcessWinMsgs()
     QCoreApplication::processEvents();
 }
 
+void MMIAddOneRecentMenu(const char* path)
+{
+  if (!path)
+    return;
+  const std::string text = path;
+  RunOnWindowThread([&] {
+    if (TForm1* form = Form1.load())
+      form->AddRecentFile(text);
+  });
+}
+
 void RegisterHostCallbacks()
 {
   setggastatefunc(MMIGgaState);
@@ -323,4 +335,5 @@ void RegisterHostCallbacks()
   setclipboard2txtfunc(MMIClipboard2Txt);
   setsetcursorfunc(MMISetCursor);
   setAsk4Colorfunc(MMIAsk4Color);
+  setaddonerecentmenufunc(MMIAddOneRecentMenu);
 }

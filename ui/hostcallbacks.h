@@ -54,6 +54,8 @@ int32_t MMIClipboard2Txt(char* buffer, int32_t size);
 void MMISetCursor(int32_t cursor);
 uint8_t MMIAsk4Color(uint32_t initial, uint32_t* chosen);
 void MMIProcessWinMsgs();
+/// Puts the path at the top of the main window's recent files.
+void MMIAddOneRecentMenu(const char* path);
 
 /// Fills the engine's slots with the callbacks above.
 void RegisterHostCallbacks();

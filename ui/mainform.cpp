@@ -34,6 +34,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/layoutini.h"
+#include "ui/maincommands.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
@@ -70,6 +71,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
   helpmenu_->insertAction(helpseparator_, wizard_->contexthelpoption());
   setclientheight(TWizardPanel::unfoldedheight + statusBar()->sizeHint().height());
   const bool workingoption = scanarguments();
+  // The rest of the commands, once the options say whether the file
+  // commands are there.
+  commands_ = new TMainCommands(*this);
 
   // The host callbacks.
   setrunthreadcallfunc(MMIRunThreadCall);
@@ -205,6 +209,7 @@ void TForm1::createrunmenus()
   connect(stopaction_, &QAction::triggered, this, &TForm1::StopButtClick);
 
   QMenu* window = menuBar()->addMenu("&Window");
+  windowmenu_ = window;
   graphonoff_ = window->addAction("Graph On/Off");
   graphonoff_->setObjectName("GraphOnOff1");
   graphonoff_->setShortcut(QKeySequence("Ctrl+G"));
@@ -485,10 +490,8 @@ void TForm1::filesdropped(const QString& path, bool startupfile)
     return;
   const QByteArray name = EnginePath(droppedfile_);
   droppedfile_.clear();
-  if (ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) != 0) {
-    RunFileName = name.toStdString();
-    startrun(rcLoadFile);
-  }
+  if (ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) != 0)
+    LoadWithCommand(rcLoadFile, name.toStdString());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -537,6 +540,7 @@ void TForm1::runcommandsstarted()
   goaction_->setEnabled(false);
   stopaction_->setEnabled(true);
   holdaction_->setEnabled(true);
+  commands_->runstarted();
 }
 
 void TForm1::runcommandsended(bool go)
@@ -545,12 +549,14 @@ void TForm1::runcommandsended(bool go)
   holdaction_->setEnabled(false);
   const int32_t size = PopulationSize.load();
   goaction_->setEnabled(go && (size == 0 || size > 3));
+  commands_->runended();
 }
 
 void TForm1::GoButtClick()
 {
   goaction_->setEnabled(false);
   stopaction_->setEnabled(true);
+  commands_->askcontinueloop();
   if (Tgraphwin* control = ControlWindow())
     control->activateWindow();
   else if (MainGrWin != nullptr && MainGrWin->isVisible() && !MainGrWin->isMinimized())
@@ -593,6 +599,7 @@ void TForm1::StopButtClick()
 {
   abortrequest();
   setstatus(0, "Stopping");
+  commands_->stoppressed();
   ShowWizardState(10);
 }
 
@@ -624,16 +631,18 @@ void TForm1::Open1Click()
     ShowWizardState(wizard_->enginecontrol() ? 15 : wizard_->dataloaded() ? 5 : 0);
     return;
   }
-  GrRequested = false;
-  ShowWizardState(3);
-  RunFileName = name.toStdString();
-  if (!MMIreset(0)) {
-    ShowBox(BoxKind::error, "Environment initialization failed.", ButtonOk);
-    terminateapplication();
-    return;
-  }
-  startrun(rcLoadFile);
+  LoadWithCommand(rcLoadFile, name.toStdString());
 }
+
+void TForm1::LoadWithCommand(uint8_t command, const std::string& path) { commands_->LoadWithCommand(command, path); }
+
+void TForm1::HandleLastFile(const std::string& text) { commands_->HandleLastFile(text); }
+
+void TForm1::AddRecentFile(const std::string& text) { commands_->AddRecentFile(text); }
+
+int TForm1::setgrimagedepth(int depth) { return commands_->setgrimagedepth(depth); }
+
+void TForm1::refreshRLpanel() { commands_->refreshRLpanel(); }
 
 void TForm1::SaveSolution1Click()
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/wizardpanel.h"
@@ -23,6 +24,7 @@ class QProgressBar;
 QT_END_NAMESPACE
 
 class GArun;
+class TMainCommands;
 
 /// The main window and the application's main form: its creation registers
 /// the host callbacks with the engine and makes the engine's application
@@ -103,6 +105,7 @@ public:
 
   /// The about box the splash hides (null: none).
   void setaboutbox(QWidget* box) { aboutbox_ = box; }
+  QWidget* aboutbox() const { return aboutbox_; }
   /// The splash timer's interval (3000 ms unless changed).
   void setsplashinterval(int milliseconds) { splashtimer_.setInterval(milliseconds); }
   bool splashdone() const { return splashdone_; }
@@ -121,6 +124,23 @@ public:
   void registerhelp(const QString& caption);
   QMenu* toolsmenu() const { return toolsmenu_; }
   QMenu* helpmenu() const { return helpmenu_; }
+  QMenu* filemenu() const { return filemenu_; }
+  QMenu* executionmenu() const { return executionmenu_; }
+  QMenu* windowmenu() const { return windowmenu_; }
+
+  /// The menu commands beyond those below (maincommands.h).
+  TMainCommands& commands() const { return *commands_; }
+  /// A load of `path` by `command` (`rcLoadFile` or `rcLoadPopulation`):
+  /// the path goes to the top of the recent files first.
+  void LoadWithCommand(uint8_t command, const std::string& path);
+  /// Opens the recent-file entry whose text is `text`.
+  void HandleLastFile(const std::string& text);
+  /// Puts `text` at the top of the recent files and their menu entries.
+  void AddRecentFile(const std::string& text);
+  /// The depth of the graph bitmaps (15, 16, 24 or 32); answers 1.
+  int setgrimagedepth(int depth);
+  /// Status panel 1: the Loop or Start on Load state.
+  void refreshRLpanel();
 
   /// "Go": a search of the loaded line (`rcOptimize`); the control window,
   /// or else the visible main graph window, takes the focus.
@@ -195,6 +215,7 @@ private:
   void splashtick();
 
   std::unique_ptr<GArun> runthread_;
+  TMainCommands* commands_ = nullptr;
   QWidget* client_ = nullptr;
   TWizardPanel* wizard_ = nullptr;
   bool initialising_ = false;
@@ -211,6 +232,7 @@ private:
   QMenu* helpmenu_ = nullptr;
   QMenu* filemenu_ = nullptr;
   QMenu* executionmenu_ = nullptr;
+  QMenu* windowmenu_ = nullptr;
   QAction *open_ = nullptr, *saveas_ = nullptr, *save_ = nullptr;
   std::array<QAction*, 16> tools_{};
   std::array<QAction*, 5> helps_{};

@@ -30,3 +30,4 @@ std::atomic<bool> SolutionAvailable{false};
 std::atomic<bool> GrSized{false};
 std::atomic<int32_t> MaxAgeMultiplier{1};
 
+std::atomic<int32_t> LoopsDone{0};

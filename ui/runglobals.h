@@ -79,5 +79,6 @@ extern std::atomic<bool> EndMessageShown;   ///< the end of the search was annou
 extern std::atomic<bool> SolutionAvailable; ///< a search or a population gave a solution
 extern std::atomic<bool> GrSized;           ///< the graph windows told the engine their sizes
 extern std::atomic<int32_t> MaxAgeMultiplier;
+extern std::atomic<int32_t> LoopsDone;      ///< Loop rounds done in the run under way
 
 #endif

@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include <QAction>
 #include <QGuiApplication>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/layoutini.h"
+#include "ui/maincommands.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
 #include "platform/prompts/prompts.h"
@@ -78,8 +80,11 @@ void TStartupFormMustBeLast::pass1(const std::vector<std::string>& arguments, si
     const int32_t n = optionnumber(option->value);
     switch (option->letter) {
     case 'b':
-      // No splash: the main form's start timer ticks at once.
+      // No splash: the main form's start timer ticks at once and the about
+      // box goes.
       form->setsplashinterval(1);
+      if (QWidget* about = form->aboutbox())
+        about->hide();
       break;
     case 'p':
       PopulationSize = n;
@@ -132,10 +137,13 @@ void TStartupFormMustBeLast::pass2(const std::vector<std::string>& arguments, si
     case 'q':
       break;
     case 'l':
-      if (option->value.empty())
+      if (option->value.empty()) {
         form->startrun(rcExternalData);
-      else
+      } else {
+        if (QAction* parameters = form->findChild<QAction*>("NewParamsOpt"))
+          parameters->setVisible(true);
         startload(rcLoadFile, option->value);
+      }
       break;
     case 'P':
       startload(rcLoadPopulation, option->value);
@@ -183,8 +191,7 @@ void TStartupFormMustBeLast::savedgrdepth()
 {
   // A saved 24-bit depth starts as 32-bit.
   const int32_t depth = PixelDepth.load() == 15 || PixelDepth.load() == 16 ? PixelDepth.load() : 32;
-  PixelDepth = depth;
-  setgrdepth16(depth == 32 ? 0 : depth);
+  Form1.load()->setgrimagedepth(depth);
 }
 
 void TStartupFormMustBeLast::layout()
@@ -207,6 +214,8 @@ void TStartupFormMustBeLast::FormCreate()
   } else {
     readinifile(*form);
   }
+  // The recent files read, with their separator only when there are some.
+  form->commands().refreshrecentfiles();
   if (MainGrWin != nullptr)
     ApplySavedGeometry(*MainGrWin);
   // The options and the engine's start, once per load of the library.
@@ -236,6 +245,7 @@ void TStartupFormMustBeLast::FormCreate()
     }
     mark = TxtLogMark();
     pass2(arguments, end);
+    form->refreshRLpanel();
     refused = refused || !TxtLogSince(mark, 1).isEmpty();
     // The log window tells the planner which options were not taken.
     if (refused && TxtLogForm != nullptr)

@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "platform/prompts/scriptedprompts.h"
 
@@ -142,6 +144,13 @@ std::optional<QColor> QtPrompts::colour(const QColor& initial)
   if (!chosen.isValid())
     return std::nullopt;
   return chosen;
+}
+
+bool QtPrompts::print(QPrinter& printer, const QString& title)
+{
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  dialog.setWindowTitle(title);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 namespace {

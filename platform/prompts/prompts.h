@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+QT_BEGIN_NAMESPACE
+class QPrinter;
+QT_END_NAMESPACE
+
 /// The kinds of message box, by their icon and meaning.
 enum class BoxKind { error, information, confirmation, warning };
 
@@ -60,6 +64,9 @@ public:
   virtual std::optional<QStringList> file(const FileRequest& request) = 0;
   /// A colour dialog preset to `initial`; no value when cancelled.
   virtual std::optional<QColor> colour(const QColor& initial) = 0;
+  /// A print dialog titled `title` that sets `printer` up; false when
+  /// cancelled (nothing is to be printed).
+  virtual bool print(QPrinter& printer, const QString& title) = 0;
   /// The user menu: `items` under `caption`, the first selected. Answers
   /// the chosen item's index, or -1 when the user aborts.
   virtual int32_t menu(const QString& caption, const QStringList& items) = 0;
@@ -81,6 +88,7 @@ public:
                               int maxlength) override;
   std::optional<QStringList> file(const FileRequest& request) override;
   std::optional<QColor> colour(const QColor& initial) override;
+  bool print(QPrinter& printer, const QString& title) override;
   /// A list of the items: Enter or a double click chooses the selected
   /// one, Escape the last one; Ctrl+Q aborts once the user agrees to lose
   /// the data.

@@ -1,5 +1,7 @@
 #include "platform/prompts/scriptedprompts.h"
 
+#include <QPrinter>
+
 #include <cstdio>
 
 namespace {
@@ -169,6 +171,19 @@ std::optional<QColor> ScriptedPrompts::colour(const QColor& initial)
   if (!line->answer.startsWith('=') || !chosen.isValid())
     return std::nullopt;
   return chosen;
+}
+
+bool ScriptedPrompts::print(QPrinter& printer, const QString& title)
+{
+  const Line* line = take("print", title);
+  if (!line)
+    return false;
+  record("print | " + escaped(line->answer) + " | " + escaped(title));
+  if (!line->answer.startsWith('=') || line->answer.size() < 2)
+    return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(line->answer.mid(1));
+  return true;
 }
 
 int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items)

@@ -16,10 +16,11 @@
 ///     kind | answer | text
 ///
 /// kind: `error`, `information`, `confirmation`, `warning` (message boxes),
-/// `text`, `open`, `openmany`, `save`, `folder`, `colour`, `menu`. answer: a button
-/// (`ok`, `yes`, `no`, `cancel`) for a box; for the others `cancel`, or `=`
-/// and the value (the paths of `openmany` separated by ";", a colour as
-/// #rrggbb, the index of a menu's item). text, when given, must occur in
+/// `text`, `open`, `openmany`, `save`, `folder`, `colour`, `menu`, `print`.
+/// answer: a button (`ok`, `yes`, `no`, `cancel`) for a box; for the others
+/// `cancel`, or `=` and the value (the paths of `openmany` separated by ";",
+/// a colour as #rrggbb, the index of a menu's item, the PDF file a print
+/// goes to). text, when given, must occur in
 /// the prompt's text (a box's message, the label of a text input, the title
 /// of a file dialog, the caption of a menu). A menu's transcript line ends
 /// with its items after " | ", separated by ";". Blank lines and lines
@@ -51,6 +52,8 @@ public:
                               int maxlength) override;
   std::optional<QStringList> file(const FileRequest& request) override;
   std::optional<QColor> colour(const QColor& initial) override;
+  /// The printer writes a PDF file to the answer's path.
+  bool print(QPrinter& printer, const QString& title) override;
   /// `cancel` aborts (-1); an index outside the items is unexpected.
   int32_t menu(const QString& caption, const QStringList& items) override;
 

@@ -118,11 +118,13 @@ TEST_F(ScriptedForm, ToolsAndHelpEntriesShowUpToTheirRoom)
     MMIRegisterHelp(("help " + std::to_string(k)).c_str());
   EXPECT_TRUE(form.toolsmenu()->menuAction()->isVisible());
 
-  // The engine's entries, not the menu's own (Help's "Wizard").
+  // The engine's entries, not the menu's own (Help's "Wizard", "Usage",
+  // Tools' "Specify web browser").
   auto visibletexts = [](QMenu* menu) {
     std::vector<std::string> texts;
     for (QAction* action : menu->actions())
-      if (action->isVisible() && !action->isSeparator() && action->objectName() != "ContextHelpOpt")
+      if (action->isVisible() && !action->isSeparator() &&
+          (action->objectName().startsWith("HelpOpt") || action->objectName().startsWith("Tool")))
         texts.push_back(action->text().toStdString());
     return texts;
   };

@@ -20,6 +20,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/graphs/keytable.h"
+#include "ui/graphs/mouserepeat.h"
 #include "ui/mainform.h"
 #include "ui/uiglobals.h"
 
@@ -74,6 +75,7 @@ QPoint grinput::cursorpoint() const
 
 void grinput::drop()
 {
+  EndMouseRepeat();
   DragTimer.stop();
   dragging_ = false;
   if (void* object = dialogobject())
@@ -107,13 +109,19 @@ void grinput::mousedown(QMouseEvent* event)
     last_ = point;
     PushCurrentGrEnv();
     bool ok4drag = false;
+    // Repetition is asked for by this press's handling or not at all.
+    MouseRepeat = 0;
     if (void* object = dialogobject()) {
       // The left button is button 0 of the window object.
       const uint8_t shift = keytable::shiftbits(event->modifiers());
       dynwinMouseDown(object, point.x(), point.y(), 0, shift);
+      if (MouseRepeat.load() != 0)
+        StartMouseRepeat(window_);
       ok4drag = !HostDialogOpen.load() && dynwinMouseOk4Drag(object, point.x(), point.y(), shift);
     } else {
       graphevents().mousedn(point.x(), point.y(), window_.number());
+      if (MouseRepeat.load() != 0)
+        StartMouseRepeat(window_);
       ok4drag = !HostDialogOpen.load() && graphevents().mouseok4drag(point.x(), point.y(), window_.number());
     }
     if (ok4drag) {
@@ -159,6 +167,8 @@ void grinput::popup(QPoint point, QPoint global)
 
 void grinput::mouseup(QMouseEvent* event)
 {
+  if (MouseRepeatWindow() == window_.number())
+    EndMouseRepeat();
   if (event->button() == Qt::LeftButton) {
     leftdown_ = false;
     armed_ = false;

@@ -31,7 +31,9 @@ class Tgraphwin;
 ///
 /// Timers: the hint timer (500 ms) counts the ticks of rest, shows a hint
 /// after two of them and hides it after its number of lines + 4; the drag
-/// timer (50 ms) delivers the drop once the left button is up.
+/// timer (50 ms) delivers the drop once the left button is up. A left
+/// press whose handling asks for mouse repetition makes the window the
+/// repeat window (mouserepeat.h) until the button goes up or a drag ends.
 ///
 /// Thread: window thread only.
 class grinput : public QObject {
@@ -52,6 +54,8 @@ public:
   void DragTimerTimer();
 
   bool dragging() const { return dragging_; }
+  /// The last point the mouse was seen at, in bitmap coordinates.
+  QPoint lastpoint() const { return last_; }
   QString shownhint() const { return hint_; }
 
 protected:

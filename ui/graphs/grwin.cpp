@@ -276,6 +276,17 @@ bool Tgraphwin::sizebackbitmap(int width, int height)
   return true;
 }
 
+void Tgraphwin::reformatbitmap()
+{
+  if (bitmap_.format() == pixelformat())
+    return;
+  // The surface keeps pointing at the bitmap, whose contents change here.
+  bitmap_ = bitmap_.convertToFormat(pixelformat());
+  if (CurGrWin.load() == number_)
+    PushCurrentGrEnv();
+  canvas_->update();
+}
+
 bool Tgraphwin::replacebitmap(int width, int height)
 {
   QImage grown(width, height, pixelformat());

@@ -64,6 +64,9 @@ public:
   /// current one. False, after the box "Can't resize ..." when the bitmap
   /// cannot be made.
   bool sizebackbitmap(int width, int height);
+  /// The back bitmap takes the pixel format of `PixelDepth`, keeping what
+  /// it shows.
+  void reformatbitmap();
   /// The window properties the engine sets: `flags` bit 0 the not-applicable
   /// mode, bit 2 a fixed window, bit 3 live resizing; a minimum width other
   /// than -1 sets the size limits (a minimum equal to the maximum fixes the

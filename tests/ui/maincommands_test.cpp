@@ -1,0 +1,365 @@
+#include "ui/maincommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/api/tavumgga.h"
+#include "platform/prompts/scriptedprompts.h"
+#include "tests/ui/enginerecord.h"
+#include "tests/ui/qtapp.h"
+#include "tests/ui/scriptedtest.h"
+#include "ui/formcallbacks.h"
+#include "ui/graphs/grcallbacks.h"
+#include "ui/graphs/graphevents.h"
+#include "ui/graphs/grwin.h"
+#include "ui/graphs/grwins.h"
+#include "ui/graphs/mouserepeat.h"
+#include "ui/layoutini.h"
+#include "ui/mainform.h"
+#include "ui/recentfiles.h"
+#include "ui/recentmenu.h"
+#include "ui/runglobals.h"
+#include "ui/synccall.h"
+#include "ui/txtlog.h"
+#include "ui/txtlogform.h"
+#include "ui/uiglobals.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const QString bundled = KV_SOURCE_DIR "/examples/mixedline.tsv";
+
+void resetflags()
+{
+  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen,
+                     &ApplicationCreated, &ExternalMode, &QuitRequested, &CloseWithoutAsking, &ThreadsHeld,
+                     &CloseRefused, &QuitAfterRun, &StartOnLoad, &LoopOption, &OptimisedOnce, &EndMessageShown,
+                     &SolutionAvailable})
+    *flag = false;
+  RunCommand = rcNone;
+  InstanceHandle = 0;
+  InstanceText = nullptr;
+  ResultOut = nullptr;
+  LoopCount = 0;
+  LoopsDone = 0;
+  RecentFiles.clear();
+  RunFileName.clear();
+}
+
+// The main window on the engine, shown and active so that its shortcuts
+// work, with a text-log window and the prompts answered from a script.
+class Commands : public ScriptedTest {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    resetflags();
+    savedcache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.path()));
+  }
+
+  void TearDown() override
+  {
+    ShutDownMainWindow(form, {logwindow});
+    form = nullptr;
+    qputenv("XDG_CACHE_HOME", savedcache);
+    ScriptedTest::TearDown();
+    resetflags();
+  }
+
+  TForm1& start()
+  {
+    form = new TForm1;
+    logwindow = new TTxtLogForm;
+    setpopulationsize(16);
+    setthreadconfig(0);
+    ga_startup();
+    SuspendAllThreads();
+    ThreadsHeld = true;
+    InitialMaxAge = getmaxage();
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return *form;
+  }
+
+  QAction* action(const char* name) const
+  {
+    QAction* found = form->findChild<QAction*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  // The engine calls that a command made, the run it started included.
+  Calls calls(const std::function<void()>& command)
+  {
+    clearenginecalls();
+    command();
+    form->waitrunthread();
+    return enginecalls();
+  }
+
+  // A key on the main window, made the active one first (a run's boxes
+  // and windows may have taken that).
+  void key(const QKeySequence& sequence)
+  {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keySequence(form->windowHandle(), sequence);
+  }
+
+  std::string path(const QString& name) const { return folder.filePath(name).toStdString(); }
+
+  // A copy of the bundled line under `name` in the test's folder.
+  std::string linecopy(const QString& name) const
+  {
+    QFile::remove(folder.filePath(name));
+    EXPECT_TRUE(QFile::copy(bundled, folder.filePath(name)));
+    return path(name);
+  }
+
+  QTemporaryDir folder;
+  QByteArray savedcache;
+  SyncCallPump pump;
+  TForm1* form = nullptr;
+  TTxtLogForm* logwindow = nullptr;
+};
+
+TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName)
+{
+  const std::string line = linecopy("line.tsv");
+  const std::string population = linecopy("run.pop");
+  const std::string clip = folder.filePath("Kestrava/ClipbTmp.tsv").toStdString();
+  ScriptedPrompts& prompts =
+      script(QString("warning | ok | The procedure failed.\r\rCall Rand Instance\n"
+                     "open | =%1 | Read Data\n"
+                     "open | =%2 | Load Population State\n"
+                     "save | =%3 | Save Data\n"
+                     "warning | ok | The procedure failed.\n"
+                     "save | =%4 | Save Population State\n"
+                     "information | ok | Tried to save population\n"
+                     "warning | ok | The procedure failed.\n"
+                     "text | =250 | Maximum generational age\n"
+                     "text | =abc | Maximum generational age\n"
+                     "error | ok | 'abc' is not a valid integer value.\n"
+                     "text | =4294967296 | Maximum generational age\n"
+                     "error | ok | '4294967296' is not a valid integer value.\n"
+                     "text | =7 | Generational step\n"
+                     "text | =3 | Population Save Step\n"
+                     "text | =0 | Population Save Step\n"
+                     "warning | no | Sure to update now?\n"
+                     "warning | yes | Sure to update now?\n"
+                     "menu | =2 | Kestrava\n"
+                     "open | =/bin/sh | Specify your Web Browser\n"
+                     "open | =%1 | Specify your Web Browser\n"
+                     "error | ok | is not a program.\n"
+                     "information | ok | The help browser is not installed.\n"
+                     "information | ok | The Welcome message will appear\n")
+                 .arg(QString::fromStdString(line), QString::fromStdString(population), folder.filePath("data.dta"),
+                      folder.filePath("saved.pop")));
+  TForm1& window = start();
+  MMIRegisterTool("A tool");
+  MMIRegisterHelp("A help");
+
+  struct Row {
+    const char* command;
+    std::function<void()> trigger;
+    Calls expected;
+  };
+  auto named = [this](const char* name) { return [this, name] { action(name)->trigger(); }; };
+  auto shortcut = [this](const char* sequence) { return [this, sequence] { key(QKeySequence(sequence)); }; };
+  const std::vector<Row> rows = {
+      {"NewCreate", shortcut("Ctrl+N"), {"ga_canclose 3", "MMIreset 0", "randinstance4ext"}},
+      {"Open1", shortcut("Ctrl+O"), {"ga_canclose 1 " + line, "MMIreset 0", "readinstance4ext " + line}},
+      {"NewParamsOpt", named("NewParamsOpt"), {"ga_canclose 2 " + line, "readinstance4ext " + line}},
+      {"Reruncurrent1", named("Reruncurrent1"), {"ga_canclose 4", "MMIreset 0"}},
+      {"LoadPopulation1", shortcut("Ctrl+L"), {"ga_canclose 9 " + population, "MMIreset 0"}},
+      {"Getdatafromclipboard1",
+       [&] {
+         QFile text(bundled);
+         ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+         QApplication::clipboard()->setText(QString::fromLatin1(text.readAll()));
+         key(QKeySequence("Ctrl+Alt+G"));
+       },
+       {"getdatafromclipboard", "ga_canclose 6 " + clip, "MMIreset 0", "readinstance4ext " + clip}},
+      {"Save1", named("Save1"), {"saveinstance " + path("data.dta")}},
+      {"SavePopulation1", named("SavePopulation1"), {"savepopulation " + path("saved.pop")}},
+      {"AgeOption", named("AgeOption"), {"setmaxage 250"}},
+      {"AgeOption refused", named("AgeOption"), {}},
+      {"AgeOption past 32 bits", named("AgeOption"), {}},
+      {"StepOption", named("StepOption"), {"setstep 7"}},
+      {"PopsavestepOpt", named("PopsavestepOpt"), {"setpopsavestep 3"}},
+      {"Popsavestep1", named("Popsavestep1"), {"setpopsavestep 0"}},
+      {"IrqOpt", named("IrqOpt"), {"interruptrequest"}},
+      {"UpdateInstanceOption no", named("UpdateInstanceOption"), {}},
+      {"UpdateInstanceOption yes", named("UpdateInstanceOption"), {"MMIreset 0"}},
+      {"UserFunctOption", shortcut("Ctrl+U"), {"calluserfunc"}},
+      {"ShowPopOption", shortcut("Ctrl+P"), {"showpop"}},
+      {"GrDepth16Opt", named("GrDepth16Opt"), {"setgrdepth16 16"}},
+      {"GrDepth15Opt", named("GrDepth15Opt"), {"setgrdepth16 15"}},
+      {"GrDepth32Opt", named("GrDepth32Opt"), {"setgrdepth16 0"}},
+      {"Tool0Opt", named("Tool0Opt"), {"runtool 0"}},
+      {"HelpOpt1", named("HelpOpt1"), {"runhelp 0"}},
+      {"WebBrowserOption", named("WebBrowserOption"), {"setwebbrowserexe /bin/sh"}},
+      {"WebBrowserOption not a program", named("WebBrowserOption"), {}},
+      {"UsageOption", named("UsageOption"), {}},
+      {"ShowWelcomeOpt", named("ShowWelcomeOpt"), {}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(calls(row.trigger), row.expected) << row.command;
+  }
+
+  // What the commands left: the run values, the recent files, the saves.
+  EXPECT_EQ(MaxAgeSetting.load(), 250);
+  EXPECT_EQ(GenStepSetting.load(), 7);
+  EXPECT_EQ(RecentFiles, (std::vector<std::string>{".POP " + population, line}));
+  EXPECT_EQ(WebBrowserPath, "/bin/sh");
+  EXPECT_EQ(PixelDepth.load(), 32);
+  EXPECT_TRUE(action("GrDepth32Opt")->isChecked());
+  EXPECT_FALSE(action("GrDepth16Opt")->isChecked());
+
+  // Ctrl+0 shows the log; the two run options show in status panel 1.
+  key(QKeySequence("Ctrl+0"));
+  EXPECT_TRUE(logwindow->isVisible());
+  action("RunafterLoad1")->trigger();
+  EXPECT_TRUE(StartOnLoad.load());
+  EXPECT_EQ(window.status(1).toStdString(), "R");
+  action("ExecLoopOption")->trigger();
+  EXPECT_TRUE(LoopOption.load());
+  EXPECT_EQ(window.status(1).toStdString(), "L");
+  LoopCount = 3;
+  LoopsDone = 2;
+  window.refreshRLpanel();
+  EXPECT_EQ(window.status(1).toStdString(), "L 2/3");
+  action("ExecLoopOption")->trigger();
+  action("RunafterLoad1")->trigger();
+  EXPECT_EQ(window.status(1).toStdString(), "");
+
+  // Quit asks the engine to close, and the window goes.
+  EXPECT_EQ(calls([&] { key(QKeySequence("Ctrl+Q")); }), (Calls{"ga_canclose 0"}));
+  EXPECT_TRUE(window.terminating());
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, RecentFilesFollowTheirRulesInTheMenuAndThePopup)
+{
+  std::vector<std::string> files;
+  for (int k = 1; k <= 10; ++k)
+    files.push_back(linecopy(QString("f%1.tsv").arg(k)));
+  const std::string ampersand = linecopy("a&b.tsv");
+  const std::string population = linecopy("run.pop");
+  ScriptedPrompts& prompts = script(QString("open | =%1 | Read Data\n").arg(QString::fromStdString(files[9])));
+  TForm1& window = start();
+  RecentMenu& menu = window.commands().recentmenu();
+  EXPECT_FALSE(menu.separator()->isVisible());
+  for (int k = 9; k >= 1; --k)
+    window.AddRecentFile(files[static_cast<size_t>(k - 1)]);
+
+  // The states the command itself shows before its run starts.
+  std::vector<int> shown;
+  QObject::connect(&window.wizard(), &TWizardPanel::stateshown, [&](int state) { shown.push_back(state); });
+  auto entries = [&] {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= 9; ++k) {
+      QAction* entry = menu.entry(k);
+      QAction* twin = menu.popupentry(k);
+      EXPECT_EQ(entry->isVisible(), twin->isVisible()) << k;
+      EXPECT_EQ(entry->text(), twin->text()) << k;
+      if (entry->isVisible())
+        texts.push_back(entry->data().toByteArray().toStdString());
+    }
+    return texts;
+  };
+  const auto f = [&](int k) { return files[static_cast<size_t>(k - 1)]; };
+  struct Row {
+    const char* what;
+    std::function<void()> open;
+    Calls expected;
+    // None: the key's delivery may run the run's first step too.
+    std::optional<std::vector<int>> states;
+    std::vector<std::string> after;
+  };
+  const std::vector<Row> rows = {
+      {"entry 5 moves to the top", [&] { menu.entry(5)->trigger(); },
+       {"ga_canclose 1 " + f(5), "MMIreset 0", "readinstance4ext " + f(5)}, std::vector<int>{3},
+       {f(5), f(1), f(2), f(3), f(4), f(6), f(7), f(8), f(9)}},
+      {"a tenth path drops entry 9", [&] { window.Open1Click(); },
+       {"ga_canclose 1 " + f(10), "MMIreset 0", "readinstance4ext " + f(10)}, std::vector<int>{3},
+       {f(10), f(5), f(1), f(2), f(3), f(4), f(6), f(7), f(8)}},
+      {"entry 1 again (F4) changes nothing", [&] { key(QKeySequence(Qt::Key_F4)); },
+       {"ga_canclose 1 " + f(10), "MMIreset 0", "readinstance4ext " + f(10)}, std::nullopt,
+       {f(10), f(5), f(1), f(2), f(3), f(4), f(6), f(7), f(8)}},
+      {"a population entry loads a population",
+       [&] {
+         window.AddRecentFile(".POP " + population);
+         shown.clear();
+         menu.popupentry(1)->trigger();
+       },
+       {"ga_canclose 9 " + population, "MMIreset 0"}, std::vector<int>{},
+       {".POP " + population, f(10), f(5), f(1), f(2), f(3), f(4), f(6), f(7)}},
+      {"a data entry loads data without state 3",
+       [&] {
+         window.AddRecentFile(".DTA " + f(3));
+         shown.clear();
+         menu.entry(1)->trigger();
+       },
+       {"ga_canclose 1 " + f(3), "MMIreset 0", "readinstance4ext " + f(3)}, std::vector<int>{},
+       {".DTA " + f(3), ".POP " + population, f(10), f(5), f(1), f(2), f(3), f(4), f(6)}},
+      {"a path with an ampersand", [&] {
+         window.AddRecentFile(ampersand);
+         shown.clear();
+         menu.entry(1)->trigger();
+       },
+       {"ga_canclose 1 " + ampersand, "MMIreset 0", "readinstance4ext " + ampersand}, std::vector<int>{3},
+       {ampersand, ".DTA " + f(3), ".POP " + population, f(10), f(5), f(1), f(2), f(3), f(4)}},
+  };
+  for (const Row& row : rows) {
+    shown.clear();
+    clearenginecalls();
+    row.open();
+    // Only the command's own states: the run's come once the loop runs.
+    if (row.states)
+      EXPECT_EQ(shown, *row.states) << row.what;
+    window.waitrunthread();
+    EXPECT_EQ(enginecalls(), row.expected) << row.what;
+    EXPECT_EQ(entries(), row.after) << row.what;
+  }
+  EXPECT_TRUE(menu.separator()->isVisible());
+  EXPECT_EQ(menu.entry(1)->text().toStdString(), "&1 " + folder.filePath("a&&b.tsv").toStdString());
+  EXPECT_EQ(menu.entry(1)->shortcut(), QKeySequence(Qt::Key_F4));
+  EXPECT_EQ(menu.entry(2)->text().toStdString(), "&2 .DTA " + f(3));
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, AFailedResetSaysSoAndEndsTheApplicationByItsShutDownPath)
+{
+  ScriptedPrompts& prompts = script(QString("open | =%1 | Read Data\n"
+                                            "error | ok | Environment initialization failed.\n")
+                                        .arg(QString::fromStdString(linecopy("line.tsv"))));
+  TForm1& window = start();
+  failnextreset();
+  EXPECT_EQ(calls([&] { key(QKeySequence("Ctrl+O")); }).back(), "MMIreset 0");
+  // No run starts, the event loop is told to end, the process lives on.
+  EXPECT_FALSE(window.runthreadbusy());
+  EXPECT_TRUE(window.terminating());
+  EXPECT_EQ(RunCommand.load(), rcNone);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+} // namespace

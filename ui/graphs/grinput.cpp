@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "ui/dialogs/magnify.h"
 #include "ui/enginetext.h"
 #include "ui/graphs/graphevents.h"
 #include "ui/graphs/grcallbacks.h"
@@ -174,6 +175,10 @@ void grinput::mousemove(QPoint point)
     }
     rest_ = 0;
     last_ = point;
+    if (MagnifyForm != nullptr && MagnifyForm->isVisible()) {
+      MagnifyForm->move(QCursor::pos() - QPoint(150, 150));
+      MagnifyForm->magnify(window_.backbitmap(), point);
+    }
     if (!running) {
       const QString hint = EngineText(graphevents().mousehint(point.x(), point.y(), window_.number()));
       if (hint != hint_)

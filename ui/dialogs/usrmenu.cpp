@@ -43,7 +43,7 @@ int32_t TUserMenuForm::ask(const QString& caption, const QStringList& items, int
   // The height fits the items.
   const int rows = list_->count();
   const int rowheight = std::max(list_->sizeHintForRow(0), 1);
-  list_->setMinimumHeight(rows * rowheight + 2 * list_->frameWidth());
+  list_->setFixedHeight(rows * rowheight + 2 * list_->frameWidth());
   adjustSize();
   answer_ = -1;
   list_->setFocus();

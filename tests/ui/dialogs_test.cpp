@@ -40,6 +40,7 @@
 #include "ui/dialogs/usrmenu.h"
 #include "ui/dialogs/valedit.h"
 #include "ui/hostcallbacks.h"
+#include "ui/mainform.h"
 #include "ui/runglobals.h"
 #include "ui/uiglobals.h"
 
@@ -89,13 +90,18 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
   QApplication::sendEvent(target, &up);
 }
 
-// Runs `step` with the modal form on screen, once its loop runs.
+// Runs `step` once a modal form of its kind is on screen (looked for every
+// 10 ms, for at most 5 s).
 template <class Form>
-void whenshown(std::function<void(Form&)> step)
+void whenshown(std::function<void(Form&)> step, int tries = 500)
 {
-  QTimer::singleShot(0, [step] {
+  QTimer::singleShot(tries == 500 ? 0 : 10, [step, tries] {
     auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
     if (form == nullptr) {
+      if (tries > 0) {
+        whenshown<Form>(step, tries - 1);
+        return;
+      }
       ADD_FAILURE() << "no modal form on screen";
       if (QWidget* other = QApplication::activeModalWidget())
         other->close();
@@ -110,7 +116,9 @@ void whenshown(std::function<void(Form&)> step)
   });
 }
 
-class Dialogs : public ScriptedTest {
+// Every prompt a test does not script is unexpected; the service in place
+// before the test comes back afterwards.
+class Dialogs : public testing::Test {
 protected:
   void SetUp() override
   {
@@ -121,15 +129,29 @@ protected:
     fullchecks.clear();
     genstep = 1000000;
     dialogengine() = recordingengine();
+    previous_ = installprompts(std::make_unique<ScriptedPrompts>(""));
   }
   void TearDown() override
   {
+    if (const auto* scripted = dynamic_cast<const ScriptedPrompts*>(&prompts())) {
+      EXPECT_FALSE(scripted->failed()) << scripted->transcript().join('\n').toStdString();
+    }
     dialogengine() = EngineDialogCalls();
     QuitRequested = false;
     ShuttingDown = false;
     GARunning = false;
-    ScriptedTest::TearDown();
+    installprompts(std::move(previous_));
   }
+  ScriptedPrompts& script(const QString& text)
+  {
+    auto owned = std::make_unique<ScriptedPrompts>(text);
+    ScriptedPrompts& service = *owned;
+    installprompts(std::move(owned));
+    return service;
+  }
+
+private:
+  std::unique_ptr<PromptService> previous_;
 };
 
 // The texts of one parameter request, kept while the editor runs.
@@ -350,6 +372,24 @@ TEST_F(Dialogs, AbortInTheValueDialogAbortsTheEditorAndReadOnlyListsEditNothing)
   });
   EXPECT_EQ(request.run(1, 0), mrAbort);
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Dialogs, TheParameterEditorWaitsForTheSplashToGo)
+{
+  TForm1 main;
+  TCopyRightForm about;
+  main.setaboutbox(&about);
+  main.setsplashinterval(20);
+  about.show();
+  Request request;
+  request.add("Size", "10");
+  whenshown<TParamEditForm>([&about, &main](TParamEditForm& form) {
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_TRUE(main.splashdone());
+    form.findChild<QPushButton*>("AbortBtn")->click();
+  });
+  EXPECT_EQ(request.run(0, 0), mrAbort);
+  ApplicationCreated = false;
 }
 
 TEST_F(Dialogs, UserMenuEscapeAnswersTheLastItemAndCtrlQAsksFirst)

@@ -56,7 +56,9 @@ int32_t genstep = 1000000;
 DialogEngine recordingengine()
 {
   DialogEngine engine{};
-  engine.paramentrytype = [](int32_t entry, char**, char**) -> int32_t {
+  engine.paramentrytype = [](int32_t entry, char** choices, char**) -> int32_t {
+    static char levels[] = "Low\0Medium\0High\0";
+    *choices = levels;
     const auto kind = kinds.find(entry);
     return kind == kinds.end() ? 0 : kind->second;
   };
@@ -261,6 +263,25 @@ TEST_F(Dialogs, YesNoEntriesToggleAndARefusedToggleEndsTheEditAfterOneMessage)
   EXPECT_EQ(request.run(0, 0), mrAbort);
   EXPECT_EQ(calls, (std::vector<std::string>{"input 0 Yes 0", "input 0 No 0", "input 1 Yes 0"}));
   EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Dialogs, AChoiceEntryIsOfferedInTheUserMenuUnderItsName)
+{
+  ScriptedPrompts& prompts = script("menu | =2 | Level\n"
+                                    "menu | cancel | Level\n");
+  Request request;
+  request.add("Level", "Medium");
+  kinds = {{0, 1}};
+  whenshown<TParamEditForm>([](TParamEditForm& form) {
+    press(listof(form), Qt::Key_Return);
+    EXPECT_EQ(listof(form)->topLevelItem(0)->text(2), "High");
+    // A menu answered with an abort aborts the editor.
+    press(listof(form), Qt::Key_Return);
+  });
+  EXPECT_EQ(request.run(0, 0), mrAbort);
+  EXPECT_EQ(calls, (std::vector<std::string>{"input 0 High 0"}));
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(prompts.transcript().front(), "menu | =2 | Level | Low;Medium;High");
 }
 
 TEST_F(Dialogs, ResetUnderAContextRestoresTheListedRowsUnderTheirOwnEntryNumbers)

@@ -34,7 +34,8 @@ QT_END_NAMESPACE
 /// Editing a row (Enter or a double click; nothing when read-only or with
 /// no row selected) asks the engine the entry's kind: a choice among the
 /// engine's texts (kind 1, offered in the user menu with the current value
-/// selected), yes/no (kind 2, toggled without a dialog), or a text (the
+/// selected; the engine gives them as one text, each choice ended by its
+/// zero and the list by an empty one, at most 32 taken), yes/no (kind 2, toggled without a dialog), or a text (the
 /// value dialog). A value equal to the current one is stored at once
 /// (`paramentryinput(entry, value, 1)`) and the row's mark cleared; another
 /// is checked (`paramentryinput(entry, value, 0)`): valid, it becomes the

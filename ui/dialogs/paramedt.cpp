@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>

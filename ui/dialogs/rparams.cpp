@@ -1,6 +1,5 @@
 #include "ui/dialogs/rparams.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 

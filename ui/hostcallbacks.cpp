@@ -11,6 +11,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/colorref.h"
+#include "ui/dialogs/dialogcallbacks.h"
 #include "ui/enginetext.h"
 #include "ui/filenames.h"
 #include "platform/prompts/prompts.h"
@@ -323,4 +324,5 @@ void RegisterHostCallbacks()
   setclipboard2txtfunc(MMIClipboard2Txt);
   setsetcursorfunc(MMISetCursor);
   setAsk4Colorfunc(MMIAsk4Color);
+  setparameditfunc(MMIParamEdit);
 }

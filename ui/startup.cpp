@@ -9,6 +9,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/dialogs/copyrght.h"
 #include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -80,6 +81,8 @@ void TStartupFormMustBeLast::pass1(const std::vector<std::string>& arguments, si
     case 'b':
       // No splash: the main form's start timer ticks at once.
       form->setsplashinterval(1);
+      if (CopyRightForm != nullptr)
+        CopyRightForm->hide();
       break;
     case 'p':
       PopulationSize = n;
@@ -246,11 +249,15 @@ void TStartupFormMustBeLast::FormCreate()
   if (ControlWinNo.load() == -1) {
     form->show();
     form->activateWindow();
+  } else if (CopyRightForm != nullptr) {
+    CopyRightForm->close();
   }
   form->ShowWizardState(0);
   StartupComplete = true;
   if (MainGrWin != nullptr && MainGrWin->isVisible())
     MainGrWin->raise();
+  if (CopyRightForm != nullptr && CopyRightForm->isVisible())
+    CopyRightForm->raise();
   InitialMaxAge = getmaxage();
   // The graph entries wait until the engine asks to show its windows.
   form->setmaingraphbox(false);

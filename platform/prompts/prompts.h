@@ -60,9 +60,10 @@ public:
   virtual std::optional<QStringList> file(const FileRequest& request) = 0;
   /// A colour dialog preset to `initial`; no value when cancelled.
   virtual std::optional<QColor> colour(const QColor& initial) = 0;
-  /// The user menu: `items` under `caption`, the first selected. Answers
-  /// the chosen item's index, or -1 when the user aborts.
-  virtual int32_t menu(const QString& caption, const QStringList& items) = 0;
+  /// The user menu: `items` under `caption`, item `selected` selected (the
+  /// first when it names none). Answers the chosen item's index, or -1 when
+  /// the user aborts.
+  virtual int32_t menu(const QString& caption, const QStringList& items, int32_t selected) = 0;
 };
 
 /// The installed service. Unless one was installed, the first use picks it:
@@ -84,7 +85,7 @@ public:
   /// A list of the items: Enter or a double click chooses the selected
   /// one, Escape the last one; Ctrl+Q aborts once the user agrees to lose
   /// the data.
-  int32_t menu(const QString& caption, const QStringList& items) override;
+  int32_t menu(const QString& caption, const QStringList& items, int32_t selected) override;
 };
 
 #endif

@@ -171,7 +171,7 @@ std::optional<QColor> ScriptedPrompts::colour(const QColor& initial)
   return chosen;
 }
 
-int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items)
+int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items, int32_t)
 {
   const Line* line = take("menu", caption);
   if (!line)

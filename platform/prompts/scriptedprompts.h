@@ -52,7 +52,7 @@ public:
   std::optional<QStringList> file(const FileRequest& request) override;
   std::optional<QColor> colour(const QColor& initial) override;
   /// `cancel` aborts (-1); an index outside the items is unexpected.
-  int32_t menu(const QString& caption, const QStringList& items) override;
+  int32_t menu(const QString& caption, const QStringList& items, int32_t selected) override;
 
   const QStringList& transcript() const { return transcript_; }
   /// An unexpected prompt came.

@@ -210,6 +210,7 @@ void TStartupFormMustBeLast::FormCreate()
   } else {
     readinifile(*form);
   }
+  ApplySavedMonitorGeometry();
   if (MainGrWin != nullptr)
     ApplySavedGeometry(*MainGrWin);
   // The options and the engine's start, once per load of the library.

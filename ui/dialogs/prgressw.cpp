@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/dialogengine.h"
+#include "ui/layoutini.h"
 #include "ui/mainform.h"
 #include "ui/uiglobals.h"
 #include "ui/worktext.h"
@@ -41,6 +42,7 @@ void TProgressWindow::showEvent(QShowEvent* event)
 void TProgressWindow::hideEvent(QHideEvent* event)
 {
   QWidget::hideEvent(event);
+  SavedMonitorWin = geometryof(*this);
   dialogengine().setmonitoravailable(0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/prompts/prompts.h"
 #include "ui/dialogs/modalresult.h"
+#include "ui/layoutini.h"
 #include "ui/runglobals.h"
 
 TUserMenuForm* UserMenuForm = nullptr;
@@ -47,7 +48,11 @@ int32_t TUserMenuForm::ask(const QString& caption, const QStringList& items, int
   adjustSize();
   answer_ = -1;
   list_->setFocus();
+  if (SavedUsrMenuTop != 0 || SavedUsrMenuLeft != 0)
+    move(SavedUsrMenuLeft, SavedUsrMenuTop);
   exec();
+  SavedUsrMenuTop = y();
+  SavedUsrMenuLeft = x();
   return answer_;
 }
 

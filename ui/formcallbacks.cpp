@@ -5,6 +5,7 @@
 
 #include "engine/api/hostmenu.h"
 #include "engine/api/tavumgga.h"
+#include "ui/dialogs/dialogcallbacks.h"
 #include "ui/enginetext.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
@@ -63,7 +64,7 @@ int32_t MMIMenu(char** menu)
     if (menuopen || QuitRequested.load())
       return;
     menuopen = true;
-    answer = prompts().menu(caption, items);
+    answer = prompts().menu(caption, items, 0);
     menuopen = false;
   });
   return answer;
@@ -111,4 +112,5 @@ void RegisterFormCallbacks()
   setregistertoolfunc(MMIRegisterTool);
   setregisterhelpfunc(MMIRegisterHelp);
   setsettoolbarstatefunc(MMISetToolbarState);
+  setrunthreadprogressfunc(MMIRunThreadProgress);
 }

@@ -6,6 +6,9 @@
 
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
+#include "ui/dialogs/endmsg.h"
+#include "ui/dialogs/thtaskfm.h"
+#include "ui/enginetext.h"
 #include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -300,6 +303,8 @@ void GArun::ShowRunStart()
     form_.ShowWizardState(9);
     break;
   }
+  if (command == rcThreadTask && ThTaskForm != nullptr)
+    ThTaskForm->show();
   if (command == rcReload || command == rcUserFunction || command == rcThreadTask) {
     savedstatus0_ = form_.status(0);
     savedstatus2_ = form_.status(2);
@@ -339,9 +344,17 @@ void GArun::ShowRunStart()
 
 void GArun::ShowEndMessage()
 {
-  EndMessageShown = true;
-  if (Tgraphwin* control = ControlWindow())
+  if (Tgraphwin* control = ControlWindow()) {
+    EndMessageShown = true;
     control->showendpanel();
+  } else if (EndMsgForm != nullptr) {
+    // Its showing marks the end as announced.
+    EndMsgForm->setWindowTitle(EngineText(softwarename()));
+    EndMsgForm->show();
+    EndMsgForm->raise();
+  } else {
+    EndMessageShown = true;
+  }
 }
 
 void GArun::ShowRunEnd()
@@ -352,6 +365,8 @@ void GArun::ShowRunEnd()
     SolutionAvailable = true;
   // A load's result is 1 with a line, 0 without.
   const bool load = loadsline(command) || command == rcLoadPopulation;
+  if (command == rcThreadTask && ThTaskForm != nullptr)
+    ThTaskForm->hide();
   if (load)
     form_.ShowWizardState(result > 0 ? 5 : result < 0 ? 6 : 0);
   else
@@ -404,8 +419,11 @@ void GArun::ShowFinalState()
     break;
   case rcUserFunction:
   case rcThreadTask:
-    if (command == rcThreadTask)
+    if (command == rcThreadTask) {
+      if (ThTaskForm != nullptr)
+        ThTaskForm->hide();
       threadcallend(TaskArgA.load(), TaskArgB.load());
+    }
     form_.setstatus(0, savedstatus0_);
     form_.setstatus(2, savedstatus2_);
     break;

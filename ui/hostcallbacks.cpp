@@ -11,6 +11,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/colorref.h"
+#include "ui/dialogs/dialogcallbacks.h"
 #include "ui/enginetext.h"
 #include "ui/filenames.h"
 #include "ui/mainform.h"
@@ -335,5 +336,6 @@ void RegisterHostCallbacks()
   setclipboard2txtfunc(MMIClipboard2Txt);
   setsetcursorfunc(MMISetCursor);
   setAsk4Colorfunc(MMIAsk4Color);
+  setparameditfunc(MMIParamEdit);
   setaddonerecentmenufunc(MMIAddOneRecentMenu);
 }

@@ -10,6 +10,18 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/dialogs/copyrght.h"
+#include "ui/dialogs/endmsg.h"
+#include "ui/dialogs/formprompts.h"
+#include "ui/dialogs/gettxt.h"
+#include "ui/dialogs/magnify.h"
+#include "ui/dialogs/paramedt.h"
+#include "ui/dialogs/prgressw.h"
+#include "ui/dialogs/rparams.h"
+#include "ui/dialogs/runprefs.h"
+#include "ui/dialogs/thtaskfm.h"
+#include "ui/dialogs/usrmenu.h"
+#include "ui/dialogs/valedit.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
@@ -116,11 +128,29 @@ private:
 void runwindows()
 {
   UIApplication application;
+  // Text inputs and user menus in the forms below, unless a script answers.
+  const FormPromptsInstalled formprompts;
   // The main form first, the start-up last: it uses every other form.
-  FormsEnd forms(new TForm1);
-  forms.add(new TTxtLogForm);
+  TForm1* main = new TForm1;
+  FormsEnd forms(main);
+  auto* about = new TCopyRightForm;
+  forms.add(about);
+  main->setaboutbox(about);
   MainGrWin = new Tgraphwin(0);
   forms.add(MainGrWin);
+  forms.add(new TProgressWindow);
+  forms.add(new TUserMenuForm);
+  forms.add(new TRunParamsForm);
+  forms.add(new TGetTxtForm);
+  forms.add(new TMagnifyForm);
+  forms.add(new TParamEditForm);
+  forms.add(new TValueEditForm);
+  forms.add(new TRunPrefsForm);
+  forms.add(new TEndMsgForm);
+  forms.add(new TThTaskForm);
+  forms.add(new TTxtLogForm);
+  // The splash, until the main form's timer hides it.
+  about->show();
   forms.add(new TStartupFormMustBeLast);
   application.exec();
 }

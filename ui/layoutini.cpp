@@ -17,6 +17,7 @@
 #include "ui/inifile.h"
 #include "ui/mainform.h"
 #include "ui/recentfiles.h"
+#include "ui/dialogs/prgressw.h"
 #include "ui/txtlogform.h"
 #include "ui/wizardpanel.h"
 
@@ -64,12 +65,16 @@ QString layoutpath(const TForm1& form)
 // The geometry a window has when shown normally (a maximised window's
 // normal one): the position of its frame and the size of its client area,
 // the pair that `place` gives back, whatever the frame.
+} // namespace
+
 SavedGeometry geometryof(const QWidget& window)
 {
   const QRect normal = window.normalGeometry();
   const QPoint frame = window.geometry().topLeft() - window.pos();
   return {normal.height(), normal.width(), normal.left() - frame.x(), normal.top() - frame.y(), 0, 0};
 }
+
+namespace {
 
 void place(QWidget& window, int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -321,7 +326,8 @@ void writeinifile(TForm1& form)
     out.integer(1);
   }
   out.header("[MonitorWin]");
-  writegeometry(out, SavedMonitorWin);
+  writegeometry(out, ProgressWindow != nullptr && ProgressWindow->isVisible() ? geometryof(*ProgressWindow)
+                                                                              : SavedMonitorWin);
   out.header("[MainWinWizard]");
   WizardPanelShown = form.wizard().shown();
   ExplainPanelShown = form.wizard().unfolded();
@@ -345,4 +351,10 @@ void ApplySavedGeometry(Tgraphwin& window)
     return;
   place(window, saved.left, saved.top, saved.width, saved.height);
   window.restorescroll(QPoint(saved.hscroll, saved.vscroll));
+}
+
+void ApplySavedMonitorGeometry()
+{
+  if (ProgressWindow != nullptr && SavedMonitorWin.saved())
+    place(*ProgressWindow, SavedMonitorWin.left, SavedMonitorWin.top, SavedMonitorWin.width, SavedMonitorWin.height);
 }

@@ -9,6 +9,7 @@
 
 #include "ui/graphs/grwins.h"
 
+class QWidget;
 class TForm1;
 class Tgraphwin;
 
@@ -42,9 +43,12 @@ struct SavedGeometry {
 extern SavedGeometry SavedMainGrWin;
 extern std::array<SavedGeometry, secondarywindows> SavedGrWins;
 /// The progress window's saved geometry (no scroll positions): the window
-/// takes it when it is made and keeps it up to date; the writer writes it.
+/// takes it at start-up (`ApplySavedMonitorGeometry`) and keeps it up to
+/// date when it hides; the writer writes it, or the window's own while it
+/// is shown.
 extern SavedGeometry SavedMonitorWin;
-/// The user-menu form's saved position, kept alike.
+/// The user-menu form's saved position (0, 0: none saved): the form takes
+/// it when it shows and keeps it up to date.
 extern int32_t SavedUsrMenuTop, SavedUsrMenuLeft;
 /// The web browser the planner chose (bytes of a file name); empty: none.
 extern std::string WebBrowserPath;
@@ -74,5 +78,10 @@ void writeinifile(TForm1& form);
 /// Gives a graph window the geometry saved for its number, when there is
 /// one, and the saved scroll positions once it is shown.
 void ApplySavedGeometry(Tgraphwin& window);
+/// The progress window at its saved geometry, when one is saved.
+void ApplySavedMonitorGeometry();
+/// The geometry a window has when shown normally (a maximised window's
+/// normal one): the position of its frame and the size of its client area.
+SavedGeometry geometryof(const QWidget& window);
 
 #endif

@@ -20,6 +20,11 @@
 #include "engine/api/tavumgga.h"
 #include "platform/prompts/prompts.h"
 #include "platform/spawn.h"
+#include "ui/dialogs/endmsg.h"
+#include "ui/dialogs/magnify.h"
+#include "ui/dialogs/prgressw.h"
+#include "ui/dialogs/rparams.h"
+#include "ui/dialogs/runprefs.h"
 #include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -180,12 +185,28 @@ void TMainCommands::createexecution()
   connect(add(execution, "Popsavestep1", "Pop save step"), &QAction::triggered, this,
           &TMainCommands::PopsavestepOptClick);
   add(execution, "CallWizardOpt", "Call up the Wizard");
+  // The two windows' switches, in this menu and in the Window menu.
+  magnifier_ = add(execution, "MagniOnOff", "Magnifier On/Off", "F7");
+  connect(magnifier_, &QAction::triggered, this, [] {
+    if (MagnifyForm != nullptr)
+      MagnifyForm->setVisible(!MagnifyForm->isVisible());
+  });
+  monitor_ = add(execution, "MonitorOnOff1", "Monitor On/Off", "F8");
+  connect(monitor_, &QAction::triggered, this, [] {
+    if (ProgressWindow == nullptr)
+      return;
+    ProgressWindow->setVisible(!ProgressWindow->isVisible());
+    if (ProgressWindow->isVisible())
+      ProgressWindow->raise();
+  });
 }
 
 void TMainCommands::createwindow()
 {
   QMenu* window = form_.windowmenu();
   window->addSeparator();
+  window->addAction(magnifier_);
+  window->addAction(monitor_);
   connect(add(window, "Maintextwindow1", "Text Log window", "Ctrl+0"), &QAction::triggered, this,
           &TMainCommands::Maintextwindow1Click);
   connect(add(window, "All2ndrygraphsOnOpt", "Open All 2ndry graphs", "Ctrl+W"), &QAction::triggered, this,
@@ -204,6 +225,12 @@ void TMainCommands::createwindow()
   }
   // The 24-bit depth is kept when the layout file names it, never chosen.
   depths_[2]->setVisible(false);
+  connect(add(window, "RunPrefsOption", "Run Preferences", "Ctrl+R"), &QAction::triggered, this, [] {
+    if (RunPrefsForm == nullptr)
+      return;
+    RunPrefsForm->show();
+    RunPrefsForm->raise();
+  });
 }
 
 void TMainCommands::createtools()
@@ -227,6 +254,12 @@ void TMainCommands::createhelp()
     help->insertAction(first, action);
     return action;
   };
+  connect(front("RunParamsOpt", "Run &Parameters"), &QAction::triggered, this, [] {
+    if (RunParamsForm == nullptr)
+      return;
+    RunParamsForm->show();
+    RunParamsForm->raise();
+  });
   connect(front("UsageOption", "Usage"), &QAction::triggered, this, &TMainCommands::UsageOptionClick);
   connect(front("AboutOption", "About..."), &QAction::triggered, this, &TMainCommands::AboutOptionClick);
   if (QAction* help1 = form_.findChild<QAction*>("HelpOpt1"))
@@ -244,9 +277,8 @@ bool TMainCommands::reset()
 
 void TMainCommands::closeendmessage()
 {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == "EndMsgForm" && window->isVisible())
-      window->close();
+  if (EndMsgForm != nullptr && EndMsgForm->isVisible())
+    EndMsgForm->close();
 }
 
 void TMainCommands::refused()

@@ -27,7 +27,9 @@ class TForm1;
 /// Options menu (the run values), the rest of the Execution menu (user
 /// function, population view, Start on Load, Loop, interrupt, update), the
 /// rest of the Window menu (text log, all secondary windows, welcome
-/// message, the graph depth), the Tools and the Help entries. Each menu
+/// message, the graph depth, the magnifier, the monitor, the run
+/// preferences), the Tools and the Help entries (run parameters, usage,
+/// about). Each menu
 /// entry is named after its command, so tests find it by that name.
 ///
 /// The load commands ask the engine first (`ga_canclose` with their reason:
@@ -132,7 +134,7 @@ private:
   RecentMenu* recent_ = nullptr;
   QMenu* options_ = nullptr;
   std::array<QAction*, 4> depths_{}; // 15, 16, 24, 32
-  QAction *runafterload_ = nullptr, *loop_ = nullptr;
+  QAction *runafterload_ = nullptr, *loop_ = nullptr, *magnifier_ = nullptr, *monitor_ = nullptr;
   bool loopatstop_ = false;
   QTimer mouserepeat_;
   // Help browsers started by "Usage", reaped once they have ended.

@@ -109,6 +109,12 @@ public:
   /// The splash timer's interval (3000 ms unless changed).
   void setsplashinterval(int milliseconds) { splashtimer_.setInterval(milliseconds); }
   bool splashdone() const { return splashdone_; }
+  /// Starts the splash timer unless the splash is over.
+  void startsplashtimer()
+  {
+    if (!splashdone_)
+      splashtimer_.start();
+  }
 
   /// The file named among the arguments, opened like a dropped file once
   /// the event loop runs.

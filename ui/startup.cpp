@@ -10,6 +10,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "ui/argtable.h"
+#include "ui/dialogs/copyrght.h"
 #include "ui/filenames.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -83,8 +84,8 @@ void TStartupFormMustBeLast::pass1(const std::vector<std::string>& arguments, si
       // No splash: the main form's start timer ticks at once and the about
       // box goes.
       form->setsplashinterval(1);
-      if (QWidget* about = form->aboutbox())
-        about->hide();
+      if (CopyRightForm != nullptr)
+        CopyRightForm->hide();
       break;
     case 'p':
       PopulationSize = n;
@@ -216,6 +217,7 @@ void TStartupFormMustBeLast::FormCreate()
   }
   // The recent files read, with their separator only when there are some.
   form->commands().refreshrecentfiles();
+  ApplySavedMonitorGeometry();
   if (MainGrWin != nullptr)
     ApplySavedGeometry(*MainGrWin);
   // The options and the engine's start, once per load of the library.
@@ -256,11 +258,15 @@ void TStartupFormMustBeLast::FormCreate()
   if (ControlWinNo.load() == -1) {
     form->show();
     form->activateWindow();
+  } else if (CopyRightForm != nullptr) {
+    CopyRightForm->close();
   }
   form->ShowWizardState(0);
   StartupComplete = true;
   if (MainGrWin != nullptr && MainGrWin->isVisible())
     MainGrWin->raise();
+  if (CopyRightForm != nullptr && CopyRightForm->isVisible())
+    CopyRightForm->raise();
   InitialMaxAge = getmaxage();
   // The graph entries wait until the engine asks to show its windows.
   form->setmaingraphbox(false);

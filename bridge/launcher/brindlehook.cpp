@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/launcher/displaycheck.h"
+#include "platform/prompts/displayprobe.h"
 #include "platform/prompts/prompts.h"
 #include "platform/spawn.h"
 #include "platform/urlopener.h"
@@ -61,7 +61,7 @@ std::string instructionsaddress()
 // the answer is No.
 bool wantsinstructions(int argc, char** argv)
 {
-  if (!kvlauncher::displayavailable()) {
+  if (!displayproblem().empty()) {
     std::fprintf(stderr, "%s\n%s No\n", nojavatext, instructionsquestion);
     return false;
   }

@@ -190,14 +190,14 @@ private:
 
 } // namespace
 
-int32_t QtPrompts::menu(const QString& caption, const QStringList& items)
+int32_t QtPrompts::menu(const QString& caption, const QStringList& items, int32_t selected)
 {
   QDialog dialog;
   dialog.setWindowTitle(caption);
   auto* layout = new QVBoxLayout(&dialog);
   auto* list = new MenuList(dialog);
   list->addItems(items);
-  list->setCurrentRow(0);
+  list->setCurrentRow(selected >= 0 && selected < items.size() ? selected : 0);
   layout->addWidget(list);
   QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list] { list->choose(list->currentRow()); });
   // The window's close button counts as Escape.

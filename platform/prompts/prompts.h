@@ -67,9 +67,10 @@ public:
   /// A print dialog titled `title` that sets `printer` up; false when
   /// cancelled (nothing is to be printed).
   virtual bool print(QPrinter& printer, const QString& title) = 0;
-  /// The user menu: `items` under `caption`, the first selected. Answers
-  /// the chosen item's index, or -1 when the user aborts.
-  virtual int32_t menu(const QString& caption, const QStringList& items) = 0;
+  /// The user menu: `items` under `caption`, item `selected` selected (the
+  /// first when it names none). Answers the chosen item's index, or -1 when
+  /// the user aborts.
+  virtual int32_t menu(const QString& caption, const QStringList& items, int32_t selected) = 0;
 };
 
 /// The installed service. Unless one was installed, the first use picks it:
@@ -92,7 +93,7 @@ public:
   /// A list of the items: Enter or a double click chooses the selected
   /// one, Escape the last one; Ctrl+Q aborts once the user agrees to lose
   /// the data.
-  int32_t menu(const QString& caption, const QStringList& items) override;
+  int32_t menu(const QString& caption, const QStringList& items, int32_t selected) override;
 };
 
 #endif

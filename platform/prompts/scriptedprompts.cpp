@@ -186,7 +186,7 @@ bool ScriptedPrompts::print(QPrinter& printer, const QString& title)
   return true;
 }
 
-int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items)
+int32_t ScriptedPrompts::menu(const QString& caption, const QStringList& items, int32_t)
 {
   const Line* line = take("menu", caption);
   if (!line)

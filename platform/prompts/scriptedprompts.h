@@ -55,7 +55,7 @@ public:
   /// The printer writes a PDF file to the answer's path.
   bool print(QPrinter& printer, const QString& title) override;
   /// `cancel` aborts (-1); an index outside the items is unexpected.
-  int32_t menu(const QString& caption, const QStringList& items) override;
+  int32_t menu(const QString& caption, const QStringList& items, int32_t selected) override;
 
   const QStringList& transcript() const { return transcript_; }
   /// An unexpected prompt came.

@@ -22,6 +22,7 @@
 
 #include "tests/ui/qtapp.h"
 #include "tests/ui/scriptedtest.h"
+#include "ui/dialogs/magnify.h"
 #include "ui/graphs/graphevents.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -194,6 +195,21 @@ TEST_F(GraphInput, ADragReportsWhereTheMouseIsWhileTheButtonIsHeld)
   press({50, 50});
   EXPECT_EQ(calls.at(calls.size() - 2), "mousedrop 10 10 18 12 2");
   EXPECT_EQ(calls.back(), "mousedn 50 50 2");
+}
+
+TEST_F(GraphInput, TheMagnifierShowsTheBitmapAroundTheMouseWhileItIsShown)
+{
+  window->backbitmap().fill(Qt::white);
+  window->backbitmap().setPixelColor(39, 49, Qt::red);
+  TMagnifyForm magnifier;
+  move({39, 49});
+  EXPECT_EQ(magnifier.image().pixel(62, 62), qRgb(255, 255, 255)) << "a hidden magnifier copies nothing";
+  magnifier.show();
+  move({40, 50});
+  // The square around (40, 50) begins at (8, 18): (39, 49) lands on (62, 62).
+  EXPECT_EQ(magnifier.image().pixel(62, 62), qRgb(255, 0, 0));
+  EXPECT_EQ(magnifier.image().pixel(63, 63), qRgb(255, 0, 0));
+  EXPECT_EQ(magnifier.image().pixel(60, 60), qRgb(255, 255, 255));
 }
 
 TEST_F(GraphInput, TheWheelGoesInStepsOf120)

@@ -30,6 +30,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/argtable.h"
+#include "ui/dialogs/prgressw.h"
 #include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -166,6 +167,7 @@ protected:
     form = new TForm1;
     txtlog = new TTxtLogForm;
     MainGrWin = new Tgraphwin(0);
+    monitor = new TProgressWindow;
     if (startup)
       startup_ = new TStartupFormMustBeLast;
   }
@@ -173,9 +175,10 @@ protected:
   void end()
   {
     if (form != nullptr)
-      ShutDownMainWindow(form, {txtlog, MainGrWin, startup_});
+      ShutDownMainWindow(form, {txtlog, MainGrWin, monitor, startup_});
     form = nullptr;
     txtlog = nullptr;
+    monitor = nullptr;
     startup_ = nullptr;
     pump_.reset();
   }
@@ -199,6 +202,7 @@ protected:
   QString folder, path;
   TForm1* form = nullptr;
   TTxtLogForm* txtlog = nullptr;
+  TProgressWindow* monitor = nullptr;
 
 private:
   std::unique_ptr<QTemporaryDir> config_;
@@ -226,9 +230,9 @@ TEST_F(Layout, TheWindowsStartWhereTheFileSaysAndANormalCloseWritesItBackByteFor
   EXPECT_EQ(GraphWindow(1)->size(), QSize(400, 600));
   ASSERT_NE(GraphWindow(2), nullptr);
   EXPECT_EQ(GraphWindow(2)->pos(), QPoint(1310, 40));
+  EXPECT_EQ(monitor->pos(), QPoint(30, 700));
+  EXPECT_EQ(monitor->size(), QSize(420, 180));
   // What other windows take when they are made, and what the rest keeps.
-  EXPECT_EQ(SavedMonitorWin.height, 180);
-  EXPECT_EQ(SavedMonitorWin.left, 30);
   EXPECT_EQ(SavedUsrMenuTop, 100);
   EXPECT_EQ(SavedUsrMenuLeft, 120);
   EXPECT_EQ(PixelDepth.load(), 16);
@@ -240,7 +244,9 @@ TEST_F(Layout, TheWindowsStartWhereTheFileSaysAndANormalCloseWritesItBackByteFor
   EXPECT_EQ(RecentFiles, (std::vector<std::string>{"/srv/lines/newest.tsv", ".POP /srv/lines/run.pop",
                                                    "/srv/lines/older line.tsv"}));
 
-  // No line, no question: the engine lets the window close.
+  // No line, no question: the engine lets the window close. The monitor,
+  // shown, writes its own geometry.
+  monitor->show();
   EXPECT_TRUE(form->close());
   EXPECT_EQ(readbytes(path), saved);
 }

@@ -23,6 +23,11 @@
 #include "tests/ui/enginerecord.h"
 #include "tests/ui/qtapp.h"
 #include "tests/ui/scriptedtest.h"
+#include "ui/dialogs/copyrght.h"
+#include "ui/dialogs/magnify.h"
+#include "ui/dialogs/prgressw.h"
+#include "ui/dialogs/rparams.h"
+#include "ui/dialogs/runprefs.h"
 #include "ui/formcallbacks.h"
 #include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/graphevents.h"
@@ -76,7 +81,7 @@ protected:
 
   void TearDown() override
   {
-    ShutDownMainWindow(form, {logwindow});
+    ShutDownMainWindow(form, others);
     form = nullptr;
     qputenv("XDG_CACHE_HOME", savedcache);
     ScriptedTest::TearDown();
@@ -87,6 +92,9 @@ protected:
   {
     form = new TForm1;
     logwindow = new TTxtLogForm;
+    others = {logwindow, new TCopyRightForm, new TMagnifyForm, new TProgressWindow, new TRunPrefsForm,
+              new TRunParamsForm};
+    form->setaboutbox(CopyRightForm);
     setpopulationsize(16);
     setthreadconfig(0);
     ga_startup();
@@ -139,6 +147,7 @@ protected:
   SyncCallPump pump;
   TForm1* form = nullptr;
   TTxtLogForm* logwindow = nullptr;
+  std::vector<QWidget*> others;
 };
 
 TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName)
@@ -233,6 +242,25 @@ TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName
   EXPECT_EQ(PixelDepth.load(), 32);
   EXPECT_TRUE(action("GrDepth32Opt")->isChecked());
   EXPECT_FALSE(action("GrDepth16Opt")->isChecked());
+
+  // The dialogs' commands show their forms; F7 and F8 switch them.
+  key(QKeySequence(Qt::Key_F7));
+  EXPECT_TRUE(MagnifyForm->isVisible());
+  key(QKeySequence(Qt::Key_F7));
+  EXPECT_FALSE(MagnifyForm->isVisible());
+  key(QKeySequence(Qt::Key_F8));
+  EXPECT_TRUE(ProgressWindow->isVisible());
+  key(QKeySequence(Qt::Key_F8));
+  EXPECT_FALSE(ProgressWindow->isVisible());
+  key(QKeySequence("Ctrl+R"));
+  EXPECT_TRUE(RunPrefsForm->isVisible());
+  RunPrefsForm->hide();
+  action("RunParamsOpt")->trigger();
+  EXPECT_TRUE(RunParamsForm->isVisible());
+  RunParamsForm->hide();
+  action("AboutOption")->trigger();
+  EXPECT_TRUE(CopyRightForm->isVisible());
+  CopyRightForm->hide();
 
   // Ctrl+0 shows the log; the two run options show in status panel 1.
   key(QKeySequence("Ctrl+0"));
@@ -334,8 +362,9 @@ TEST_F(Commands, RecentFilesFollowTheirRulesInTheMenuAndThePopup)
     clearenginecalls();
     row.open();
     // Only the command's own states: the run's come once the loop runs.
-    if (row.states)
+    if (row.states) {
       EXPECT_EQ(shown, *row.states) << row.what;
+    }
     window.waitrunthread();
     EXPECT_EQ(enginecalls(), row.expected) << row.what;
     EXPECT_EQ(entries(), row.after) << row.what;

@@ -37,7 +37,7 @@ public:
   std::optional<QStringList> file(const FileRequest&) override { return std::nullopt; }
   std::optional<QColor> colour(const QColor&) override { return std::nullopt; }
   bool print(QPrinter&, const QString&) override { return false; }
-  int32_t menu(const QString&, const QStringList&) override { return -1; }
+  int32_t menu(const QString&, const QStringList&, int32_t) override { return -1; }
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "engine/api/tavumgga.h"
+#include "ui/dialogs/magnify.h"
 #include "ui/enginetext.h"
 #include "ui/graphs/dialogwins.h"
 #include "ui/graphs/graphevents.h"
@@ -209,6 +210,10 @@ void grinput::mousemove(QPoint point)
     }
     rest_ = 0;
     last_ = point;
+    if (MagnifyForm != nullptr && MagnifyForm->isVisible()) {
+      MagnifyForm->move(QCursor::pos() - QPoint(150, 150));
+      MagnifyForm->magnify(window_.backbitmap(), point);
+    }
     if (!running) {
       const QString hint = hintat(point);
       if (hint != hint_)

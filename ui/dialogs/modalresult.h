@@ -1,0 +1,13 @@
+#ifndef KV_UI_DIALOGS_MODALRESULT_H
+#define KV_UI_DIALOGS_MODALRESULT_H
+
+/// The results a modal form ends with (`QDialog::done` codes); the engine
+/// reads them as they are: 1 OK, 2 Cancel, 3 Abort.
+enum ModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+};
+
+#endif

@@ -25,7 +25,9 @@
 #include "ui/dialogs/magnify.h"
 #include "ui/graphs/graphevents.h"
 #include "ui/graphs/grwin.h"
+#include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/grwins.h"
+#include "ui/graphs/mouserepeat.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -35,6 +37,9 @@ bool dragallowed = false;
 std::string hinttext;
 std::vector<std::string> popupitems;
 std::vector<std::string> popupstore;
+// What each press of the engine asks for mouse repetition (k of
+// maymouserepeatfunc), in order; none once they are used up.
+std::vector<int32_t> repeatasks;
 
 std::string join(std::initializer_list<long> numbers)
 {
@@ -60,6 +65,10 @@ GraphEvents recordingevents()
   };
   events.mousedn = [](int32_t x, int32_t y, int32_t window) -> int32_t {
     calls.push_back("mousedn" + join({x, y, window}));
+    if (!repeatasks.empty()) {
+      MMIMayMouseRepeat(repeatasks.front());
+      repeatasks.erase(repeatasks.begin());
+    }
     return 0;
   };
   events.mouseup = [](int32_t x, int32_t y, int32_t window) -> int32_t {
@@ -101,6 +110,7 @@ protected:
     dragallowed = false;
     hinttext.clear();
     popupitems.clear();
+    repeatasks.clear();
     graphevents() = recordingevents();
     window = new Tgraphwin(2);
     window->show();
@@ -326,6 +336,51 @@ TEST_F(GraphInput, TheImageGoesToTheClipboardAndToAPngFile)
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), window->backbitmap().size());
   EXPECT_EQ(saved.pixelColor(3, 4), QColor(Qt::blue));
+}
+
+TEST_F(GraphInput, AHeldButtonRepeatsItsPressUntilTheEngineAsksForNoMoreOrTheButtonGoesUp)
+{
+  GrWins[1] = window;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> asks; // k of each press: the first, then the repeated ones
+    int ticks;
+    bool release;              // the button goes up after the ticks
+    std::vector<std::string> repeated;
+    bool held; // still repeating afterwards
+  };
+  const std::string up = "mouseup 7 8 2", down = "mousedn 7 8 2";
+  const std::vector<Case> cases = {
+      // k = 0: divisor 1, a repeat on every tick from the tenth.
+      {"every tick", {0, 0, 0, 0}, 12, false, {up, down, up, down, up, down}, true},
+      // k = 2: divisor 3, the ticks 12 and 15.
+      {"every third tick", {2, 2, 2}, 15, false, {up, down, up, down}, true},
+      // k = -1 gives the divisor 0: the repetition ends without a division.
+      {"k = -1 first", {-1}, 20, false, {}, false},
+      {"k = -1 later", {0, -1, 0}, 20, false, {up, down}, false},
+      // A press that asks for nothing ends it.
+      {"no ask", {0}, 20, false, {up, down}, false},
+      {"button up", {0, 0, 0}, 9, true, {}, false},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    repeatasks = c.asks;
+    press({7, 8});
+    for (int tick = 0; tick < c.ticks; ++tick)
+      MouseReTimerTimer();
+    if (c.release) {
+      release({7, 8});
+      for (int tick = 0; tick < 10; ++tick)
+        MouseReTimerTimer();
+    }
+    std::vector<std::string> repeated(calls.begin() + 1, calls.end());
+    if (c.release)
+      repeated.pop_back(); // the release itself
+    EXPECT_EQ(repeated, c.repeated) << c.what;
+    EXPECT_EQ(MouseRepeatWindow(), c.held ? 2 : -1) << c.what;
+    release({7, 8});
+  }
+  EXPECT_EQ(MouseRepeatWindow(), -1);
 }
 
 } // namespace

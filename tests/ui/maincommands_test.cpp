@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -389,6 +390,182 @@ TEST_F(Commands, AFailedResetSaysSoAndEndsTheApplicationByItsShutDownPath)
   EXPECT_TRUE(window.terminating());
   EXPECT_EQ(RunCommand.load(), rcNone);
   EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+// The generation the search has reached, told by the engine after every
+// generation on the run thread.
+std::atomic<int32_t> generation{0};
+void countgeneration(uint8_t, int32_t reached, int32_t)
+{
+  generation = reached;
+}
+
+TEST_F(Commands, HoldStopAndLoopWithARunAndContinueTheLoopAnsweredNo)
+{
+  ScriptedPrompts& prompts = script("confirmation | no | Continue the loop?\n");
+  TForm1& window = start();
+  // Hold with no run command does nothing.
+  key(QKeySequence(Qt::Key_F9));
+  EXPECT_FALSE(GAOnHold.load());
+  window.HoldButtClick();
+  EXPECT_FALSE(GAOnHold.load());
+  EXPECT_EQ(window.status(0).toStdString(), "Ready for data");
+
+  window.LoadWithCommand(rcLoadFile, linecopy("line.tsv"));
+  window.waitrunthread();
+  ASSERT_EQ(window.wizardstate(), 5);
+  action("ExecLoopOption")->trigger();
+  ASSERT_TRUE(LoopOption.load());
+  generation = 0;
+  setcallbackfunc(countgeneration);
+  // The search of a loop goes on until Stop; F9 holds it and lets it go.
+  key(QKeySequence("Ctrl+E"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return generation.load() > 0; }, 60000));
+  key(QKeySequence(Qt::Key_F9));
+  EXPECT_TRUE(GAOnHold.load());
+  EXPECT_EQ(window.status(0).toStdString(), "On Hold");
+  EXPECT_EQ(window.wizardstate(), 13);
+  key(QKeySequence(Qt::Key_F9));
+  EXPECT_FALSE(GAOnHold.load());
+  EXPECT_EQ(window.status(0).toStdString(), "Running");
+  window.StopButtClick();
+  EXPECT_FALSE(LoopOption.load());
+  EXPECT_FALSE(action("ExecLoopOption")->isChecked());
+  window.waitrunthread();
+
+  // Go again: "Continue the loop?" No leaves Loop off, and the search ends
+  // by itself at its generational step.
+  setstep(3);
+  generation = 0;
+  key(QKeySequence("Ctrl+E"));
+  EXPECT_FALSE(LoopOption.load());
+  window.waitrunthread();
+  setcallbackfunc(nullptr);
+  EXPECT_EQ(RunResult.load(), TAVU_STOP_GENSTEP);
+  EXPECT_FALSE(action("ExecLoopOption")->isChecked());
+  EXPECT_EQ(window.status(1).toStdString(), "");
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, TheDepthConvertsEveryBackBitmapAndTellsTheEngine)
+{
+  ScriptedPrompts& prompts = script("");
+  TForm1& window = start();
+  auto* main = new Tgraphwin(0);
+  auto* second = new Tgraphwin(3);
+  MainGrWin = main;
+  GrWins[2] = second;
+  main->backbitmap().fill(Qt::red);
+  struct Case {
+    int depth;
+    QImage::Format format;
+    int bits;
+    Calls told;
+  };
+  const std::vector<Case> cases = {
+      {16, QImage::Format_RGB16, 16, {"setgrdepth16 16"}},
+      {15, QImage::Format_RGB555, 16, {"setgrdepth16 15"}},
+      {32, QImage::Format_RGB32, 32, {"setgrdepth16 0"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(calls([&] { EXPECT_EQ(window.setgrimagedepth(c.depth), 1); }), c.told) << c.depth;
+    for (Tgraphwin* w : {main, second}) {
+      EXPECT_EQ(w->backbitmap().format(), c.format) << c.depth;
+      EXPECT_EQ(w->backbitmap().depth(), c.bits) << c.depth;
+    }
+    // What the bitmap showed stays.
+    EXPECT_EQ(main->backbitmap().pixelColor(5, 5), QColor(Qt::red)) << c.depth;
+    EXPECT_EQ(PixelDepth.load(), c.depth);
+  }
+  // A depth the windows do not know changes nothing and tells nothing.
+  EXPECT_EQ(calls([&] { EXPECT_EQ(window.setgrimagedepth(8), 1); }), Calls{});
+  EXPECT_EQ(PixelDepth.load(), 32);
+  delete second;
+  delete main;
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, PrintTextWritesTheLogWithItsColoursToAPdf)
+{
+  const QString pdf = folder.filePath("log.pdf");
+  ScriptedPrompts& prompts = script("print | cancel\nprint | =" + pdf + "\n");
+  TForm1& window = start();
+  for (int k = 0; k < 20; ++k)
+    WriteTxtLog(0x10000FF, "A red line of the log, written bold and large enough to show.\n");
+  action("Print1")->trigger();
+  EXPECT_FALSE(QFile::exists(pdf));
+  action("Print1")->trigger();
+  ASSERT_TRUE(QFile::exists(pdf));
+  (void)window;
+
+  // The first page rendered: not blank, and red where the text is.
+  QProcess render;
+  render.start("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, folder.filePath("page")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  const QImage page(folder.filePath("page.png"));
+  ASSERT_FALSE(page.isNull());
+  int red = 0, white = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 160 && c.green() < 90 && c.blue() < 90)
+        ++red;
+      else if (c.red() > 240 && c.green() > 240 && c.blue() > 240)
+        ++white;
+    }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(white, page.width() * page.height() / 2);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, TheRecentFilesSurviveFromOneRunToTheNextThroughTheLayoutFile)
+{
+  ScriptedPrompts& prompts = script("");
+  const QByteArray savedconfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+  const std::string first = linecopy("first.tsv"), second = linecopy("se&cond.tsv");
+  {
+    TForm1& window = start();
+    window.AddRecentFile(first);
+    window.AddRecentFile(".POP " + second);
+    // A normal close writes the layout file.
+    EXPECT_TRUE(window.close());
+    ShutDownMainWindow(form, others);
+    form = nullptr;
+    others.clear();
+  }
+  // The next run of the library begins with no list of its own.
+  RecentFiles.clear();
+  ApplicationCreated = false;
+  TForm1& window = start();
+  RecentMenu& menu = window.commands().recentmenu();
+  EXPECT_FALSE(menu.entry(1)->isVisible());
+  readinifile(window);
+  window.commands().refreshrecentfiles();
+  EXPECT_TRUE(menu.separator()->isVisible());
+  EXPECT_EQ(menu.entry(1)->data().toByteArray().toStdString(), ".POP " + second);
+  EXPECT_EQ(menu.entry(2)->data().toByteArray().toStdString(), first);
+  EXPECT_EQ(menu.popupentry(2)->text().toStdString(), "&2 " + first);
+  EXPECT_FALSE(menu.entry(3)->isVisible());
+  qputenv("XDG_CONFIG_HOME", savedconfig);
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)
+{
+  script("");
+  TForm1& window = start();
+  QTest::keyPress(window.windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_TRUE(CtrlDown());
+  EXPECT_FALSE(ShiftDown());
+  QTest::keyPress(window.windowHandle(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(ShiftDown());
+  EXPECT_FALSE(AltDown());
+  QTest::keyRelease(window.windowHandle(), Qt::Key_Shift, Qt::ControlModifier);
+  QTest::keyRelease(window.windowHandle(), Qt::Key_Control, Qt::NoModifier);
+  EXPECT_FALSE(CtrlDown());
+  EXPECT_FALSE(ShiftDown());
 }
 
 } // namespace

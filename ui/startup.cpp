@@ -205,6 +205,9 @@ void TStartupFormMustBeLast::layout()
 void TStartupFormMustBeLast::FormCreate()
 {
   TForm1* form = Form1;
+  // The project explorer's button sits at the panel's top.
+  if (auto* explorer = form->findChild<QWidget*>("MainWizProjBut"))
+    explorer->move(explorer->x(), 0);
   ResetGraphWindows();
   // Safe mode: the fixed geometry of the main form and the text log instead
   // of the saved layout.

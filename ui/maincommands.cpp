@@ -1,7 +1,6 @@
 #include "ui/maincommands.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -131,8 +130,8 @@ void TMainCommands::createfile()
   add(file, "ExploreOpt", "Project Explorer")->setVisible(false);
   QAction* quit = add(file, "Exit1", "Quit", "Ctrl+Q");
   connect(quit, &QAction::triggered, this, &TMainCommands::Exit1Click);
-  recent_ = new RecentMenu(*file, quit, *form_.wizard().popup(), [this](const std::string& text) { HandleLastFile(text); },
-                           this);
+  recent_ = new RecentMenu(
+      *file, quit, *form_.wizard().popup(), [this](const std::string& text) { HandleLastFile(text); }, this);
   file->insertSeparator(quit);
   // The clipboard is offered in the wizard's popup above the recent files.
   QMenu* popup = form_.wizard().popup();
@@ -369,7 +368,6 @@ void TMainCommands::askcontinueloop()
   if (!loopatstop_)
     return;
   LoopOption = ShowBox(BoxKind::confirmation, "Continue the loop?", ButtonYes | ButtonNo) == ButtonYes;
-  loopatstop_ = false;
   refreshRLpanel();
 }
 

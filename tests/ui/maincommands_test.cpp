@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "ui/dialogs/rparams.h"
 #include "ui/dialogs/runprefs.h"
 #include "ui/formcallbacks.h"
+#include "ui/hostcallbacks.h"
 #include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/graphevents.h"
 #include "ui/graphs/grwin.h"
@@ -550,6 +552,35 @@ TEST_F(Commands, TheRecentFilesSurviveFromOneRunToTheNextThroughTheLayoutFile)
   EXPECT_FALSE(menu.entry(3)->isVisible());
   qputenv("XDG_CONFIG_HOME", savedconfig);
   EXPECT_TRUE(AnsweredAsScripted(prompts));
+}
+
+TEST_F(Commands, InExternalModeTheRecentFilesStayHiddenAndNothingIsAdded)
+{
+  script("");
+  ExternalMode = true;
+  // A list kept by the layout file from an earlier session.
+  PushRecentFile(linecopy("kept.tsv"));
+  TForm1& window = start();
+  window.commands().refreshrecentfiles();
+  window.AddRecentFile(linecopy("new.tsv"));
+  MMIAddOneRecentMenu(path("other.tsv").c_str());
+  RecentMenu& menu = window.commands().recentmenu();
+  EXPECT_EQ(RecentFiles, (std::vector<std::string>{path("kept.tsv")}));
+  for (int k = 1; k <= 9; ++k)
+    EXPECT_FALSE(menu.entry(k)->isVisible() || menu.popupentry(k)->isVisible()) << k;
+  EXPECT_FALSE(menu.separator()->isVisible());
+  for (const char* name : {"Open1", "NewCreate", "Getdatafromclipboard1", "LoadPopulation1", "SavePopulation1"})
+    EXPECT_FALSE(action(name)->isVisible()) << name;
+}
+
+TEST_F(Commands, TheEngineAddsARecentFileFromAnyThread)
+{
+  script("");
+  TForm1& window = start();
+  std::thread engine([&] { MMIAddOneRecentMenu(path("from the engine.tsv").c_str()); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !RecentFiles.empty(); }, 10000));
+  engine.join();
+  EXPECT_EQ(window.commands().recentmenu().entry(1)->data().toByteArray().toStdString(), path("from the engine.tsv"));
 }
 
 TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)

@@ -272,13 +272,17 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
     return true;
   const uint8_t* fixed = heurarrays->bytes[0].data();
   // Successors first: every bound a operation's distances meet is final
-  // when it is met, so one pass settles them.
+  // when it is met, so one pass settles them. In that order the
+  // successors a direct successor implies need no walk of their own: the
+  // direct successor's bound already holds them (`indexkept`).
+  const bool topological = toporder.size() == n;
+  const bool kept = topological && forwarddistance.haskept();
   for (uint16_t at = n; at-- > 0;) {
     if (stopasked())
       return false;
-    const uint16_t b = toporder.size() == n ? toporder[at] : at;
+    const uint16_t b = topological ? toporder[at] : at;
     const uint8_t* row = forwarddistance.row(b);
-    for (uint16_t a : forwarddistance.nonzero(b)) {
+    for (uint16_t a : kept ? forwarddistance.kept(b) : forwarddistance.nonzero(b)) {
       if (a >= n)
         break;
       int32_t d = row[a];

@@ -920,8 +920,39 @@ bool tavuinstance::setupdistances()
     forward(static_cast<uint16_t>(i), forwarddistance.row(i));
   for (uint32_t i = 0; i < n; ++i)
     backward(static_cast<uint16_t>(i), backwarddistance.row(i));
-  // The searches walk the distances of one operation at a time.
+  // The searches walk the distances of one operation at a time; the
+  // bounds only those that no direct successor implies.
   if (!forwarddistance.indexrows() || !backwarddistance.indexrows())
+    return outofmemory();
+  const auto effective = [](uint32_t a, uint32_t b) {
+    const int32_t d = forwarddistance.at(a, b);
+    return (opfixed[a] != 0 || opfixed[b] != 0) && d < 2 ? 2 : d;
+  };
+  std::vector<uint8_t> direct(n, 0);
+  uint32_t marked = n;
+  const auto binding = [&](uint32_t a, uint16_t b) {
+    const precedence& list = succs[a];
+    if (marked != a) {
+      if (marked < n)
+        for (uint16_t e = 0; e < succs[marked].count; ++e)
+          if (succs[marked].numbers[e] < n)
+            direct[succs[marked].numbers[e]] = 0;
+      for (uint16_t e = 0; e < list.count; ++e)
+        if (list.numbers[e] < n)
+          direct[list.numbers[e]] = 1;
+      marked = a;
+    }
+    if (direct[b] != 0)
+      return true;
+    const int32_t d = effective(a, b);
+    for (uint16_t e = 0; e < list.count; ++e) {
+      const uint16_t c = list.numbers[e];
+      if (c < n && forwarddistance.at(c, b) != 0 && effective(a, c) + effective(c, b) - 1 >= d)
+        return false;
+    }
+    return true;
+  };
+  if (!forwarddistance.indexkept(binding))
     return outofmemory();
   return true;
 }

@@ -92,6 +92,10 @@ void bytematrix::clear()
   rowstarts_.shrink_to_fit();
   columns_.clear();
   columns_.shrink_to_fit();
+  keptstarts_.clear();
+  keptstarts_.shrink_to_fit();
+  keptcolumns_.clear();
+  keptcolumns_.shrink_to_fit();
   n_ = 0;
 }
 

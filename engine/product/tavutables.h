@@ -140,18 +140,58 @@ public:
       return {};
     return std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i]);
   }
+  /// A second list per row: the non-zero columns j of row i, ascending,
+  /// for which keep(i, j) answers true; called after `indexrows`. False
+  /// when memory runs out (the kept lists are then empty).
+  template <typename Keep> bool indexkept(Keep keep)
+  {
+    keptstarts_.clear();
+    keptcolumns_.clear();
+    try {
+      keptstarts_.reserve(static_cast<size_t>(n_) + 1);
+      keptstarts_.push_back(0);
+      for (uint32_t i = 0; i < n_; ++i) {
+        for (uint16_t j : nonzero(i))
+          if (keep(i, j))
+            keptcolumns_.push_back(j);
+        keptstarts_.push_back(static_cast<uint32_t>(keptcolumns_.size()));
+      }
+    } catch (const std::bad_alloc&) {
+      keptstarts_.clear();
+      keptcolumns_.clear();
+      return false;
+    }
+    return true;
+  }
+  /// Whether `indexkept` made the kept lists.
+  bool haskept() const { return n_ != 0 && keptstarts_.size() == static_cast<size_t>(n_) + 1; }
+  /// The kept columns of row i, as `indexkept` chose them.
+  std::span<const uint16_t> kept(uint32_t i) const
+  {
+    if (i + 1 >= keptstarts_.size())
+      return {};
+    return std::span<const uint16_t>(keptcolumns_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
+  }
 
 private:
   std::vector<uint8_t> cells_;
   std::vector<uint32_t> rowstarts_; ///< n + 1 offsets into `columns_` once indexed
   std::vector<uint16_t> columns_;
+  std::vector<uint32_t> keptstarts_; ///< n + 1 offsets into `keptcolumns_` once kept
+  std::vector<uint16_t> keptcolumns_;
   uint32_t n_ = 0;
 };
 
 /// Precedence distances: forward(a, b) = d > 0 when b is a transitive
 /// successor of a and must stand at least d - 1 stations after it;
 /// backward(a, b) the same seen from a transitive predecessor b. Both
-/// saturate at 255.
+/// saturate at 255. The forward table's kept lists hold, of each row's
+/// successors, those whose distance (raised to 2 when either of the two
+/// is a Fix operation) a direct successor does not already imply: the
+/// direct successors themselves, and every b that no direct successor c
+/// reaches with dist(a, c) + dist(c, b) - 1 >= dist(a, b). Lowering
+/// bounds along the kept lists, successors first, gives the same bounds
+/// as along every successor.
 extern bytematrix forwarddistance;
 extern bytematrix backwarddistance;
 /// Without implicit variants: 1 when the two operations share a variant

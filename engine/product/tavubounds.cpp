@@ -13,6 +13,7 @@
 #include "engine/api/runflags.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -126,8 +127,16 @@ bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uin
   // An operation fixed to a station has no other station to go to.
   if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
     return false;
-  while (station >= 0 && !allowed(op, static_cast<uint16_t>(station), masks[station]))
+  // Stations closed to the operation whatever the masks are passed over
+  // at once.
+  const std::vector<int16_t>* floor = op < opopenfloor.size() && !opopenfloor[op].empty() ? &opopenfloor[op] : nullptr;
+  for (;;) {
+    if (floor != nullptr && station >= 0 && station < static_cast<int32_t>(floor->size()))
+      station = (*floor)[static_cast<size_t>(station)];
+    if (station < 0 || allowed(op, static_cast<uint16_t>(station), masks[station]))
+      break;
     --station;
+  }
   if (station < 0 || (lower != nullptr && station < lower[op]))
     return false;
   bounds[op] = static_cast<uint16_t>(station);
@@ -212,12 +221,19 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
 bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed)
 {
   const uint8_t* fixed = heurarrays->bytes[0].data();
+  // The operations at each bound: a Fix operation alone at its bound
+  // meets no other one there.
+  uint32_t atbound[MAXNBWS] = {};
+  for (uint16_t j = 0; j < n; ++j)
+    ++atbound[bounds[j]];
   for (uint16_t i = 0; i < n; ++i) {
     if (opfixed[i] == 0)
       continue;
     if (stopasked())
       return false;
     const uint32_t bit = bounds[i] == 0 ? 0 : draw() & 1u;
+    if (atbound[bounds[i]] < 2)
+      continue;
     for (uint16_t j = 0; j < n; ++j) {
       if (j == i || bounds[j] != bounds[i])
         continue;
@@ -225,8 +241,10 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
       // An operation fixed to its station cannot give way: the other one does.
       const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
       const uint16_t victim = lowerfirst ? i : j;
+      --atbound[bounds[victim]];
       if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
         return false;
+      ++atbound[bounds[victim]];
       changed = true;
       if (victim == i)
         break;
@@ -342,14 +360,18 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       return false;
   } while (changed);
 
-  // Station by station.
+  // Station by station; the unplaced operations are counted by their
+  // bound, so that a station can tell at once whether one is overdue.
   uint32_t readycount = 0;
+  uint32_t unplaced[MAXNBWS] = {};
   for (uint16_t o = 0; o < n; ++o) {
     earliest[o] = none;
     predcounts[o] = predlist[o].count;
     if (predcounts[o] == 0)
       ready[readycount++] = o;
+    ++unplaced[bounds[o]];
   }
+  uint16_t lowest = 0; // no unplaced operation has a bound below it
   uint32_t placed = 0;
   for (uint16_t i = 0; placed < n; ++i) {
     if (i >= W)
@@ -383,9 +405,10 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
         ++count;
       }
       if (count == 0) {
-        for (uint16_t o = 0; o < n; ++o)
-          if (earliest[o] == none && bounds[o] <= i)
-            return false;
+        while (lowest < W && unplaced[lowest] == 0)
+          ++lowest;
+        if (lowest <= i)
+          return false;
         break;
       }
       shufflelist(candidates + urgent, count - urgent);
@@ -400,6 +423,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
         }
         running &= opattribmask[op];
         earliest[op] = i;
+        --unplaced[bounds[op]];
         order[placed++] = op;
       }
       // The ready list keeps the unplaced; the placed release their successors.

@@ -556,9 +556,11 @@ int runproductform(const options& o)
   }
   uint32_t invalid = 0, feasible = 0;
   double costsum = 0.0;
+  uint64_t evaluations = 0;
   runtotals totals;
   for (size_t i = 0; i < texts.size(); ++i) {
     productoutcome r = runproduct(lines[i], texts[i].first, texts[i].second, o);
+    evaluations += r.totalevaluations;
     std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
                 r.cost, r.feasible ? 1 : 0, r.stations, r.generation, r.evaluations, r.ms, o.threads);
     if (!r.invalid.empty()) {
@@ -572,9 +574,10 @@ int runproductform(const options& o)
     totals.add(r);
   }
   std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
-              "invalid=%u\n",
+              "invalid=%u evaluations=%llu\n",
               texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(),
-              median(totals.times), totals.worstms(), totals.evalspersecond(), o.threads, invalid);
+              median(totals.times), totals.worstms(), totals.evalspersecond(), o.threads, invalid,
+              static_cast<unsigned long long>(evaluations));
   if (o.profile)
     printprofile(totals.stepseconds, totals.stepcpuseconds, o.threads);
   layercleanup();

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <utility>
 #include <string>
 
 #include "bench/productforms.h"
@@ -55,14 +57,13 @@ tavuindi* scaledmember(benchmark::State& state, int operations)
   if (member(state) == nullptr)
     return nullptr;
   if (loaded != operations) {
-    static std::string text;
-    static char* result = nullptr;
-    text = productlinetext(1, operations, std::min(256, operations / 5), scaledlineshape(1));
-    std::free(result);
-    result = nullptr;
+    // Every line's text and result stay alive to the end of the program.
+    static std::deque<std::pair<std::string, char*>> lines;
+    lines.emplace_back(productlinetext(1, operations, std::min(256, operations / 5), scaledlineshape(1)), nullptr);
     loaded = operations;
-    x = loadlinetext(gapopulation, text.data(), &result) == -1 ? static_cast<tavuindi*>(gapopulation->indis[0])
-                                                                 : nullptr;
+    x = loadlinetext(gapopulation, lines.back().first.data(), &lines.back().second) == -1
+            ? static_cast<tavuindi*>(gapopulation->indis[0])
+            : nullptr;
   }
   if (x == nullptr)
     state.SkipWithError("the line could not be loaded");

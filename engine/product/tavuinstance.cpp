@@ -957,6 +957,39 @@ bool tavuinstance::setupdistances()
   return true;
 }
 
+bool tavuinstance::setupopenfloors()
+{
+  const uint32_t n = mplbdata.nops;
+  const uint16_t W = nbrws;
+  const auto open = [](uint16_t op, uint16_t ws) {
+    return (pertengaged == 0 || wsoperators[ws] >= opoperators[op]) && zoningallows(op, ws);
+  };
+  try {
+    opopenfloor.assign(n, {});
+    for (uint32_t s = 0; s < n; ++s) {
+      const uint16_t op = static_cast<uint16_t>(s);
+      bool closed = false;
+      for (uint16_t ws = 0; ws < W && !closed; ++ws)
+        closed = !open(op, ws);
+      if (!closed)
+        continue;
+      std::vector<int16_t>& floor = opopenfloor[s];
+      floor.resize(W);
+      int16_t last = -1;
+      for (uint16_t ws = 0; ws < W; ++ws) {
+        if (open(op, ws))
+          last = static_cast<int16_t>(ws);
+        floor[ws] = last;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    opopenfloor.clear();
+    showmsg(-1, "Can't allocate the open stations of the operations.");
+    return false;
+  }
+  return true;
+}
+
 void tavuinstance::setupspread()
 {
   double spread = 0.0;
@@ -1107,7 +1140,7 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
   statuseverygen = 1;
 
   // Distances between stations, the variant spread and the tail stores.
-  if (!setupdistances())
+  if (!setupdistances() || !setupopenfloors())
     return fail();
   setupspread();
   if (!badtails.reset(nbrws)) {

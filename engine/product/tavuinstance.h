@@ -159,6 +159,7 @@ private:
   void setupfixed();
   void checkfeasibility();
   bool setupdistances();
+  bool setupopenfloors();
   void setupspread();
   void choosework();
 

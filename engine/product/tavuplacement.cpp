@@ -11,6 +11,7 @@
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
 #include "engine/product/hardrules.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -39,17 +40,6 @@ struct tavuindi::walkstate {
   uint32_t masks[MAXNBWS] = {}; ///< running masks
   uint16_t fill[MAXNBWS] = {};  ///< operations on each station
 };
-
-bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
-{
-  if (station >= nbrws)
-    return false;
-  if (pertengaged != 0 && wsoperators[station] < opoperators[op])
-    return false;
-  if (!zoningallows(op, station))
-    return false;
-  return attributesmeet(mask & opattribmask[op]);
-}
 
 double tavuindi::randomfraction()
 {

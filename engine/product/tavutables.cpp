@@ -44,6 +44,7 @@ uint8_t wsholdsfixed[MAXNBWS] = {};
 
 std::vector<uint16_t> linkrows[MAXNBLINKS];
 
+std::vector<std::vector<int16_t>> opopenfloor;
 bytematrix forwarddistance;
 bytematrix backwarddistance;
 bytematrix sharedvariant;
@@ -104,6 +105,7 @@ void freetavutables()
   forwarddistance.clear();
   backwarddistance.clear();
   sharedvariant.clear();
+  opopenfloor.clear();
   lineopvariantdurations.clear();
   opvariantdurations.clear();
   lineopduration.clear();

@@ -198,6 +198,12 @@ extern bytematrix backwarddistance;
 /// other than "Custom models".
 extern bytematrix sharedvariant;
 
+/// Per solver operation, when some station is closed to it whatever the
+/// masks (its zone, or fewer operators than it needs under PERT): for
+/// every station s the largest station at or below s that is open to
+/// it, -1 none. Empty for an operation every station is open to.
+extern std::vector<std::vector<int16_t>> opopenfloor;
+
 /// The tails of station masks the placement found to fail.
 extern badattribtailstore badtails;
 

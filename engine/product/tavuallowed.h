@@ -1,0 +1,22 @@
+#ifndef KV_ENGINE_PRODUCT_TAVUALLOWED_H
+#define KV_ENGINE_PRODUCT_TAVUALLOWED_H
+
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavutables.h"
+
+/// The placement rule of the product individual, inline for the units
+/// of the decoder and the local search that ask it for every operation
+/// and station they walk.
+inline bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
+{
+  if (station >= nbrws)
+    return false;
+  if (pertengaged != 0 && wsoperators[station] < opoperators[op])
+    return false;
+  if (!zoningallows(op, station))
+    return false;
+  return attributesmeet(mask & opattribmask[op]);
+}
+
+#endif

@@ -348,6 +348,11 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     }
   }
   uint16_t* candidates = orderarrays->candidates.data();
+  // Each operation's station, kept in the walk's scratch as operations move.
+  uint16_t* at = orderarrays->predcounts.data();
+  for (uint16_t op = 0; op < n; ++op)
+    at[op] = stationof(op);
+  const auto stationat = [this, at](uint16_t op) { return op < n ? at[op] : stationof(op); };
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
     if (stopasked())
       return;
@@ -364,18 +369,18 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       const bool unassigned = g == G;
       bool movable = unassigned || groups[g].count > 1;
       if (movable) {
-        const uint16_t from = stationof(op);
+        const uint16_t from = at[op];
         const bool later = !unassigned && from > s;
         const bool earlier = !unassigned && from < s;
         movable = !later || lower == nullptr || lower[op] <= s;
         const precedence& preds = predlist[op];
         for (uint16_t e = 0; e < preds.count && movable && !earlier; ++e) {
-          const uint16_t other = stationof(preds.numbers[e]);
+          const uint16_t other = stationat(preds.numbers[e]);
           movable = other == none || other <= s;
         }
         const precedence& succs = succlist[op];
         for (uint16_t e = 0; e < succs.count && movable && !later; ++e) {
-          const uint16_t other = stationof(succs.numbers[e]);
+          const uint16_t other = stationat(succs.numbers[e]);
           movable = other == none || other >= s;
         }
       }
@@ -389,6 +394,7 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     if (g == nogroup)
       break;
     groups[g].insertobject(op);
+    at[op] = s;
     used[s] = true;
     ++inuse;
   }

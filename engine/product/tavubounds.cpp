@@ -6,6 +6,7 @@
 // 32-bit arithmetic and tests the result before it stores it, so no bound
 // ever wraps below station 0.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -221,33 +222,43 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
 bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed)
 {
   const uint8_t* fixed = heurarrays->bytes[0].data();
-  // The operations at each bound: a Fix operation alone at its bound
-  // meets no other one there.
-  uint32_t atbound[MAXNBWS] = {};
+  // The operations at each bound, as bit sets: a Fix operation meets the
+  // others at its bound in their order without a walk over all of them.
+  // Only the operations met move, each to a lower bound, so no other
+  // operation joins the bound while its set is walked.
+  const uint32_t words = (n + 63u) / 64u;
+  uint64_t* sets = heurarrays->boundsets.data();
+  std::fill_n(sets, static_cast<size_t>(nbrws) * words, 0);
+  const auto flip = [sets, words](uint16_t op, uint16_t bound) {
+    sets[static_cast<size_t>(bound) * words + op / 64u] ^= uint64_t{1} << (op % 64u);
+  };
   for (uint16_t j = 0; j < n; ++j)
-    ++atbound[bounds[j]];
+    flip(j, bounds[j]);
   for (uint16_t i = 0; i < n; ++i) {
     if (opfixed[i] == 0)
       continue;
     if (stopasked())
       return false;
     const uint32_t bit = bounds[i] == 0 ? 0 : draw() & 1u;
-    if (atbound[bounds[i]] < 2)
-      continue;
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j == i || bounds[j] != bounds[i])
-        continue;
-      drewbits_ = drewbits_ || bounds[i] != 0;
-      // An operation fixed to its station cannot give way: the other one does.
-      const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
-      const uint16_t victim = lowerfirst ? i : j;
-      --atbound[bounds[victim]];
-      if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
-        return false;
-      ++atbound[bounds[victim]];
-      changed = true;
-      if (victim == i)
-        break;
+    const uint64_t* set = sets + static_cast<size_t>(bounds[i]) * words;
+    bool moved = false;
+    for (uint32_t w = 0; w < words && !moved; ++w) {
+      for (uint64_t left = set[w]; left != 0 && !moved; left &= left - 1) {
+        const uint16_t j = static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(left)));
+        if (j == i)
+          continue;
+        drewbits_ = drewbits_ || bounds[i] != 0;
+        // An operation fixed to its station cannot give way: the other one does.
+        const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
+        const uint16_t victim = lowerfirst ? i : j;
+        const uint16_t from = bounds[victim];
+        if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
+          return false;
+        flip(victim, from);
+        flip(victim, bounds[victim]);
+        changed = true;
+        moved = victim == i;
+      }
     }
   }
   return true;
@@ -288,33 +299,56 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
 {
   if (forwarddistance.size() < n)
     return true;
-  const uint8_t* fixed = heurarrays->bytes[0].data();
   // Successors first: every bound a operation's distances meet is final
   // when it is met, so one pass settles them. In that order the
   // successors a direct successor implies need no walk of their own: the
   // direct successor's bound already holds them (`indexkept`).
   const bool topological = toporder.size() == n;
-  const bool kept = topological && forwarddistance.haskept();
+  if (topological && forwarddistance.haskept()) {
+    for (uint16_t at = n; at-- > 0;) {
+      if (stopasked())
+        return false;
+      const uint16_t b = toporder[at];
+      const std::span<const uint16_t> successors = forwarddistance.kept(b);
+      const uint8_t* distances = forwarddistance.keptvalues(b).data();
+      for (size_t e = 0; e < successors.size(); ++e) {
+        const uint16_t a = successors[e];
+        if (a >= n)
+          break;
+        if (!meetdistance(bounds, a, b, distances[e], masks, lower, changed))
+          return false;
+      }
+    }
+    return true;
+  }
   for (uint16_t at = n; at-- > 0;) {
     if (stopasked())
       return false;
     const uint16_t b = topological ? toporder[at] : at;
     const uint8_t* row = forwarddistance.row(b);
-    for (uint16_t a : kept ? forwarddistance.kept(b) : forwarddistance.nonzero(b)) {
+    for (uint16_t a : forwarddistance.nonzero(b)) {
       if (a >= n)
         break;
       int32_t d = row[a];
       // A Fix operation shares its station with nothing.
       if ((opfixed[a] != 0 || opfixed[b] != 0) && d < 2)
         d = 2;
-      if (bounds[a] >= d + bounds[b] - 1)
-        continue;
-      const int32_t target = bounds[a] - d + 1;
-      if (fixed[b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
+      if (!meetdistance(bounds, a, b, d, masks, lower, changed))
         return false;
-      changed = true;
     }
   }
+  return true;
+}
+
+bool tavuindi::meetdistance(uint16_t* bounds, uint16_t a, uint16_t b, int32_t d, const uint32_t* masks,
+                            const uint16_t* lower, bool& changed) const
+{
+  if (bounds[a] >= d + bounds[b] - 1)
+    return true;
+  const int32_t target = bounds[a] - d + 1;
+  if (heurarrays->bytes[0][b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
+    return false;
+  changed = true;
   return true;
 }
 

@@ -930,7 +930,8 @@ bool tavuinstance::setupdistances()
   };
   std::vector<uint8_t> direct(n, 0);
   uint32_t marked = n;
-  const auto binding = [&](uint32_t a, uint16_t b) {
+  // The raised distance of each kept pair, 0 for a pair left out.
+  const auto binding = [&](uint32_t a, uint16_t b) -> uint8_t {
     const precedence& list = succs[a];
     if (marked != a) {
       if (marked < n)
@@ -942,15 +943,15 @@ bool tavuinstance::setupdistances()
           direct[list.numbers[e]] = 1;
       marked = a;
     }
-    if (direct[b] != 0)
-      return true;
     const int32_t d = effective(a, b);
+    if (direct[b] != 0)
+      return static_cast<uint8_t>(d);
     for (uint16_t e = 0; e < list.count; ++e) {
       const uint16_t c = list.numbers[e];
       if (c < n && forwarddistance.at(c, b) != 0 && effective(a, c) + effective(c, b) - 1 >= d)
-        return false;
+        return 0;
     }
-    return true;
+    return static_cast<uint8_t>(d);
   };
   if (!forwarddistance.indexkept(binding))
     return outofmemory();

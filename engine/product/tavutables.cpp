@@ -97,6 +97,8 @@ void bytematrix::clear()
   keptstarts_.shrink_to_fit();
   keptcolumns_.clear();
   keptcolumns_.shrink_to_fit();
+  keptvalues_.clear();
+  keptvalues_.shrink_to_fit();
   n_ = 0;
 }
 

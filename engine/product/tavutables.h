@@ -141,24 +141,29 @@ public:
     return std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i]);
   }
   /// A second list per row: the non-zero columns j of row i, ascending,
-  /// for which keep(i, j) answers true; called after `indexrows`. False
-  /// when memory runs out (the kept lists are then empty).
+  /// for which keep(i, j) answers a value other than 0, each with that
+  /// value; called after `indexrows`. False when memory runs out (the
+  /// kept lists are then empty).
   template <typename Keep> bool indexkept(Keep keep)
   {
     keptstarts_.clear();
     keptcolumns_.clear();
+    keptvalues_.clear();
     try {
       keptstarts_.reserve(static_cast<size_t>(n_) + 1);
       keptstarts_.push_back(0);
       for (uint32_t i = 0; i < n_; ++i) {
         for (uint16_t j : nonzero(i))
-          if (keep(i, j))
+          if (const uint8_t value = keep(i, j); value != 0) {
             keptcolumns_.push_back(j);
+            keptvalues_.push_back(value);
+          }
         keptstarts_.push_back(static_cast<uint32_t>(keptcolumns_.size()));
       }
     } catch (const std::bad_alloc&) {
       keptstarts_.clear();
       keptcolumns_.clear();
+      keptvalues_.clear();
       return false;
     }
     return true;
@@ -172,6 +177,13 @@ public:
       return {};
     return std::span<const uint16_t>(keptcolumns_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
   }
+  /// The values `indexkept` kept with the columns of row i, in their order.
+  std::span<const uint8_t> keptvalues(uint32_t i) const
+  {
+    if (i + 1 >= keptstarts_.size())
+      return {};
+    return std::span<const uint8_t>(keptvalues_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
+  }
 
 private:
   std::vector<uint8_t> cells_;
@@ -179,6 +191,7 @@ private:
   std::vector<uint16_t> columns_;
   std::vector<uint32_t> keptstarts_; ///< n + 1 offsets into `keptcolumns_` once kept
   std::vector<uint16_t> keptcolumns_;
+  std::vector<uint8_t> keptvalues_;
   uint32_t n_ = 0;
 };
 
@@ -187,11 +200,11 @@ private:
 /// backward(a, b) the same seen from a transitive predecessor b. Both
 /// saturate at 255. The forward table's kept lists hold, of each row's
 /// successors, those whose distance (raised to 2 when either of the two
-/// is a Fix operation) a direct successor does not already imply: the
-/// direct successors themselves, and every b that no direct successor c
-/// reaches with dist(a, c) + dist(c, b) - 1 >= dist(a, b). Lowering
-/// bounds along the kept lists, successors first, gives the same bounds
-/// as along every successor.
+/// is a Fix operation, and kept so raised) a direct successor does not
+/// already imply: the direct successors themselves, and every b that no
+/// direct successor c reaches with dist(a, c) + dist(c, b) - 1 >=
+/// dist(a, b). Lowering bounds along the kept lists, successors first,
+/// gives the same bounds as along every successor.
 extern bytematrix forwarddistance;
 extern bytematrix backwarddistance;
 /// Without implicit variants: 1 when the two operations share a variant

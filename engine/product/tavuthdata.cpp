@@ -58,6 +58,7 @@ bool earliestheurarrays::allocate(uint32_t n)
       array.assign(n, 0);
     masks.assign(n, 0);
     records6.assign(6u * n, 0);
+    boundsets.assign(static_cast<size_t>(MAXNBWS) * ((n + 63) / 64), 0);
     levels.resize(levelcount);
     for (attributelevel& level : levels)
       level.bounds.assign(n, 0);

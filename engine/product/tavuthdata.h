@@ -71,6 +71,7 @@ struct earliestheurarrays {
   std::vector<uint16_t> words[8];   ///< n 16-bit each
   std::vector<uint32_t> masks;      ///< n 32-bit
   std::vector<uint8_t> records6;    ///< n records of 6 bytes
+  std::vector<uint64_t> boundsets;  ///< per station, a bit set of n operations (those with that bound)
   std::vector<attributelevel> levels;
 
   bool allocate(uint32_t n);

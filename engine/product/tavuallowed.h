@@ -8,15 +8,21 @@
 /// The placement rule of the product individual, inline for the units
 /// of the decoder and the local search that ask it for every operation
 /// and station they walk.
-inline bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
+/// The rule itself: whether `station` (below W) takes `op` under `mask`:
+/// the operators it needs under PERT, its zone, the kind and
+/// attribute-group masks.
+inline bool stationallows(uint16_t op, uint16_t station, uint32_t mask)
 {
-  if (station >= nbrws)
-    return false;
   if (pertengaged != 0 && wsoperators[station] < opoperators[op])
     return false;
   if (!zoningallows(op, station))
     return false;
   return attributesmeet(mask & opattribmask[op]);
+}
+
+inline bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
+{
+  return station < nbrws && stationallows(op, station, mask);
 }
 
 #endif

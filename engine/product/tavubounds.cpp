@@ -299,6 +299,17 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
 {
   if (forwarddistance.size() < n)
     return true;
+  const uint8_t* fixed = heurarrays->bytes[0].data();
+  // b at least d - 1 stations before a: b's bound lowered to meet it.
+  const auto meet = [&](uint16_t a, uint16_t b, int32_t d) {
+    if (bounds[a] >= d + bounds[b] - 1)
+      return true;
+    const int32_t target = bounds[a] - d + 1;
+    if (fixed[b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
+      return false;
+    changed = true;
+    return true;
+  };
   // Successors first: every bound a operation's distances meet is final
   // when it is met, so one pass settles them. In that order the
   // successors a direct successor implies need no walk of their own: the
@@ -315,7 +326,7 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
         const uint16_t a = successors[e];
         if (a >= n)
           break;
-        if (!meetdistance(bounds, a, b, distances[e], masks, lower, changed))
+        if (!meet(a, b, distances[e]))
           return false;
       }
     }
@@ -333,22 +344,10 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
       // A Fix operation shares its station with nothing.
       if ((opfixed[a] != 0 || opfixed[b] != 0) && d < 2)
         d = 2;
-      if (!meetdistance(bounds, a, b, d, masks, lower, changed))
+      if (!meet(a, b, d))
         return false;
     }
   }
-  return true;
-}
-
-bool tavuindi::meetdistance(uint16_t* bounds, uint16_t a, uint16_t b, int32_t d, const uint32_t* masks,
-                            const uint16_t* lower, bool& changed) const
-{
-  if (bounds[a] >= d + bounds[b] - 1)
-    return true;
-  const int32_t target = bounds[a] - d + 1;
-  if (heurarrays->bytes[0][b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
-    return false;
-  changed = true;
   return true;
 }
 

@@ -385,9 +385,6 @@ private:
   bool spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed);
   bool spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
   bool distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
-  // b at least d - 1 stations before a: b's bound lowered to meet it.
-  bool meetdistance(uint16_t* bounds, uint16_t a, uint16_t b, int32_t d, const uint32_t* masks, const uint16_t* lower,
-                    bool& changed) const;
   // The attribute search's candidate masks of level `l`; false when the
   // level fails at once.
   bool levelcandidates(uint16_t l, const uint16_t* bounds, const uint16_t* earliest, uint32_t* list, uint16_t& count);

@@ -29,6 +29,7 @@
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
 #include "engine/product/solutionwriters.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuthdata.h"
 #include "engine/product/tavutables.h"
 #include "engine/text/qmstring.h"
@@ -991,6 +992,25 @@ bool tavuinstance::setupopenfloors()
   return true;
 }
 
+bool tavuinstance::setupfillable()
+{
+  const uint32_t n = mplbdata.nops;
+  fillablewords = (n + 63) / 64;
+  try {
+    fillableops.assign(static_cast<size_t>(nbrws) * fillablewords, 0);
+  } catch (const std::bad_alloc&) {
+    fillableops.clear();
+    fillablewords = 0;
+    showmsg(-1, "Can't allocate the stations' fillable operations.");
+    return false;
+  }
+  for (uint16_t ws = 0; ws < nbrws; ++ws)
+    for (uint32_t s = 0; s < n; ++s)
+      if (driftrole[s] == 0 && stationallows(static_cast<uint16_t>(s), ws, wsattribmask[ws]))
+        fillableops[static_cast<size_t>(ws) * fillablewords + s / 64] |= uint64_t{1} << (s % 64);
+  return true;
+}
+
 void tavuinstance::setupspread()
 {
   double spread = 0.0;
@@ -1141,7 +1161,7 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
   statuseverygen = 1;
 
   // Distances between stations, the variant spread and the tail stores.
-  if (!setupdistances() || !setupopenfloors())
+  if (!setupdistances() || !setupopenfloors() || !setupfillable())
     return fail();
   setupspread();
   if (!badtails.reset(nbrws)) {

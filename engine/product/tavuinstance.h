@@ -160,6 +160,7 @@ private:
   void checkfeasibility();
   bool setupdistances();
   bool setupopenfloors();
+  bool setupfillable();
   void setupspread();
   void choosework();
 

@@ -348,11 +348,37 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     }
   }
   uint16_t* candidates = orderarrays->candidates.data();
-  // Each operation's station, kept in the walk's scratch as operations move.
-  uint16_t* at = orderarrays->predcounts.data();
+  // Each operation's station, the latest of its placed predecessors and
+  // the earliest of its placed successors, kept as operations move: an
+  // operation from a later station needs its placed predecessors on this
+  // station or before it, one from an earlier station its placed
+  // successors on this one or after it, an unassigned one both.
+  uint16_t* at = orderarrays->fillstations.data();
+  uint16_t* predlast = orderarrays->predlatest.data();
+  uint16_t* succfirst = orderarrays->succearliest.data();
   for (uint16_t op = 0; op < n; ++op)
     at[op] = stationof(op);
-  const auto stationat = [this, at](uint16_t op) { return op < n ? at[op] : stationof(op); };
+  const auto latestpred = [&](uint16_t op) {
+    uint16_t last = none;
+    const precedence& preds = predlist[op];
+    for (uint16_t e = 0; e < preds.count; ++e)
+      if (const uint16_t other = at[preds.numbers[e]]; other != none && (last == none || other > last))
+        last = other;
+    return last;
+  };
+  const auto earliestsucc = [&](uint16_t op) {
+    uint16_t first = none;
+    const precedence& succs = succlist[op];
+    for (uint16_t e = 0; e < succs.count; ++e)
+      if (const uint16_t other = at[succs.numbers[e]]; other != none && other < first)
+        first = other;
+    return first;
+  };
+  for (uint16_t op = 0; op < n; ++op) {
+    predlast[op] = latestpred(op);
+    succfirst[op] = earliestsucc(op);
+  }
+  const bool indexed = fillablewords == (n + 63u) / 64u && fillableops.size() >= static_cast<size_t>(W) * fillablewords;
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
     if (stopasked())
       return;
@@ -360,30 +386,19 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       continue;
     uint32_t count = 0;
     for (uint16_t op = 0; op < n; ++op) {
-      if (fixedstation[op] != none || driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
+      if (fixedstation[op] != none ||
+          (indexed ? !fillableon(op, s) : driftrole[op] != 0 || !allowed(op, s, wsattribmask[s])))
         continue;
-      // An operation from a later station needs its placed predecessors
-      // on this station or before it, one from an earlier station its
-      // placed successors on this one or after it, an unassigned one both.
       const uint16_t g = groupof[op];
       const bool unassigned = g == G;
-      bool movable = unassigned || groups[g].count > 1;
-      if (movable) {
-        const uint16_t from = at[op];
-        const bool later = !unassigned && from > s;
-        const bool earlier = !unassigned && from < s;
-        movable = !later || lower == nullptr || lower[op] <= s;
-        const precedence& preds = predlist[op];
-        for (uint16_t e = 0; e < preds.count && movable && !earlier; ++e) {
-          const uint16_t other = stationat(preds.numbers[e]);
-          movable = other == none || other <= s;
-        }
-        const precedence& succs = succlist[op];
-        for (uint16_t e = 0; e < succs.count && movable && !later; ++e) {
-          const uint16_t other = stationat(succs.numbers[e]);
-          movable = other == none || other >= s;
-        }
-      }
+      if (!unassigned && groups[g].count <= 1)
+        continue;
+      const uint16_t from = at[op];
+      const bool later = !unassigned && from > s;
+      const bool earlier = !unassigned && from < s;
+      const bool movable = (!later || lower == nullptr || lower[op] <= s) &&
+                           (earlier || predlast[op] == none || predlast[op] <= s) &&
+                           (later || succfirst[op] == none || succfirst[op] >= s);
       if (movable)
         candidates[count++] = op;
     }
@@ -395,6 +410,12 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       break;
     groups[g].insertobject(op);
     at[op] = s;
+    const precedence& preds = predlist[op];
+    for (uint16_t e = 0; e < preds.count; ++e)
+      succfirst[preds.numbers[e]] = earliestsucc(preds.numbers[e]);
+    const precedence& succs = succlist[op];
+    for (uint16_t e = 0; e < succs.count; ++e)
+      predlast[succs.numbers[e]] = latestpred(succs.numbers[e]);
     used[s] = true;
     ++inuse;
   }

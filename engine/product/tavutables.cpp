@@ -45,6 +45,8 @@ uint8_t wsholdsfixed[MAXNBWS] = {};
 std::vector<uint16_t> linkrows[MAXNBLINKS];
 
 std::vector<std::vector<int16_t>> opopenfloor;
+std::vector<uint64_t> fillableops;
+uint32_t fillablewords = 0;
 bytematrix forwarddistance;
 bytematrix backwarddistance;
 bytematrix sharedvariant;
@@ -108,6 +110,8 @@ void freetavutables()
   backwarddistance.clear();
   sharedvariant.clear();
   opopenfloor.clear();
+  fillableops.clear();
+  fillablewords = 0;
   lineopvariantdurations.clear();
   opvariantdurations.clear();
   lineopduration.clear();

@@ -217,6 +217,18 @@ extern bytematrix sharedvariant;
 /// it, -1 none. Empty for an operation every station is open to.
 extern std::vector<std::vector<int16_t>> opopenfloor;
 
+/// Per station, a bit set of the solver operations that the refill of
+/// empty stations may give it by the station's own mask: not in a drift
+/// chain and allowed there (the placement rule under the line's mask).
+/// `fillablewords` 64-bit words a station; empty before the set-up.
+extern std::vector<uint64_t> fillableops;
+extern uint32_t fillablewords;
+/// Whether the set-up marked operation `op` fillable on `station`.
+inline bool fillableon(uint16_t op, uint16_t station)
+{
+  return (fillableops[static_cast<size_t>(station) * fillablewords + op / 64u] >> (op % 64u) & 1u) != 0;
+}
+
 /// The tails of station masks the placement found to fail.
 extern badattribtailstore badtails;
 

@@ -44,7 +44,8 @@ bool pertbodyarrays::allocate(uint32_t n)
 bool oporderarrays::allocate(uint32_t n)
 {
   return sized([&] {
-    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder})
+    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &fillstations,
+                        &predlatest, &succearliest})
       array->assign(n, 0);
   });
 }

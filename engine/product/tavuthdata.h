@@ -44,6 +44,12 @@ struct oporderarrays {
   std::vector<uint16_t> stations;
   std::vector<uint16_t> savedstations;
   std::vector<uint16_t> savedorder;
+  /// The refill of empty stations: each operation's station, the latest
+  /// station of its placed predecessors and the earliest of its placed
+  /// successors (`tavunone` none).
+  std::vector<uint16_t> fillstations;
+  std::vector<uint16_t> predlatest;
+  std::vector<uint16_t> succearliest;
 
   bool allocate(uint32_t n);
 };

@@ -47,6 +47,8 @@ bool oporderarrays::allocate(uint32_t n)
     for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &fillstations,
                         &predlatest, &succearliest})
       array->assign(n, 0);
+    filllinks.assign(6u * n, 0);
+    fillbits.assign(4u * ((n + 63u) / 64u), 0);
   });
 }
 

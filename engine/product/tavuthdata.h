@@ -50,6 +50,11 @@ struct oporderarrays {
   std::vector<uint16_t> fillstations;
   std::vector<uint16_t> predlatest;
   std::vector<uint16_t> succearliest;
+  /// The refill's bucket lists of operations by those two stations
+  /// (next, previous and bucket of each, for each list: 6 n), and its bit
+  /// sets of n operations (four of them).
+  std::vector<uint16_t> filllinks;
+  std::vector<uint64_t> fillbits;
 
   bool allocate(uint32_t n);
 };

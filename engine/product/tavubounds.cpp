@@ -129,14 +129,21 @@ bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uin
   if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
     return false;
   // Stations closed to the operation whatever the masks are passed over
-  // at once.
-  const std::vector<int16_t>* floor = op < opopenfloor.size() && !opopenfloor[op].empty() ? &opopenfloor[op] : nullptr;
-  for (;;) {
-    if (floor != nullptr && station >= 0 && station < static_cast<int32_t>(floor->size()))
-      station = (*floor)[static_cast<size_t>(station)];
-    if (station < 0 || allowed(op, static_cast<uint16_t>(station), masks[station]))
-      break;
-    --station;
+  // at once; on the others only the masks decide (every station is open
+  // to an operation without a floor of its own).
+  if (op < opopenfloor.size()) {
+    const std::vector<int16_t>& floor = opopenfloor[op];
+    const uint32_t own = opattribmask[op];
+    for (;;) {
+      if (!floor.empty() && station >= 0 && station < static_cast<int32_t>(floor.size()))
+        station = floor[static_cast<size_t>(station)];
+      if (station < 0 || (station < nbrws && attributesmeet(masks[station] & own)))
+        break;
+      --station;
+    }
+  } else {
+    while (station >= 0 && !allowed(op, static_cast<uint16_t>(station), masks[station]))
+      --station;
   }
   if (station < 0 || (lower != nullptr && station < lower[op]))
     return false;

@@ -214,7 +214,8 @@ extern bytematrix sharedvariant;
 /// Per solver operation, when some station is closed to it whatever the
 /// masks (its zone, or fewer operators than it needs under PERT): for
 /// every station s the largest station at or below s that is open to
-/// it, -1 none. Empty for an operation every station is open to.
+/// it, -1 none. Empty for an operation every station is open to; the
+/// table has no entries before the set-up.
 extern std::vector<std::vector<int16_t>> opopenfloor;
 
 /// Per station, a bit set of the solver operations that the refill of

@@ -23,7 +23,8 @@
 // lower bound many stations), which the line-file parser reads and the
 // multi-product layer balances.
 // Options: --threads CFG (thread configuration, default 1), --seconds S per
-// instance (default 10), --maxage A (default: no age limit), --seed N
+// instance (default 10), --maxage A (default: no age limit), --generations
+// G (stop after generation G; default: no limit), --seed N
 // (default 57615761; for line files their own seed unless given),
 // --profile (last lines with where the job dispatcher's time went, what
 // the dispatches allow, and the master's serial part piece by piece);
@@ -83,6 +84,7 @@ struct options {
   uint32_t threads = 1;
   double seconds = 10.0;
   uint32_t maxage = 0; // 0: no age limit
+  uint32_t generations = 0; // 0: no generation limit
   long seed = static_cast<long>(initialrandseed);
   bool profile = false;
   std::string savedir; // product: where the balanced lines go; empty: nowhere
@@ -138,7 +140,8 @@ bool search(const options& o, clocktype::time_point start, progress& p, Finished
   mark();
   dispatchprofiling = o.profile;
   dispatchtimes.boundprocessors = boundprocessors;
-  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage)) {
+  while (!finished() && elapsedms() < o.seconds * 1000.0 && (o.maxage == 0 || pop->age < o.maxage) &&
+         (o.generations == 0 || static_cast<uint32_t>(pop->generation) < o.generations)) {
     auto stepstart = clocktype::now();
     uint64_t cpustart = kvp::threadcpuns();
     int32_t step = pop->generationstep(true);
@@ -165,7 +168,7 @@ void quietstatus(const char*) {}
 void usage()
 {
   std::fprintf(stderr, "usage: kvbench bp FILE... | kvbench salbp|mplb FILE.alb... [--known CSV] | kvbench product FILE...\n"
-                       "       [--threads CFG] [--seconds S] [--maxage A] [--seed N] [--profile] [--save DIR]\n");
+                       "       [--threads CFG] [--seconds S] [--maxage A] [--generations G] [--seed N] [--profile] [--save DIR]\n");
   std::exit(2);
 }
 
@@ -209,6 +212,11 @@ options parseoptions(int argc, char** argv)
     } else if (a == "--maxage") {
       std::string v = value();
       o.maxage = static_cast<uint32_t>(std::strtoul(v.c_str(), &end, 10));
+      if (*end != '\0')
+        usage();
+    } else if (a == "--generations") {
+      std::string v = value();
+      o.generations = static_cast<uint32_t>(std::strtoul(v.c_str(), &end, 10));
       if (*end != '\0')
         usage();
     } else if (a == "--seed") {
@@ -548,9 +556,11 @@ int runproductform(const options& o)
   }
   uint32_t invalid = 0, feasible = 0;
   double costsum = 0.0;
+  uint64_t evaluations = 0;
   runtotals totals;
   for (size_t i = 0; i < texts.size(); ++i) {
     productoutcome r = runproduct(lines[i], texts[i].first, texts[i].second, o);
+    evaluations += r.totalevaluations;
     std::printf("%s cost=%.6f feasible=%d stations=%u gen=%u evals=%u ms=%.0f threads=%u", texts[i].first.c_str(),
                 r.cost, r.feasible ? 1 : 0, r.stations, r.generation, r.evaluations, r.ms, o.threads);
     if (!r.invalid.empty()) {
@@ -564,9 +574,10 @@ int runproductform(const options& o)
     totals.add(r);
   }
   std::printf("summary files=%zu feasible=%u/%zu meancost=%.6f medianms=%.0f worstms=%.0f evals/s=%.0f threads=%u "
-              "invalid=%u\n",
+              "invalid=%u evaluations=%llu\n",
               texts.size(), feasible, texts.size(), texts.empty() ? 0.0 : costsum / texts.size(),
-              median(totals.times), totals.worstms(), totals.evalspersecond(), o.threads, invalid);
+              median(totals.times), totals.worstms(), totals.evalspersecond(), o.threads, invalid,
+              static_cast<unsigned long long>(evaluations));
   if (o.profile)
     printprofile(totals.stepseconds, totals.stepcpuseconds, o.threads);
   layercleanup();

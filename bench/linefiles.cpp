@@ -2,11 +2,15 @@
 // of the public sets (one manual operation a task, as many stations as
 // the proven lower bound of the reference CSV, else the work over the
 // cycle time rounded up), or generated product lines that have a solution
-// (kinds, zones, clashing attributes, Fix operations, drift pairs).
+// (kinds, zones, clashing attributes, Fix operations, drift pairs); the
+// scaled form writes product lines of two or three variants whose
+// precedences join neighbouring stations, robotized stations and zones on
+// odd seeds only (`scaledlineshape`).
 //
 // Usage:
 //   linefiles salbp OUTDIR FILE.alb... [--known CSV]
 //   linefiles product OUTDIR OPERATIONS STATIONS SEED...
+//   linefiles scaled OUTDIR OPERATIONS STATIONS SEED...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +27,7 @@ namespace {
 [[noreturn]] void usage()
 {
   std::fprintf(stderr, "usage: linefiles salbp OUTDIR FILE.alb... [--known CSV]\n"
-                       "       linefiles product OUTDIR OPERATIONS STATIONS SEED...\n");
+                       "       linefiles product|scaled OUTDIR OPERATIONS STATIONS SEED...\n");
   std::exit(2);
 }
 
@@ -72,7 +76,7 @@ int salbp(const std::filesystem::path& folder, std::vector<std::string> args)
   return 0;
 }
 
-int product(const std::filesystem::path& folder, const std::vector<std::string>& args)
+int product(const std::filesystem::path& folder, const std::vector<std::string>& args, bool scaled)
 {
   if (args.size() < 3)
     usage();
@@ -82,8 +86,9 @@ int product(const std::filesystem::path& folder, const std::vector<std::string>&
     usage();
   for (size_t i = 2; i < args.size(); ++i) {
     const uint32_t seed = static_cast<uint32_t>(std::strtoul(args[i].c_str(), nullptr, 10));
-    const std::string name = "product_" + args[0] + "_" + args[1] + "_" + args[i] + ".txt";
-    if (!write(folder / name, productlinetext(seed, operations, stations)))
+    const std::string name = (scaled ? "scaled_" : "product_") + args[0] + "_" + args[1] + "_" + args[i] + ".txt";
+    const productlineshape shape = scaled ? scaledlineshape(seed) : productlineshape{};
+    if (!write(folder / name, productlinetext(seed, operations, stations, shape)))
       return 2;
   }
   return 0;
@@ -102,7 +107,7 @@ int main(int argc, char** argv)
   const std::vector<std::string> args(argv + 3, argv + argc);
   if (form == "salbp")
     return salbp(folder, args);
-  if (form == "product")
-    return product(folder, args);
+  if (form == "product" || form == "scaled")
+    return product(folder, args, form == "scaled");
   usage();
 }

@@ -3,10 +3,16 @@
 // (`productlinetext`, seed 4): a placement from scratch (`reinsert`: the
 // attribute search with its test placement, then the placement), the
 // attribute search alone, and `evaluate` of a member as the start builds
-// it, with the station times computed anew and cached.
+// it, with the station times computed anew and cached. Then, per size,
+// the scaled lines of `linefiles scaled` (seed 1: three variants, kinds
+// and zones; about five operations a station): the placement from
+// scratch and `evaluate` of a member as the start builds it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <utility>
 #include <string>
 
 #include "bench/productforms.h"
@@ -37,6 +43,28 @@ tavuindi* member(benchmark::State& state)
       return static_cast<tavuindi*>(nullptr);
     return static_cast<tavuindi*>(gapopulation->indis[0]);
   }();
+  if (x == nullptr)
+    state.SkipWithError("the line could not be loaded");
+  return x;
+}
+
+// The scaled line of `operations` operations loaded in place of the
+// line before; its member 0, or null after telling the benchmark.
+tavuindi* scaledmember(benchmark::State& state, int operations)
+{
+  static int loaded = 0;
+  static tavuindi* x = nullptr;
+  if (member(state) == nullptr)
+    return nullptr;
+  if (loaded != operations) {
+    // Every line's text and result stay alive to the end of the program.
+    static std::deque<std::pair<std::string, char*>> lines;
+    lines.emplace_back(productlinetext(1, operations, std::min(256, operations / 5), scaledlineshape(1)), nullptr);
+    loaded = operations;
+    x = loadlinetext(gapopulation, lines.back().first.data(), &lines.back().second) == -1
+            ? static_cast<tavuindi*>(gapopulation->indis[0])
+            : nullptr;
+  }
   if (x == nullptr)
     state.SkipWithError("the line could not be loaded");
   return x;
@@ -100,6 +128,36 @@ BENCHMARK(BM_EvaluateFresh)->Unit(benchmark::kMicrosecond);
 
 void BM_EvaluateCached(benchmark::State& state) { evaluation(state, false); }
 BENCHMARK(BM_EvaluateCached)->Unit(benchmark::kMicrosecond);
+
+// The placement from scratch on a scaled line (`reinsert`).
+void BM_ScaledPlacement(benchmark::State& state)
+{
+  if (tavuindi* x = scaledmember(state, static_cast<int>(state.range(0))))
+    counted(state, "complete", [x] {
+      x->reinsert();
+      return x->phantom().count == 0;
+    });
+}
+BENCHMARK(BM_ScaledPlacement)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// `evaluate` of a member of a scaled line as the start builds it, every
+// station's time computed again.
+void BM_ScaledEvaluate(benchmark::State& state)
+{
+  tavuindi* x = scaledmember(state, static_cast<int>(state.range(0)));
+  if (x == nullptr)
+    return;
+  threaddatascope scope(gapopulation->masterrecord);
+  x->initialize(-1);
+  for (auto _ : state) {
+    for (uint16_t p = 0; p < x->k; ++p)
+      x->stationinfo(x->grouplist[p].number)->timevalid = 0;
+    benchmark::DoNotOptimize(x->evaluate());
+  }
+  state.counters["stations"] = x->k;
+  state.counters["unplaced"] = x->phantom().count;
+}
+BENCHMARK(BM_ScaledEvaluate)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -404,7 +404,7 @@ std::string checkproduct(const productline& line, tavuindi& solution)
   return {};
 }
 
-std::string productlinetext(uint32_t seed, int operations, int stations)
+std::string productlinetext(uint32_t seed, int operations, int stations, const productlineshape& shape)
 {
   std::mt19937 rng(seed);
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -414,7 +414,7 @@ std::string productlinetext(uint32_t seed, int operations, int stations)
   std::vector<int> cycle(W), count(W, 1);
   std::vector<uint8_t> fix(W, 0), head(W, 0), tail(W, 0);
   for (int s = 0; s < W; ++s) {
-    type[s] = below(4) == 0 ? "R" : "M";
+    type[s] = below(4) == 0 && shape.kinds ? "R" : "M";
     const int c = below(8);
     colour[s] = c == 0 ? "red" : c == 1 ? "blue" : "*";
     cycle[s] = 6 + below(10);
@@ -450,7 +450,7 @@ std::string productlinetext(uint32_t seed, int operations, int stations)
         name = headname + "_DRIFT#2of2";
       }
       const int z = below(8);
-      const int zone = z == 0 && s <= mid ? 1 : z == 1 && s >= mid ? 2 : 0;
+      const int zone = !shape.zones ? 0 : z == 0 && s <= mid ? 1 : z == 1 && s >= mid ? 2 : 0;
       const std::string attribute = colour[s] != "*" && (member || below(2) == 0) ? colour[s] : "*";
       ops += std::to_string(r) + "\t" + name + "\tC" + std::to_string(r) + "\t" + type[s] + "\t" +
              std::to_string(1 + below(9)) + "\t\t" + std::to_string(fix[s]) + "\t1\t" + attribute + "\t*\t*\t*\t" +
@@ -460,11 +460,27 @@ std::string productlinetext(uint32_t seed, int operations, int stations)
     }
   const int n = static_cast<int>(station.size());
   std::string precedences;
-  for (int o = 0; o < n; ++o)
-    for (int p = 0; p < n; ++p)
-      if (p != o && drifting[o] == 0 && (station[p] < station[o] || (station[p] == station[o] && p < o)) &&
-          below(n) < 2)
-        precedences += std::to_string(o) + "\t" + std::to_string(p) + "\n";
+  if (shape.reach == 0) {
+    for (int o = 0; o < n; ++o)
+      for (int p = 0; p < n; ++p)
+        if (p != o && drifting[o] == 0 && (station[p] < station[o] || (station[p] == station[o] && p < o)) &&
+            below(n) < 2)
+          precedences += std::to_string(o) + "\t" + std::to_string(p) + "\n";
+  } else {
+    // About two predecessors each, among the operations of its own station
+    // and of the `reach` stations before it.
+    int first = 0;
+    for (int o = 0; o < n; ++o) {
+      while (station[first] < station[o] - shape.reach)
+        ++first;
+      const int window = o - first;
+      if (drifting[o] != 0 || window == 0)
+        continue;
+      for (int p = first; p < o; ++p)
+        if (below(window) < 2)
+          precedences += std::to_string(o) + "\t" + std::to_string(p) + "\n";
+    }
+  }
   std::string text = "<FILE INFO>\nFileVersion\t6\nSeed\t" + std::to_string(seed % 100000) +
                      "\nPreferredCT\t10\nPreferredMP\t16\nAverageOptimization\t20\n</FILE INFO>\n";
   text += "<OPERATION TABLE>\n//OPERATION ID[INT]\tNAME\tCODE\tTYPE\tTIME[INT]\tLINK NAME\tFIXED[I1]\tOPERATORS[I1]\t"
@@ -476,5 +492,37 @@ std::string productlinetext(uint32_t seed, int operations, int stations)
             "\t16\t1\t*\t*\t*\t*\n";
   text += "</WORKSTATION TABLE>\n<ZONE TABLE>\n0\tAll\t{}\n1\tFront\t(0:" + std::to_string(mid) + ")\n2\tBack\t(" +
           std::to_string(mid) + ":" + std::to_string(W - 1) + ")\n</ZONE TABLE>\n";
+  if (shape.variants > 1) {
+    // Variants that share about half of the operations; every operation is
+    // in at least one of them.
+    static const int shares[2][3] = {{60, 40, 0}, {50, 30, 20}};
+    const int v = std::min(shape.variants, 3);
+    text += "<VARIANTS TABLE>\n//VARIANT ID[INT]\tNAME\tPERCENT[FLOAT]\tRED\tGREEN\tBLUE\n";
+    for (int k = 0; k < v; ++k)
+      text += std::to_string(k) + "\tV" + std::to_string(k) + "\t" + std::to_string(shares[v - 2][k]) + "\t0\t0\t0\n";
+    text += "</VARIANTS TABLE>\n<OPERATION VARIANTS TABLE>\n//OPERATION ID[INT]";
+    for (int k = 0; k < v; ++k)
+      text += "\tIN V" + std::to_string(k);
+    text += "\n";
+    for (int o = 0; o < n; ++o) {
+      const bool common = drifting[o] != 0 || below(2) == 0;
+      const int only = below(v);
+      text += std::to_string(o);
+      for (int k = 0; k < v; ++k)
+        text += common || k == only || below(3) == 0 ? "\t1" : "\t0";
+      text += "\n";
+    }
+    text += "</OPERATION VARIANTS TABLE>\n";
+  }
   return text;
+}
+
+productlineshape scaledlineshape(uint32_t seed)
+{
+  productlineshape shape;
+  shape.variants = seed % 2 == 0 ? 2 : 3;
+  shape.kinds = seed % 2 == 1;
+  shape.zones = seed % 2 == 1;
+  shape.reach = 3;
+  return shape;
 }

@@ -91,6 +91,15 @@ std::vector<int> rowstations(const tavuindi& solution, const productline* line =
 /// @return empty when valid, else what is wrong.
 std::string checkproduct(const productline& line, tavuindi& solution);
 
+/// What a generated line holds besides its operations, stations, Fix
+/// operations, attribute values and drift pairs.
+struct productlineshape {
+  int variants = 1;   ///< 1: no VARIANTS TABLE; 2 or 3 variants sharing about half the operations
+  bool kinds = true;  ///< robotized stations besides the manual ones
+  bool zones = true;  ///< operations zoned to the front or the back half
+  int reach = 0;      ///< 0: predecessors anywhere before; else only on the same or the `reach` stations before
+};
+
 /// A seeded line that has a solution by construction: a hidden assignment
 /// of its operations in station order, each of its station's kind, in a
 /// zone holding its station, agreeing with its station's colour; Fix
@@ -99,6 +108,13 @@ std::string checkproduct(const productline& line, tavuindi& solution);
 /// the same or a later station.
 /// @param operations about this many operations (a drift pair may add one)
 /// @param stations W, 1 to 256
-std::string productlinetext(uint32_t seed, int operations, int stations);
+/// @param shape what the line holds besides; the default gives the lines
+/// of the earlier benchmarks, seed for seed
+std::string productlinetext(uint32_t seed, int operations, int stations, const productlineshape& shape = {});
+
+/// The shape of the scaling lines of `linefiles scaled` for a seed: two
+/// variants for even seeds, three for odd ones; robotized stations and
+/// zones on odd seeds only; precedences among neighbouring stations.
+productlineshape scaledlineshape(uint32_t seed);
 
 #endif

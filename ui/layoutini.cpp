@@ -272,6 +272,12 @@ QString LayoutFolder(bool workingoption)
 
 void readinifile(TForm1& form)
 {
+  // Until a window-state section says otherwise, the main graph window and
+  // the secondary windows 1 to 16 come up shown: without a layout file (a
+  // first start) or with one whose reading stops early, all hidden would
+  // leave the planner no way to the charts where the main window stays
+  // hidden behind the engine's control window.
+  GrWinState = std::string(17, '2');
   const QString path = layoutpath(form);
   inireader file;
   if (path.isEmpty() || !file.open(path))

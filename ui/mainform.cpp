@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -99,7 +98,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
   // The product's title.
   SetAppTitle(producttitle);
-  QGuiApplication::setApplicationDisplayName(producttitle);
 
   // The folder of the layout file: the planner's own configuration unless
   // "-w" names one (the host program's folder may be shared and unwritable).
@@ -326,7 +324,9 @@ QString TForm1::status(int panel) const
 
 void TForm1::SetAppTitle(const QString& title)
 {
-  QGuiApplication::setApplicationDisplayName(title);
+  // Each window carries the title itself: an application display name
+  // would be appended to every window's caption by the window system's
+  // platform, repeating it.
   setWindowTitle(title);
   if (MainGrWin != nullptr)
     MainGrWin->setWindowTitle(title + "   " + MainGrWin->title);

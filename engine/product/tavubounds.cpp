@@ -6,6 +6,7 @@
 // 32-bit arithmetic and tests the result before it stores it, so no bound
 // ever wraps below station 0.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -13,6 +14,7 @@
 #include "engine/api/runflags.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -126,8 +128,23 @@ bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uin
   // An operation fixed to a station has no other station to go to.
   if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
     return false;
-  while (station >= 0 && !allowed(op, static_cast<uint16_t>(station), masks[station]))
-    --station;
+  // Stations closed to the operation whatever the masks are passed over
+  // at once; on the others only the masks decide (every station is open
+  // to an operation without a floor of its own).
+  if (op < opopenfloor.size()) {
+    const std::vector<int16_t>& floor = opopenfloor[op];
+    const uint32_t own = opattribmask[op];
+    for (;;) {
+      if (!floor.empty() && station >= 0 && station < static_cast<int32_t>(floor.size()))
+        station = floor[static_cast<size_t>(station)];
+      if (station < 0 || (station < nbrws && attributesmeet(masks[station] & own)))
+        break;
+      --station;
+    }
+  } else {
+    while (station >= 0 && !allowed(op, static_cast<uint16_t>(station), masks[station]))
+      --station;
+  }
   if (station < 0 || (lower != nullptr && station < lower[op]))
     return false;
   bounds[op] = static_cast<uint16_t>(station);
@@ -212,24 +229,43 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
 bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed)
 {
   const uint8_t* fixed = heurarrays->bytes[0].data();
+  // The operations at each bound, as bit sets: a Fix operation meets the
+  // others at its bound in their order without a walk over all of them.
+  // Only the operations met move, each to a lower bound, so no other
+  // operation joins the bound while its set is walked.
+  const uint32_t words = (n + 63u) / 64u;
+  uint64_t* sets = heurarrays->boundsets.data();
+  std::fill_n(sets, static_cast<size_t>(nbrws) * words, 0);
+  const auto flip = [sets, words](uint16_t op, uint16_t bound) {
+    sets[static_cast<size_t>(bound) * words + op / 64u] ^= uint64_t{1} << (op % 64u);
+  };
+  for (uint16_t j = 0; j < n; ++j)
+    flip(j, bounds[j]);
   for (uint16_t i = 0; i < n; ++i) {
     if (opfixed[i] == 0)
       continue;
     if (stopasked())
       return false;
     const uint32_t bit = bounds[i] == 0 ? 0 : draw() & 1u;
-    for (uint16_t j = 0; j < n; ++j) {
-      if (j == i || bounds[j] != bounds[i])
-        continue;
-      drewbits_ = drewbits_ || bounds[i] != 0;
-      // An operation fixed to its station cannot give way: the other one does.
-      const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
-      const uint16_t victim = lowerfirst ? i : j;
-      if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
-        return false;
-      changed = true;
-      if (victim == i)
-        break;
+    const uint64_t* set = sets + static_cast<size_t>(bounds[i]) * words;
+    bool moved = false;
+    for (uint32_t w = 0; w < words && !moved; ++w) {
+      for (uint64_t left = set[w]; left != 0 && !moved; left &= left - 1) {
+        const uint16_t j = static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(left)));
+        if (j == i)
+          continue;
+        drewbits_ = drewbits_ || bounds[i] != 0;
+        // An operation fixed to its station cannot give way: the other one does.
+        const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
+        const uint16_t victim = lowerfirst ? i : j;
+        const uint16_t from = bounds[victim];
+        if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
+          return false;
+        flip(victim, from);
+        flip(victim, bounds[victim]);
+        changed = true;
+        moved = victim == i;
+      }
     }
   }
   return true;
@@ -271,12 +307,42 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
   if (forwarddistance.size() < n)
     return true;
   const uint8_t* fixed = heurarrays->bytes[0].data();
+  // b at least d - 1 stations before a: b's bound lowered to meet it.
+  const auto meet = [&](uint16_t a, uint16_t b, int32_t d) {
+    if (bounds[a] >= d + bounds[b] - 1)
+      return true;
+    const int32_t target = bounds[a] - d + 1;
+    if (fixed[b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
+      return false;
+    changed = true;
+    return true;
+  };
   // Successors first: every bound a operation's distances meet is final
-  // when it is met, so one pass settles them.
+  // when it is met, so one pass settles them. In that order the
+  // successors a direct successor implies need no walk of their own: the
+  // direct successor's bound already holds them (`indexkept`).
+  const bool topological = toporder.size() == n;
+  if (topological && forwarddistance.haskept()) {
+    for (uint16_t at = n; at-- > 0;) {
+      if (stopasked())
+        return false;
+      const uint16_t b = toporder[at];
+      const std::span<const uint16_t> successors = forwarddistance.kept(b);
+      const uint8_t* distances = forwarddistance.keptvalues(b).data();
+      for (size_t e = 0; e < successors.size(); ++e) {
+        const uint16_t a = successors[e];
+        if (a >= n)
+          break;
+        if (!meet(a, b, distances[e]))
+          return false;
+      }
+    }
+    return true;
+  }
   for (uint16_t at = n; at-- > 0;) {
     if (stopasked())
       return false;
-    const uint16_t b = toporder.size() == n ? toporder[at] : at;
+    const uint16_t b = topological ? toporder[at] : at;
     const uint8_t* row = forwarddistance.row(b);
     for (uint16_t a : forwarddistance.nonzero(b)) {
       if (a >= n)
@@ -285,12 +351,8 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
       // A Fix operation shares its station with nothing.
       if ((opfixed[a] != 0 || opfixed[b] != 0) && d < 2)
         d = 2;
-      if (bounds[a] >= d + bounds[b] - 1)
-        continue;
-      const int32_t target = bounds[a] - d + 1;
-      if (fixed[b] != 0 || target < 0 || !lowerto(bounds, b, target, masks, lower))
+      if (!meet(a, b, d))
         return false;
-      changed = true;
     }
   }
   return true;
@@ -338,14 +400,18 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       return false;
   } while (changed);
 
-  // Station by station.
+  // Station by station; the unplaced operations are counted by their
+  // bound, so that a station can tell at once whether one is overdue.
   uint32_t readycount = 0;
+  uint32_t unplaced[MAXNBWS] = {};
   for (uint16_t o = 0; o < n; ++o) {
     earliest[o] = none;
     predcounts[o] = predlist[o].count;
     if (predcounts[o] == 0)
       ready[readycount++] = o;
+    ++unplaced[bounds[o]];
   }
+  uint16_t lowest = 0; // no unplaced operation has a bound below it
   uint32_t placed = 0;
   for (uint16_t i = 0; placed < n; ++i) {
     if (i >= W)
@@ -379,9 +445,10 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
         ++count;
       }
       if (count == 0) {
-        for (uint16_t o = 0; o < n; ++o)
-          if (earliest[o] == none && bounds[o] <= i)
-            return false;
+        while (lowest < W && unplaced[lowest] == 0)
+          ++lowest;
+        if (lowest <= i)
+          return false;
         break;
       }
       shufflelist(candidates + urgent, count - urgent);
@@ -396,6 +463,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
         }
         running &= opattribmask[op];
         earliest[op] = i;
+        --unplaced[bounds[op]];
         order[placed++] = op;
       }
       // The ready list keeps the unplaced; the placed release their successors.

@@ -375,7 +375,7 @@ private:
   struct walkstate;
 
   // Placement rule of a station number under a mask: PERT operator count,
-  // zoning, kind and attribute-group masks.
+  // zoning, kind and attribute-group masks (inline, tavuallowed.h).
   bool allowed(uint16_t op, uint16_t station, uint32_t mask) const;
   // Steps of `latestbounds` (tavubounds.cpp); false on failure, `changed`
   // raised when a bound moved.

@@ -29,6 +29,7 @@
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
 #include "engine/product/solutionwriters.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuthdata.h"
 #include "engine/product/tavutables.h"
 #include "engine/text/qmstring.h"
@@ -920,9 +921,93 @@ bool tavuinstance::setupdistances()
     forward(static_cast<uint16_t>(i), forwarddistance.row(i));
   for (uint32_t i = 0; i < n; ++i)
     backward(static_cast<uint16_t>(i), backwarddistance.row(i));
-  // The searches walk the distances of one operation at a time.
+  // The searches walk the distances of one operation at a time; the
+  // bounds only those that no direct successor implies.
   if (!forwarddistance.indexrows() || !backwarddistance.indexrows())
     return outofmemory();
+  const auto effective = [](uint32_t a, uint32_t b) {
+    const int32_t d = forwarddistance.at(a, b);
+    return (opfixed[a] != 0 || opfixed[b] != 0) && d < 2 ? 2 : d;
+  };
+  std::vector<uint8_t> direct(n, 0);
+  uint32_t marked = n;
+  // The raised distance of each kept pair, 0 for a pair left out.
+  const auto binding = [&](uint32_t a, uint16_t b) -> uint8_t {
+    const precedence& list = succs[a];
+    if (marked != a) {
+      if (marked < n)
+        for (uint16_t e = 0; e < succs[marked].count; ++e)
+          if (succs[marked].numbers[e] < n)
+            direct[succs[marked].numbers[e]] = 0;
+      for (uint16_t e = 0; e < list.count; ++e)
+        if (list.numbers[e] < n)
+          direct[list.numbers[e]] = 1;
+      marked = a;
+    }
+    const int32_t d = effective(a, b);
+    if (direct[b] != 0)
+      return static_cast<uint8_t>(d);
+    for (uint16_t e = 0; e < list.count; ++e) {
+      const uint16_t c = list.numbers[e];
+      if (c < n && forwarddistance.at(c, b) != 0 && effective(a, c) + effective(c, b) - 1 >= d)
+        return 0;
+    }
+    return static_cast<uint8_t>(d);
+  };
+  if (!forwarddistance.indexkept(binding))
+    return outofmemory();
+  return true;
+}
+
+bool tavuinstance::setupopenfloors()
+{
+  const uint32_t n = mplbdata.nops;
+  const uint16_t W = nbrws;
+  const auto open = [](uint16_t op, uint16_t ws) {
+    return (pertengaged == 0 || wsoperators[ws] >= opoperators[op]) && zoningallows(op, ws);
+  };
+  try {
+    opopenfloor.assign(n, {});
+    for (uint32_t s = 0; s < n; ++s) {
+      const uint16_t op = static_cast<uint16_t>(s);
+      bool closed = false;
+      for (uint16_t ws = 0; ws < W && !closed; ++ws)
+        closed = !open(op, ws);
+      if (!closed)
+        continue;
+      std::vector<int16_t>& floor = opopenfloor[s];
+      floor.resize(W);
+      int16_t last = -1;
+      for (uint16_t ws = 0; ws < W; ++ws) {
+        if (open(op, ws))
+          last = static_cast<int16_t>(ws);
+        floor[ws] = last;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    opopenfloor.clear();
+    showmsg(-1, "Can't allocate the open stations of the operations.");
+    return false;
+  }
+  return true;
+}
+
+bool tavuinstance::setupfillable()
+{
+  const uint32_t n = mplbdata.nops;
+  fillablewords = (n + 63) / 64;
+  try {
+    fillableops.assign(static_cast<size_t>(nbrws) * fillablewords, 0);
+  } catch (const std::bad_alloc&) {
+    fillableops.clear();
+    fillablewords = 0;
+    showmsg(-1, "Can't allocate the stations' fillable operations.");
+    return false;
+  }
+  for (uint16_t ws = 0; ws < nbrws; ++ws)
+    for (uint32_t s = 0; s < n; ++s)
+      if (driftrole[s] == 0 && stationallows(static_cast<uint16_t>(s), ws, wsattribmask[ws]))
+        fillableops[static_cast<size_t>(ws) * fillablewords + s / 64] |= uint64_t{1} << (s % 64);
   return true;
 }
 
@@ -1076,7 +1161,7 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
   statuseverygen = 1;
 
   // Distances between stations, the variant spread and the tail stores.
-  if (!setupdistances())
+  if (!setupdistances() || !setupopenfloors() || !setupfillable())
     return fail();
   setupspread();
   if (!badtails.reset(nbrws)) {

@@ -159,6 +159,8 @@ private:
   void setupfixed();
   void checkfeasibility();
   bool setupdistances();
+  bool setupopenfloors();
+  bool setupfillable();
   void setupspread();
   void choosework();
 

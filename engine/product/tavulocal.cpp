@@ -20,6 +20,7 @@
 #include "engine/linefile/mplbdata.h"
 #include "engine/product/oplists.h"
 #include "engine/product/tavufitness.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"

@@ -3,6 +3,7 @@
 // assignment into groups, the refill of empty stations and the release of
 // fixed stations.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
 #include "engine/product/hardrules.h"
+#include "engine/product/tavuallowed.h"
 #include "engine/product/tavuindi.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
@@ -39,17 +41,6 @@ struct tavuindi::walkstate {
   uint32_t masks[MAXNBWS] = {}; ///< running masks
   uint16_t fill[MAXNBWS] = {};  ///< operations on each station
 };
-
-bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
-{
-  if (station >= nbrws)
-    return false;
-  if (pertengaged != 0 && wsoperators[station] < opoperators[op])
-    return false;
-  if (!zoningallows(op, station))
-    return false;
-  return attributesmeet(mask & opattribmask[op]);
-}
 
 double tavuindi::randomfraction()
 {
@@ -343,6 +334,54 @@ bool tavuindi::placebyhardrules()
   return false;
 }
 
+namespace {
+
+// Lists of operations by a station number, doubly linked through arrays of
+// n entries, so that an operation changes its list at once.
+struct stationlists {
+  uint16_t* next;
+  uint16_t* previous;
+  uint16_t* list; ///< per operation: its list, `tavunone` none
+  uint16_t heads[MAXNBWS];
+
+  stationlists(uint16_t* links, uint16_t n) : next(links), previous(links + n), list(links + 2 * n)
+  {
+    std::fill_n(list, n, tavunone);
+    std::fill_n(heads, MAXNBWS, tavunone);
+  }
+  void unlink(uint16_t op)
+  {
+    const uint16_t l = list[op];
+    if (l == tavunone)
+      return;
+    if (previous[op] == tavunone)
+      heads[l] = next[op];
+    else
+      next[previous[op]] = next[op];
+    if (next[op] != tavunone)
+      previous[next[op]] = previous[op];
+    list[op] = tavunone;
+  }
+  void link(uint16_t op, uint16_t l)
+  {
+    unlink(op);
+    previous[op] = tavunone;
+    next[op] = heads[l];
+    if (heads[l] != tavunone)
+      previous[heads[l]] = op;
+    heads[l] = op;
+    list[op] = l;
+  }
+};
+
+void setbit(uint64_t* set, uint16_t op, bool on)
+{
+  const uint64_t bit = uint64_t{1} << (op % 64u);
+  set[op / 64u] = on ? set[op / 64u] | bit : set[op / 64u] & ~bit;
+}
+
+} // namespace
+
 void tavuindi::fillemptystations(const uint16_t* lower)
 {
   if (groups == nullptr || orderarrays == nullptr)
@@ -357,48 +396,143 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       ++inuse;
     }
   }
-  uint16_t* candidates = orderarrays->candidates.data();
+  // Each operation's station, the latest of its placed predecessors and
+  // the earliest of its placed successors, kept as operations move: an
+  // operation from a later station needs its placed predecessors on this
+  // station or before it, one from an earlier station its placed
+  // successors on this one or after it, an unassigned one both.
+  uint16_t* at = orderarrays->fillstations.data();
+  uint16_t* predlast = orderarrays->predlatest.data();
+  uint16_t* succfirst = orderarrays->succearliest.data();
+  for (uint16_t op = 0; op < n; ++op)
+    at[op] = stationof(op);
+  const auto latestpred = [&](uint16_t op) {
+    uint16_t last = none;
+    const precedence& preds = predlist[op];
+    for (uint16_t e = 0; e < preds.count; ++e)
+      if (const uint16_t other = at[preds.numbers[e]]; other != none && (last == none || other > last))
+        last = other;
+    return last;
+  };
+  const auto earliestsucc = [&](uint16_t op) {
+    uint16_t first = none;
+    const precedence& succs = succlist[op];
+    for (uint16_t e = 0; e < succs.count; ++e)
+      if (const uint16_t other = at[succs.numbers[e]]; other != none && other < first)
+        first = other;
+    return first;
+  };
+  // The free unassigned operations are told apart as bit sets, station
+  // by station: those whose placed predecessors all lie on the station or
+  // before it (`predok`, raised by the lists of `predlast` as the station
+  // passes it), and those whose placed successors all lie on it or after
+  // it (`succok`, lowered once the station passes `succfirst`). The free
+  // operations on stations are checked one by one.
+  const uint32_t words = (n + 63u) / 64u;
+  uint64_t* unassigned = orderarrays->fillbits.data();
+  uint64_t* predok = unassigned + words;
+  uint64_t* succok = predok + words;
+  uint64_t* candidates = succok + words;
+  std::fill_n(unassigned, 3u * words, 0);
+  stationlists raises(orderarrays->filllinks.data(), n);
+  stationlists lowers(orderarrays->filllinks.data() + 3u * n, n);
+  uint16_t* placedfree = orderarrays->candidates.data();
+  uint32_t placedcount = 0;
+  // Station s0 being filled: the two tests as they stand for it, and
+  // when they change after it.
+  const auto putpred = [&](uint16_t op, uint16_t s0) {
+    const uint16_t v = predlast[op];
+    setbit(predok, op, v == none || v <= s0);
+    if (v != none && v > s0 && v < W)
+      raises.link(op, v);
+    else
+      raises.unlink(op);
+  };
+  const auto putsucc = [&](uint16_t op, uint16_t s0) {
+    const uint16_t v = succfirst[op];
+    setbit(succok, op, v == none || v >= s0);
+    if (v != none && v >= s0 && v + 1 < W)
+      lowers.link(op, static_cast<uint16_t>(v + 1));
+    else
+      lowers.unlink(op);
+  };
+  for (uint16_t op = 0; op < n; ++op) {
+    predlast[op] = latestpred(op);
+    succfirst[op] = earliestsucc(op);
+    putpred(op, 0);
+    putsucc(op, 0);
+    if (fixedstation[op] != none)
+      continue;
+    if (groupof[op] == G)
+      setbit(unassigned, op, true);
+    else
+      placedfree[placedcount++] = op;
+  }
+  const bool indexed = fillablewords == words && fillableops.size() >= static_cast<size_t>(W) * fillablewords;
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
     if (stopasked())
       return;
+    for (uint16_t op = raises.heads[s]; op != none; op = raises.next[op])
+      setbit(predok, op, true);
+    for (uint16_t op = lowers.heads[s]; op != none; op = lowers.next[op])
+      setbit(succok, op, false);
     if (used[s])
       continue;
-    uint32_t count = 0;
-    for (uint16_t op = 0; op < n; ++op) {
-      if (fixedstation[op] != none || driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
-        continue;
-      // An operation from a later station needs its placed predecessors
-      // on this station or before it, one from an earlier station its
-      // placed successors on this one or after it, an unassigned one both.
-      const uint16_t g = groupof[op];
-      const bool unassigned = g == G;
-      bool movable = unassigned || groups[g].count > 1;
-      if (movable) {
-        const uint16_t from = stationof(op);
-        const bool later = !unassigned && from > s;
-        const bool earlier = !unassigned && from < s;
-        movable = !later || lower == nullptr || lower[op] <= s;
-        const precedence& preds = predlist[op];
-        for (uint16_t e = 0; e < preds.count && movable && !earlier; ++e) {
-          const uint16_t other = stationof(preds.numbers[e]);
-          movable = other == none || other <= s;
-        }
-        const precedence& succs = succlist[op];
-        for (uint16_t e = 0; e < succs.count && movable && !later; ++e) {
-          const uint16_t other = stationof(succs.numbers[e]);
-          movable = other == none || other >= s;
-        }
-      }
-      if (movable)
-        candidates[count++] = op;
+    // The candidates of the station, in operation order.
+    if (indexed) {
+      const uint64_t* fillable = fillableops.data() + static_cast<size_t>(s) * words;
+      for (uint32_t w = 0; w < words; ++w)
+        candidates[w] = unassigned[w] & fillable[w] & predok[w] & succok[w];
+    } else {
+      std::fill_n(candidates, words, 0);
+      for (uint16_t op = 0; op < n; ++op)
+        if ((unassigned[op / 64u] >> (op % 64u) & 1u) != 0 && driftrole[op] == 0 && allowed(op, s, wsattribmask[s]))
+          setbit(candidates, op, (predok[op / 64u] & succok[op / 64u]) >> (op % 64u) & 1u);
     }
+    for (uint32_t i = 0; i < placedcount; ++i) {
+      const uint16_t op = placedfree[i];
+      if (indexed ? !fillableon(op, s) : driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
+        continue;
+      const uint16_t g = groupof[op];
+      if (groups[g].count <= 1)
+        continue;
+      const uint16_t from = at[op];
+      const bool later = from > s;
+      const bool earlier = from < s;
+      if ((!later || lower == nullptr || lower[op] <= s) && (earlier || predlast[op] == none || predlast[op] <= s) &&
+          (later || succfirst[op] == none || succfirst[op] >= s))
+        setbit(candidates, op, true);
+    }
+    uint32_t count = 0;
+    for (uint32_t w = 0; w < words; ++w)
+      count += static_cast<uint32_t>(std::popcount(candidates[w]));
     if (count == 0)
       continue;
-    const uint16_t op = candidates[drawbelow(count)];
+    // The drawn candidate, counted along the operations.
+    uint32_t rank = drawbelow(count);
+    uint32_t w = 0;
+    for (; rank >= static_cast<uint32_t>(std::popcount(candidates[w])); ++w)
+      rank -= static_cast<uint32_t>(std::popcount(candidates[w]));
+    uint64_t bits = candidates[w];
+    for (; rank > 0; --rank)
+      bits &= bits - 1;
+    const uint16_t op = static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(bits)));
     const uint16_t g = openstation(s);
     if (g == nogroup)
       break;
     groups[g].insertobject(op);
+    at[op] = s;
+    setbit(unassigned, op, false);
+    const precedence& preds = predlist[op];
+    for (uint16_t e = 0; e < preds.count; ++e) {
+      succfirst[preds.numbers[e]] = earliestsucc(preds.numbers[e]);
+      putsucc(preds.numbers[e], s);
+    }
+    const precedence& succs = succlist[op];
+    for (uint16_t e = 0; e < succs.count; ++e) {
+      predlast[succs.numbers[e]] = latestpred(succs.numbers[e]);
+      putpred(succs.numbers[e], s);
+    }
     used[s] = true;
     ++inuse;
   }

@@ -44,6 +44,9 @@ uint8_t wsholdsfixed[MAXNBWS] = {};
 
 std::vector<uint16_t> linkrows[MAXNBLINKS];
 
+std::vector<std::vector<int16_t>> opopenfloor;
+std::vector<uint64_t> fillableops;
+uint32_t fillablewords = 0;
 bytematrix forwarddistance;
 bytematrix backwarddistance;
 bytematrix sharedvariant;
@@ -92,6 +95,12 @@ void bytematrix::clear()
   rowstarts_.shrink_to_fit();
   columns_.clear();
   columns_.shrink_to_fit();
+  keptstarts_.clear();
+  keptstarts_.shrink_to_fit();
+  keptcolumns_.clear();
+  keptcolumns_.shrink_to_fit();
+  keptvalues_.clear();
+  keptvalues_.shrink_to_fit();
   n_ = 0;
 }
 
@@ -100,6 +109,9 @@ void freetavutables()
   forwarddistance.clear();
   backwarddistance.clear();
   sharedvariant.clear();
+  opopenfloor.clear();
+  fillableops.clear();
+  fillablewords = 0;
   lineopvariantdurations.clear();
   opvariantdurations.clear();
   lineopduration.clear();

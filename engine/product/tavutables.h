@@ -140,23 +140,95 @@ public:
       return {};
     return std::span<const uint16_t>(columns_).subspan(rowstarts_[i], rowstarts_[i + 1] - rowstarts_[i]);
   }
+  /// A second list per row: the non-zero columns j of row i, ascending,
+  /// for which keep(i, j) answers a value other than 0, each with that
+  /// value; called after `indexrows`. False when memory runs out (the
+  /// kept lists are then empty).
+  template <typename Keep> bool indexkept(Keep keep)
+  {
+    keptstarts_.clear();
+    keptcolumns_.clear();
+    keptvalues_.clear();
+    try {
+      keptstarts_.reserve(static_cast<size_t>(n_) + 1);
+      keptstarts_.push_back(0);
+      for (uint32_t i = 0; i < n_; ++i) {
+        for (uint16_t j : nonzero(i))
+          if (const uint8_t value = keep(i, j); value != 0) {
+            keptcolumns_.push_back(j);
+            keptvalues_.push_back(value);
+          }
+        keptstarts_.push_back(static_cast<uint32_t>(keptcolumns_.size()));
+      }
+    } catch (const std::bad_alloc&) {
+      keptstarts_.clear();
+      keptcolumns_.clear();
+      keptvalues_.clear();
+      return false;
+    }
+    return true;
+  }
+  /// Whether `indexkept` made the kept lists.
+  bool haskept() const { return n_ != 0 && keptstarts_.size() == static_cast<size_t>(n_) + 1; }
+  /// The kept columns of row i, as `indexkept` chose them.
+  std::span<const uint16_t> kept(uint32_t i) const
+  {
+    if (i + 1 >= keptstarts_.size())
+      return {};
+    return std::span<const uint16_t>(keptcolumns_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
+  }
+  /// The values `indexkept` kept with the columns of row i, in their order.
+  std::span<const uint8_t> keptvalues(uint32_t i) const
+  {
+    if (i + 1 >= keptstarts_.size())
+      return {};
+    return std::span<const uint8_t>(keptvalues_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
+  }
 
 private:
   std::vector<uint8_t> cells_;
   std::vector<uint32_t> rowstarts_; ///< n + 1 offsets into `columns_` once indexed
   std::vector<uint16_t> columns_;
+  std::vector<uint32_t> keptstarts_; ///< n + 1 offsets into `keptcolumns_` once kept
+  std::vector<uint16_t> keptcolumns_;
+  std::vector<uint8_t> keptvalues_;
   uint32_t n_ = 0;
 };
 
 /// Precedence distances: forward(a, b) = d > 0 when b is a transitive
 /// successor of a and must stand at least d - 1 stations after it;
 /// backward(a, b) the same seen from a transitive predecessor b. Both
-/// saturate at 255.
+/// saturate at 255. The forward table's kept lists hold, of each row's
+/// successors, those whose distance (raised to 2 when either of the two
+/// is a Fix operation, and kept so raised) a direct successor does not
+/// already imply: the direct successors themselves, and every b that no
+/// direct successor c reaches with dist(a, c) + dist(c, b) - 1 >=
+/// dist(a, b). Lowering bounds along the kept lists, successors first,
+/// gives the same bounds as along every successor.
 extern bytematrix forwarddistance;
 extern bytematrix backwarddistance;
 /// Without implicit variants: 1 when the two operations share a variant
 /// other than "Custom models".
 extern bytematrix sharedvariant;
+
+/// Per solver operation, when some station is closed to it whatever the
+/// masks (its zone, or fewer operators than it needs under PERT): for
+/// every station s the largest station at or below s that is open to
+/// it, -1 none. Empty for an operation every station is open to; the
+/// table has no entries before the set-up.
+extern std::vector<std::vector<int16_t>> opopenfloor;
+
+/// Per station, a bit set of the solver operations that the refill of
+/// empty stations may give it by the station's own mask: not in a drift
+/// chain and allowed there (the placement rule under the line's mask).
+/// `fillablewords` 64-bit words a station; empty before the set-up.
+extern std::vector<uint64_t> fillableops;
+extern uint32_t fillablewords;
+/// Whether the set-up marked operation `op` fillable on `station`.
+inline bool fillableon(uint16_t op, uint16_t station)
+{
+  return (fillableops[static_cast<size_t>(station) * fillablewords + op / 64u] >> (op % 64u) & 1u) != 0;
+}
 
 /// The tails of station masks the placement found to fail.
 extern badattribtailstore badtails;

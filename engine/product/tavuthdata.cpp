@@ -44,8 +44,11 @@ bool pertbodyarrays::allocate(uint32_t n)
 bool oporderarrays::allocate(uint32_t n)
 {
   return sized([&] {
-    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder})
+    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &fillstations,
+                        &predlatest, &succearliest})
       array->assign(n, 0);
+    filllinks.assign(6u * n, 0);
+    fillbits.assign(4u * ((n + 63u) / 64u), 0);
   });
 }
 
@@ -58,6 +61,7 @@ bool earliestheurarrays::allocate(uint32_t n)
       array.assign(n, 0);
     masks.assign(n, 0);
     records6.assign(6u * n, 0);
+    boundsets.assign(static_cast<size_t>(MAXNBWS) * ((n + 63) / 64), 0);
     levels.resize(levelcount);
     for (attributelevel& level : levels)
       level.bounds.assign(n, 0);

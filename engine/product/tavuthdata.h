@@ -44,6 +44,17 @@ struct oporderarrays {
   std::vector<uint16_t> stations;
   std::vector<uint16_t> savedstations;
   std::vector<uint16_t> savedorder;
+  /// The refill of empty stations: each operation's station, the latest
+  /// station of its placed predecessors and the earliest of its placed
+  /// successors (`tavunone` none).
+  std::vector<uint16_t> fillstations;
+  std::vector<uint16_t> predlatest;
+  std::vector<uint16_t> succearliest;
+  /// The refill's bucket lists of operations by those two stations
+  /// (next, previous and bucket of each, for each list: 6 n), and its bit
+  /// sets of n operations (four of them).
+  std::vector<uint16_t> filllinks;
+  std::vector<uint64_t> fillbits;
 
   bool allocate(uint32_t n);
 };
@@ -71,6 +82,7 @@ struct earliestheurarrays {
   std::vector<uint16_t> words[8];   ///< n 16-bit each
   std::vector<uint32_t> masks;      ///< n 32-bit
   std::vector<uint8_t> records6;    ///< n records of 6 bytes
+  std::vector<uint64_t> boundsets;  ///< per station, a bit set of n operations (those with that bound)
   std::vector<attributelevel> levels;
 
   bool allocate(uint32_t n);

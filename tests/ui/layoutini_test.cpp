@@ -251,6 +251,19 @@ TEST_F(Layout, TheWindowsStartWhereTheFileSaysAndANormalCloseWritesItBackByteFor
   EXPECT_EQ(readbytes(path), saved);
 }
 
+// A first start, with no layout file: the graph windows come up shown, as
+// with a file that saves no window states, so that the charts can be seen
+// where the main window stays hidden.
+TEST_F(Layout, WithoutAFileTheGraphWindowsComeUpShown)
+{
+  ASSERT_FALSE(QFile::exists(path));
+  start({}, true);
+  ASSERT_TRUE(StartupComplete.load());
+  EXPECT_EQ(GrWinState, std::string(17, '2'));
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(QFile::exists(path));
+}
+
 TEST_F(Layout, ReadCases)
 {
   // A main window placed apart from any file's values.
@@ -316,7 +329,7 @@ TEST_F(Layout, ReadCases)
          EXPECT_EQ(window.height(), 300);
          EXPECT_EQ(PixelDepth.load(), 16);
          EXPECT_FALSE(SavedMainGrWin.saved());
-         EXPECT_EQ(GrWinState, std::string(31, '0'));
+         EXPECT_EQ(GrWinState, std::string(17, '2'));
          EXPECT_TRUE(RecentFiles.empty());
        }},
       {"CR LF line ends read as LF, values missing at the end keep their defaults",

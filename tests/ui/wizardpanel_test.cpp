@@ -482,7 +482,6 @@ TEST_F(Wizard, TheTitleReachesTheGraphWindowsAfterThreeBlanks)
   MainGrWin = nullptr;
   GrWins[1] = nullptr;
   EXPECT_EQ(window.windowTitle(), title);
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
   EXPECT_EQ(main.windowTitle(), title + "   Line");
   EXPECT_EQ(second.windowTitle(), title + "   Stations");
 }

@@ -97,9 +97,7 @@ QFrame* messagepanel(QWidget* parent, const char* name, const QString& heading, 
   layout->addWidget(head);
   layout->addWidget(body);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
-  // The wrapped text decides the height at the panel's width.
   panel->setFixedWidth(300);
-  panel->setFixedHeight(layout->heightForWidth(300));
   panel->hide();
   return panel;
 }
@@ -393,7 +391,10 @@ void Tgraphwin::runend()
 
 void Tgraphwin::centre(QWidget* panel, int top)
 {
-  panel->adjustSize();
+  // The wrapped text decides the height at the panel's width, with the
+  // fonts of the screen it shows on (known once the panel is polished).
+  panel->ensurePolished();
+  panel->setFixedHeight(panel->layout()->heightForWidth(panel->width()));
   const QSize area = size() - QSize(0, top);
   panel->move(std::max((area.width() - panel->width()) / 2, 0), top + std::max((area.height() - panel->height()) / 2, 0));
   panel->raise();

@@ -2,6 +2,8 @@
 // placement's rules, checked against the line as written.
 #include <chrono>
 
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/linetables.h"
 #include "tests/engine/product/tavutesting.h"
 
 namespace {
@@ -26,7 +28,74 @@ bool boundsof(tavuindi& x, std::vector<uint16_t>& bounds, const uint16_t* lower 
   return x.latestbounds(bounds.data(), false, lower);
 }
 
+// The line's distances raised as the bounds raise them: 2 at least when
+// either operation is a Fix operation.
+int32_t effectivedistance(uint32_t a, uint32_t b)
+{
+  const int32_t d = forwarddistance.at(a, b);
+  return (opfixed[a] != 0 || opfixed[b] != 0) && d < 2 ? 2 : d;
+}
+
+// What is wrong with the kept distance lists of the loaded line: each
+// pair (a, b) at distance d needs a chain of kept pairs from a to b whose
+// distances, less one each, add up to d - 1 at least, so that bounds held
+// along the chain hold the pair. Found by the longest chains, from the
+// operations without successors back (Kahn's order over the line's own
+// successor lists).
+std::string keptlistsbreach(uint32_t n)
+{
+  std::vector<uint32_t> remaining(n, 0);
+  for (uint32_t a = 0; a < n; ++a)
+    for (uint16_t e = 0; e < succlist[a].count; ++e)
+      ++remaining[a];
+  std::vector<uint32_t> order;
+  for (uint32_t a = 0; a < n; ++a)
+    if (remaining[a] == 0)
+      order.push_back(a);
+  for (size_t i = 0; i < order.size(); ++i)
+    for (uint16_t e = 0; e < predlist[order[i]].count; ++e)
+      if (--remaining[predlist[order[i]].numbers[e]] == 0)
+        order.push_back(predlist[order[i]].numbers[e]);
+  if (order.size() != n)
+    return "the precedences are not ordered";
+  // longest[a][b]: the longest kept chain from a to b, -1 none.
+  std::vector<std::vector<int32_t>> longest(n, std::vector<int32_t>(n, -1));
+  for (uint32_t a : order) {
+    longest[a][a] = 0;
+    for (uint16_t c : forwarddistance.kept(a)) {
+      if (forwarddistance.at(a, c) == 0)
+        return "kept pair " + std::to_string(a) + " -> " + std::to_string(c) + " has no distance";
+      const int32_t step = effectivedistance(a, c) - 1;
+      for (uint32_t b = 0; b < n; ++b)
+        if (longest[c][b] >= 0)
+          longest[a][b] = std::max(longest[a][b], step + longest[c][b]);
+    }
+  }
+  for (uint32_t a = 0; a < n; ++a)
+    for (uint32_t b = 0; b < n; ++b)
+      if (forwarddistance.at(a, b) != 0 && longest[a][b] < effectivedistance(a, b) - 1)
+        return "pair " + std::to_string(a) + " -> " + std::to_string(b) + " at " +
+               std::to_string(effectivedistance(a, b)) + " is held by no kept chain";
+  return "";
+}
+
 } // namespace
+
+// The kept lists of the distances hold every distance, on the seeded
+// lines of the property tests and on a line of 1000 operations with
+// precedences among neighbouring stations.
+TEST(TavuBounds, TheKeptDistancesHoldEveryDistance)
+{
+  for (uint32_t seed = 1; seed <= 31; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string line =
+        seed <= 30 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_TRUE(forwarddistance.haskept());
+    EXPECT_EQ(keptlistsbreach(f.member(0).n), "");
+  }
+}
 
 // Six operations on four stations: Red must precede Blue and their values
 // clash (distance 2), P is fixed to station 1 and Q must precede it, Q may
@@ -248,4 +317,39 @@ TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
     }
   }
   EXPECT_GT(complete * 2, decodes) << complete << " of " << decodes << " decodes complete";
+}
+
+// A line of 1000 operations on 200 stations, three variants, kinds and
+// zones: every complete decode and every member the start builds is a
+// solution of the line by its own rules, and the local improvement of a
+// member keeps it one and costs no more.
+TEST(TavuPlacement, DecodesAndImprovementsOfAThousandOperationLineAreValid)
+{
+  const std::string text = productlinetext(1, 1000, 200, scaledlineshape(1));
+  tavufixture f(1, 4);
+  ASSERT_EQ(f.load(text), -1) << everything(f.host);
+  productline line;
+  std::string error;
+  ASSERT_TRUE(readproductline(text, line, error)) << error;
+  ASSERT_EQ(line.percents.size(), 3u);
+  ASSERT_TRUE(line.costable());
+  const linerules rules(text);
+  threaddatascope scope(f.pop->masterrecord);
+  tavuindi& x = f.member(0);
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE("decode " + std::to_string(d));
+    x.reinsert();
+    if (x.phantom().count == 0) {
+      const std::vector<int> station = stationsof(x);
+      EXPECT_EQ(rules.check(station), "");
+      EXPECT_FALSE(rules.fixshared(station));
+    }
+    ASSERT_TRUE(x.initialize(-1));
+    ASSERT_EQ(x.phantom().count, 0u);
+    EXPECT_EQ(checkproduct(line, x), "");
+    const double before = productcost(line, rowstations(x));
+    x.Localimprovement(1);
+    EXPECT_EQ(checkproduct(line, x), "");
+    EXPECT_LE(productcost(line, rowstations(x)), before + tavutolerance);
+  }
 }

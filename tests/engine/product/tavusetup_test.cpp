@@ -594,6 +594,15 @@ TEST(TavuSetup, PrecedenceDistances)
     EXPECT_EQ(std::vector<uint16_t>(forwardlist.begin(), forwardlist.end()), after);
     EXPECT_EQ(std::vector<uint16_t>(backwardlist.begin(), backwardlist.end()), before);
   }
+  // The bounds walk the direct successors and what they do not imply:
+  // 0 -> 2 and 0 -> 3 follow from 0 -> 1 (1 + 2 - 1 >= 2), 1 -> 3 from
+  // 1 -> 2.
+  const std::vector<std::vector<uint16_t>> kept = {{1, 4}, {2}, {3}, {}, {}};
+  ASSERT_TRUE(forwarddistance.haskept());
+  for (uint32_t a = 0; a < 5; ++a) {
+    const std::span<const uint16_t> list = forwarddistance.kept(a);
+    EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.end()), kept[a]) << a;
+  }
   // One variant, every operation in it.
   EXPECT_EQ(sharedvariant.at(1, 3), 1);
 }

@@ -1,0 +1,28 @@
+#ifndef KV_ENGINE_PRODUCT_TAVUALLOWED_H
+#define KV_ENGINE_PRODUCT_TAVUALLOWED_H
+
+#include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavutables.h"
+
+/// The placement rule of the product individual, inline for the units
+/// of the decoder and the local search that ask it for every operation
+/// and station they walk.
+/// The rule itself: whether `station` (below W) takes `op` under `mask`:
+/// the operators it needs under PERT, its zone, the kind and
+/// attribute-group masks.
+inline bool stationallows(uint16_t op, uint16_t station, uint32_t mask)
+{
+  if (pertengaged != 0 && wsoperators[station] < opoperators[op])
+    return false;
+  if (!zoningallows(op, station))
+    return false;
+  return attributesmeet(mask & opattribmask[op]);
+}
+
+inline bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const
+{
+  return station < nbrws && stationallows(op, station, mask);
+}
+
+#endif

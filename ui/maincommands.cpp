@@ -230,6 +230,13 @@ void TMainCommands::createwindow()
     RunPrefsForm->show();
     RunPrefsForm->raise();
   });
+  // The graph switches stand in the Execution menu too (one action each,
+  // so one shortcut and one enabled state).
+  QMenu* execution = form_.executionmenu();
+  execution->addSeparator();
+  for (const char* name : {"GraphOnOff1", "SecondarygraphOnOff1", "All2ndrygraphsOnOpt"})
+    if (QAction* entry = form_.findChild<QAction*>(name))
+      execution->addAction(entry);
 }
 
 void TMainCommands::createtools()

@@ -583,6 +583,21 @@ TEST_F(Commands, TheEngineAddsARecentFileFromAnyThread)
   EXPECT_EQ(window.commands().recentmenu().entry(1)->data().toByteArray().toStdString(), path("from the engine.tsv"));
 }
 
+// The graph switches of the Window menu are entries of the Execution menu
+// too: the same actions, so a switch used in one menu shows in the other.
+TEST_F(Commands, TheGraphSwitchesStandInBothMenus)
+{
+  script("");
+  TForm1& window = start();
+  for (const char* name : {"GraphOnOff1", "SecondarygraphOnOff1", "All2ndrygraphsOnOpt", "MagniOnOff", "MonitorOnOff1"}) {
+    SCOPED_TRACE(name);
+    QAction* entry = action(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(window.executionmenu()->actions().contains(entry));
+    EXPECT_TRUE(window.windowmenu()->actions().contains(entry));
+  }
+}
+
 TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)
 {
   script("");

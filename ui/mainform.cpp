@@ -656,9 +656,16 @@ void TForm1::SaveDirectOptClick()
 
 void TForm1::ShowPopOptionClick()
 {
+  // The members can be saved from the main graph window's popup, except on
+  // external data (the front end takes the result).
+  const bool saving = MainGrWin != nullptr && !ExternalMode.load();
+  if (saving)
+    MainGrWin->setsavesolutionshown(true);
   ShowWizardState(11);
   showpop();
   ShowWizardState(5);
+  if (saving && MainGrWin != nullptr)
+    MainGrWin->setsavesolutionshown(false);
 }
 
 void TForm1::DisableCommands()

@@ -13,6 +13,7 @@ namespace {
 std::mutex lock;
 std::vector<std::string> calls;
 std::atomic<bool> resetfails{false};
+std::function<void()> showpopview;
 
 void record(std::string call)
 {
@@ -37,6 +38,11 @@ F next(const char* name)
 void failnextreset()
 {
   resetfails = true;
+}
+
+void setshowpop(std::function<void()> view)
+{
+  showpopview = std::move(view);
 }
 
 void clearenginecalls()
@@ -172,8 +178,18 @@ const char* getdatafromclipboard(void)
 
 void showpop(void)
 {
-  // The view itself asks and waits for the user: it is recorded, not run.
+  // The view itself asks and waits for the user: it is recorded, not run,
+  // unless the test plays it.
   record("showpop");
+  if (showpopview)
+    showpopview();
+}
+
+uint8_t savesolindi(int32_t member, const char* path)
+{
+  record("savesolindi " + std::to_string(member) + text(path));
+  static const auto real = next<uint8_t (*)(int32_t, const char*)>("savesolindi");
+  return real(member, path);
 }
 
 } // extern "C"

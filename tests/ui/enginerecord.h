@@ -6,6 +6,7 @@
 #ifndef KV_TESTS_UI_ENGINERECORD_H
 #define KV_TESTS_UI_ENGINERECORD_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ void clearenginecalls();
 std::vector<std::string> enginecalls();
 /// The next MMIreset answers false without reaching the engine.
 void failnextreset();
+/// What showpop does besides being recorded (nothing when empty): the
+/// view the engine would start, played by the test.
+void setshowpop(std::function<void()> view);
 
 #endif

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -596,6 +597,36 @@ TEST_F(Commands, TheGraphSwitchesStandInBothMenus)
     EXPECT_TRUE(window.executionmenu()->actions().contains(entry));
     EXPECT_TRUE(window.windowmenu()->actions().contains(entry));
   }
+}
+
+// While the population is viewed, the main graph window's popup offers
+// "Save Solution": it saves the member shown to the file the user names,
+// through the run thread; after the view the entry is gone again.
+TEST_F(Commands, SaveSolutionDuringThePopulationViewSavesTheMemberShown)
+{
+  const std::string saved = path("member.txt");
+  script(QString("save | =%1 | Save Solution\n").arg(QString::fromStdString(saved)));
+  TForm1& window = start();
+  MainGrWin = new Tgraphwin(0);
+  others.push_back(MainGrWin);
+  QAction* entry = MainGrWin->findChild<QAction*>("GrSaveSolution");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->isVisible());
+  bool offered = false;
+  setshowpop([&] {
+    QTimer::singleShot(0, MainGrWin, [&] {
+      MainGrWin->populationnext();
+      offered = entry->isVisible();
+      entry->trigger();
+      MainGrWin->populationend();
+    });
+    MainGrWin->populationview(3);
+  });
+  const Calls made = calls([&] { window.ShowPopOptionClick(); });
+  setshowpop({});
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(entry->isVisible());
+  EXPECT_NE(std::find(made.begin(), made.end(), "savesolindi 2 " + saved), made.end()) << testing::PrintToString(made);
 }
 
 TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)

@@ -25,6 +25,8 @@
 #include <utility>
 
 #include "engine/api/tavumgga.h"
+#include "platform/prompts/prompts.h"
+#include "ui/filenames.h"
 #include "ui/graphs/grinput.h"
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
@@ -240,6 +242,9 @@ void Tgraphwin::createpopup()
   connect(viewitems_[2], &QAction::triggered, this, &Tgraphwin::populationbest);
   connect(viewitems_[3], &QAction::triggered, this, [this] { populationend(); });
   connect(item("GrResizeWindow", "Resize window"), &QAction::triggered, this, &Tgraphwin::resizewindow);
+  savesolution_ = item("GrSaveSolution", "Save Solution");
+  savesolution_->setVisible(false);
+  connect(savesolution_, &QAction::triggered, this, &Tgraphwin::savedisplayedsolution);
   connect(item("GrCopyImage", "Copy image to Clipboard"), &QAction::triggered, this,
           &Tgraphwin::copyimagetoclipboard);
   connect(item("GrSaveImageArea", "Save Image Area"), &QAction::triggered, this, &Tgraphwin::saveimagearea);
@@ -561,6 +566,25 @@ void Tgraphwin::populationview(int total)
     return;
   }
   setWindowTitle(caption);
+}
+
+void Tgraphwin::setsavesolutionshown(bool shown) { savesolution_->setVisible(shown); }
+
+void Tgraphwin::savedisplayedsolution()
+{
+  TForm1* form = Form1.load();
+  if (form == nullptr || !inpopulationview())
+    return;
+  FileRequest request;
+  request.mode = FileRequest::Mode::save;
+  request.title = "Save Solution";
+  request.filter = qtfilefilter(getsavefilefilter());
+  const std::optional<QStringList> chosen = prompts().file(request);
+  if (!chosen || chosen->isEmpty())
+    return;
+  RunFileName = EnginePath(chosen->front()).toStdString();
+  DisplayedSolution = viewindex_;
+  form->startrun(rcSaveDisplayedSolution);
 }
 
 void Tgraphwin::populationnext()

@@ -117,6 +117,11 @@ public:
   void populationend(int code = 1);
   bool inpopulationview() const { return viewtotal_ > 0; }
   int populationshown() const { return viewindex_; }
+  /// The popup's "Save Solution", shown while the main form views the
+  /// population outside external mode: saves the member shown (0 the
+  /// best) to a file the user names, through the run thread.
+  void setsavesolutionshown(bool shown);
+  void savedisplayedsolution();
 
   /// The client size becomes the bitmap's (with the button bar for the
   /// control window), within the screen, and the engine is told.
@@ -204,6 +209,7 @@ private:
   QPushButton *InitFailOkBut = nullptr, *GAEndOkButt = nullptr;
   QMenu* popup_ = nullptr;
   std::array<QAction*, 4> viewitems_{};
+  QAction* savesolution_ = nullptr;
   QTimer GrResizeTimer;
   grinput* input_ = nullptr;
 

@@ -1,8 +1,11 @@
 #include "ui/txtlogform.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "ui/mainform.h"
 #include "ui/txtlog.h"
+#include "ui/wizardpanel.h"
 
 TTxtLogForm* TxtLogForm = nullptr;
 
@@ -24,4 +27,12 @@ TTxtLogForm::~TTxtLogForm()
   SetTxtLogPane(nullptr);
   if (TxtLogForm == this)
     TxtLogForm = nullptr;
+}
+
+void TTxtLogForm::keyPressEvent(QKeyEvent* event)
+{
+  const QString text = event->text();
+  if (TForm1* form = Form1.load(); form != nullptr && text.size() == 1 && form->wizard().FormKeyPress(text.front()))
+    return;
+  QWidget::keyPressEvent(event);
 }

@@ -16,6 +16,11 @@ public:
 
   TxtLogPane* pane() const { return pane_; }
 
+protected:
+  /// Keys the pane leaves go to the main window's key handling (Escape
+  /// stops a run, the population view's keys).
+  void keyPressEvent(QKeyEvent* event) override;
+
 private:
   TxtLogPane* pane_;
 };

@@ -25,6 +25,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
+#include "ui/txtlogform.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -465,6 +466,13 @@ TEST_F(Wizard, EscapeStopsARunAndNothingWithout)
   GARunning = false;
   EXPECT_EQ(window.wizardstate(), 10);
   EXPECT_EQ(window.status(0).toStdString(), "Stopping");
+  // The text log hands its keys to the main window's.
+  TTxtLogForm log;
+  window.ShowWizardState(7);
+  GARunning = true;
+  QApplication::sendEvent(&log, &escape);
+  GARunning = false;
+  EXPECT_EQ(window.wizardstate(), 10);
 }
 
 TEST_F(Wizard, TheTitleReachesTheGraphWindowsAfterThreeBlanks)

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/modalresult.h"
+#include "ui/dialogs/okcancel.h"
 
 TGetTxtForm* GetTxtForm = nullptr;
 
@@ -19,21 +20,13 @@ TGetTxtForm::TGetTxtForm(QWidget* parent) : QDialog(parent), label_(new QLabel(t
   edit_->setObjectName("TextEdit");
   edit_->setMaxLength(maxbytes);
   edit_->setMinimumWidth(320);
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("OkBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("CancelBtn");
-  connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  const OkCancelRow buttons = okcancelrow(this);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(buttons.cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label_);
   layout->addWidget(edit_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   GetTxtForm = this;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include <optional>
 
 #include "ui/dialogs/dialogengine.h"
+#include "ui/dialogs/okcancel.h"
 #include "ui/hostcallbacks.h"
 #include "ui/runglobals.h"
 
@@ -63,21 +63,13 @@ TRunPrefsForm::TRunPrefsForm(QWidget* parent)
   form->addRow("Generation step:", genstep_);
   form->addRow("Process priority:", bar);
 
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("OkBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("CancelBtn");
-  connect(ok, &QPushButton::clicked, this, &TRunPrefsForm::OkBtnClick);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  const OkCancelRow buttons = okcancelrow(this);
+  connect(buttons.ok, &QPushButton::clicked, this, &TRunPrefsForm::OkBtnClick);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   RunPrefsForm = this;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/prompts/prompts.h"
 #include "ui/dialogs/modalresult.h"
+#include "ui/dialogs/okcancel.h"
 #include "ui/uiglobals.h"
 
 TValueEditForm* ValueEditForm = nullptr;
@@ -21,21 +22,13 @@ TValueEditForm::TValueEditForm(QWidget* parent)
   edit_->setObjectName("ValueEdit");
   edit_->setMinimumWidth(320);
   edit_->installEventFilter(this);
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("OkBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("CancelBtn");
-  connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  const OkCancelRow buttons = okcancelrow(this);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(buttons.cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(current_);
   layout->addWidget(edit_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   ValueEditForm = this;
 }
 

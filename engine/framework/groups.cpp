@@ -116,8 +116,9 @@ uint8_t group::move(uint16_t o, bool insert)
   contents().hash = 0;
   source.changed = 1;
   --source.count;
-  // The objects behind o's old place move up by one index: either each of
-  // them, or all of the group through its base and then back those before.
+  // The objects behind o's old place lose one from their index: either each
+  // of them does, or the whole group does through its base and those before
+  // o's place get it back (whichever side is shorter).
   if (leftat < source.count - leftat) {
     ++source.positionbase;
     for (uint32_t j = 0; j < leftat; ++j)

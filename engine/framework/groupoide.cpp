@@ -239,6 +239,7 @@ void groupoide::copyindi(individual* source)
     g.count = s.count;
     g.number = s.number;
     g.first = s.first;
+    g.positionbase = s.positionbase;
     g.injected = s.injected;
     g.changed = s.changed;
     const groupcontents& se = from->grouplist[i];
@@ -333,8 +334,8 @@ void groupoide::reinsert()
       uint16_t last = objects[pool.first + m];
       objects[pool.first + m] = o;
       objects[pool.first + at] = last;
-      positions[o] = m;
-      positions[last] = at;
+      positions[o] = static_cast<uint16_t>(m + pool.positionbase);
+      positions[last] = static_cast<uint16_t>(at + pool.positionbase);
       continue;
     }
     groups[g].insertobject(o);

@@ -43,7 +43,7 @@ public:
   uint16_t* sortbuffer = nullptr;        ///< sorted objects
 
   uint16_t* objects = nullptr;     ///< all objects, group stretch after group stretch
-  uint16_t* positions = nullptr;   ///< index of each object inside its group's stretch
+  uint16_t* positions = nullptr;   ///< index of each object inside its group's stretch, plus its group's base
   uint16_t G = 0;                  ///< group capacity; group G is the phantom group
   uint16_t parentgroups = 0;       ///< set by `inject` on the child: the receiving parent's k
   uint16_t keptwhole = 0;          ///< set by `inject` on the child: donor groups kept unchanged
@@ -65,6 +65,8 @@ public:
   group& phantom() const { return groups[G]; }
   /// The group at `position` of the group order.
   group& groupat(uint16_t position) const { return groups[grouplist[position].number]; }
+  /// Index of object o inside its group's stretch.
+  uint16_t positionof(uint16_t o) const { return static_cast<uint16_t>(positions[o] - groups[groupof[o]].positionbase); }
 
   // The whole grouping (groups.cpp).
 

@@ -74,7 +74,7 @@ uint8_t group::move(uint16_t o, bool insert)
     else
       source.info()->clearinfo();
   }
-  uint16_t leftat = x.positions[o];
+  uint16_t leftat = x.positionof(o);
   uint32_t from = source.first + leftat;
 
   // A group that opens takes list position k, so the groups in use stay
@@ -108,7 +108,7 @@ uint8_t group::move(uint16_t o, bool insert)
     shift(*this, -1);
   }
 
-  x.positions[o] = count;
+  x.positions[o] = static_cast<uint16_t>(count + positionbase);
   ++count;
   x.groupof[o] = number;
   // The cached hash no longer describes the group; a move that builds a
@@ -116,8 +116,17 @@ uint8_t group::move(uint16_t o, bool insert)
   contents().hash = 0;
   source.changed = 1;
   --source.count;
-  for (uint32_t j = leftat; j < source.count; ++j)
-    x.positions[a[source.first + j]] = static_cast<uint16_t>(j);
+  // The objects behind o's old place lose one from their index: either each
+  // of them does, or the whole group does through its base and those before
+  // o's place get it back (whichever side is shorter).
+  if (leftat < source.count - leftat) {
+    ++source.positionbase;
+    for (uint32_t j = 0; j < leftat; ++j)
+      ++x.positions[a[source.first + j]];
+  } else {
+    for (uint32_t j = leftat; j < source.count; ++j)
+      --x.positions[a[source.first + j]];
+  }
 
   if (sourcereal && source.count == 0) {
     // The emptied group leaves the order: its entry goes right behind the
@@ -149,6 +158,7 @@ void group::emptygroup()
     x.groupof[x.objects[first + j]] = x.G;
   x.setfirst(pool, first);
   pool.count = static_cast<uint16_t>(pool.count + count);
+  pool.positionbase = 0;
   for (uint32_t j = 0; j < pool.count; ++j)
     x.positions[x.objects[pool.first + j]] = static_cast<uint16_t>(j);
   count = 0;
@@ -198,6 +208,7 @@ void group::sortobjects(objectcomparison compare)
   groupoide& x = *owner;
   uint16_t* stretch = x.objects + first;
   std::sort(stretch, stretch + count, [compare](uint16_t a, uint16_t b) { return compare(a, b) < 0; });
+  positionbase = 0;
   for (uint32_t j = 0; j < count; ++j)
     x.positions[stretch[j]] = static_cast<uint16_t>(j);
 }
@@ -235,6 +246,7 @@ void groupoide::unassignall()
     g.count = 0;
     g.number = static_cast<uint16_t>(i);
     g.first = nofirst;
+    g.positionbase = 0;
     g.injected = 0;
     g.changed = 0;
     groupcontents& e = grouplist[i];

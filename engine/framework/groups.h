@@ -14,7 +14,9 @@ struct group;
 ///     objects    all object numbers, the stretch of the group at position 0
 ///                of the group order, then position 1, ..., position k-1,
 ///                then the phantom group's stretch at the end
-///     positions  positions[o]: index of o inside its group's stretch
+///     positions  positions[o]: index of o inside its group's stretch, plus
+///                its group's `positionbase` (modulo 2^16; `positionof` gives
+///                the index)
 ///     groupof    groupof[o]: o's group number (G = unassigned)
 ///
 /// plus G + 1 group records (`group`, indexed by group number) and G + 1
@@ -68,6 +70,10 @@ struct group {
   uint16_t count = 0;         ///< objects in the group
   uint16_t number = 0;        ///< its own number (index among the records)
   uint16_t first = nofirst;   ///< offset of its stretch; `nofirst` while a real group is empty
+  /// Added to the indices of its objects in `positions`: an object that
+  /// leaves near the front of a long stretch raises it by one and renumbers
+  /// the few objects before its place instead of all those behind it.
+  uint16_t positionbase = 0;
   uint8_t injected = 0;       ///< put in by a group injection
   uint8_t changed = 0;        ///< an object left the group
 

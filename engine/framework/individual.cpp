@@ -148,10 +148,6 @@ int32_t individual::claimthreaddata()
   return 1;
 }
 
-uint32_t individual::draw() { return randdraw(*randstate); }
-
-uint32_t individual::drawbelow(uint32_t n) { return randbelow(*randstate, n); }
-
 individual* individual::create() { return new individual; }
 
 void individual::destroy() { delete this; }

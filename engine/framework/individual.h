@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/framework/randomstate.h"
+
 class FITTYPE;
 class instance;
 class population;
@@ -97,8 +99,8 @@ public:
   /// already was, 1 when it took them over.
   int32_t claimthreaddata();
   /// One draw of the receiver's random state; `drawbelow` reduces it to 0..n-1.
-  uint32_t draw();
-  uint32_t drawbelow(uint32_t n);
+  uint32_t draw() { return randdraw(*randstate); }
+  uint32_t drawbelow(uint32_t n) { return randbelow(*randstate, n); }
   /// Trades with `other` everything the base `copyindi` copies (the score
   /// objects, the dirty flags, the hash, the initialised flag, the parent
   /// use and the operators), not the layers' data; counts a copy into each.

@@ -122,8 +122,9 @@ bool tavuindi::makeoporder()
   return true;
 }
 
-bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
-                       const uint16_t* lower) const
+// Inline: the bound steps below call it for nearly every bound they lower.
+[[gnu::always_inline]] inline bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
+                                              const uint16_t* lower) const
 {
   // An operation fixed to a station has no other station to go to.
   if (heurarrays->bytes[0][op] != 0 && station < bounds[op])

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/api/runflags.h"
+#include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/groups.h"
 #include "engine/framework/threadscratch.h"
@@ -158,7 +159,7 @@ void tavuinfo::putobject(uint16_t object, groupcontents* from)
     }
   }
   // The station the operation left takes its mask from what it keeps.
-  auto* source = from != nullptr ? dynamic_cast<tavuinfo*>(from->info) : nullptr;
+  auto* source = from != nullptr ? exactcast<tavuinfo>(from->info) : nullptr;
   if (source != nullptr && source->data != nullptr && !source->ispool()) {
     const uint16_t s = source->station();
     if (s != tavunone) {
@@ -285,7 +286,7 @@ bool tavuinfo::timefits(uint16_t object, int32_t, int32_t* sourcetime, int32_t* 
 {
   // No move on a stop, of a drift member, of a fixed operation or of the
   // source station's only operation.
-  auto* b = dynamic_cast<tavuinfo*>(source);
+  auto* b = exactcast<tavuinfo>(source);
   if (b == nullptr || stopasked() || object >= mplbdata.nops || driftrole[object] != 0)
     return false;
   uint16_t count = 0;

@@ -186,8 +186,8 @@ std::string checkgrouping(const groupoide& x)
       seen[o] = true;
       if (x.groupof[o] != g.number)
         return (fault << "object " << o << " in group " << g.number << " says group " << x.groupof[o], fault.str());
-      if (x.positions[o] != j)
-        return (fault << "object " << o << " at position " << j << " says " << x.positions[o], fault.str());
+      if (x.positionof(o) != j)
+        return (fault << "object " << o << " at position " << j << " says " << x.positionof(o), fault.str());
     }
   }
   // A cached group hash is either 0 (not computed) or the hash of the

@@ -2,6 +2,7 @@
 #include "engine/layers/multiproduct/mplbinfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -274,21 +275,31 @@ float mplbinfo::Max_time_variante(const uint16_t* list, uint16_t count)
   thread_local constinit threadscratch<std::vector<double>> sumsscratch;
   std::vector<double>& sums = sumsscratch.get();
   sums.assign(static_cast<size_t>(nv), 0.0);
+  double* const sum = sums.data();
+  const operation* const ops = mplbdata.operations.data();
   for (uint16_t i = 0; i < count; ++i) {
-    const operation& op = mplbdata.operations[list[i]];
+    const operation& op = ops[list[i]];
     const uint8_t column = opcolumn(op.kind, kind);
-    const int32_t time = column < op.times.size() ? op.times[column] : 0;
+    const double time = column < op.times.size() ? op.times[column] : 0;
     float linked = 0.0f;
     if (op.link != nolink && linktime(op, 0, linked)) {
       for (int32_t v = 0; v < nv; ++v)
-        sums[static_cast<size_t>(v)] += stationoptime(list[i], v, kind);
+        sum[v] += stationoptime(list[i], v, kind);
     } else if (op.timemode == timesbykind) {
-      for (int32_t v = 0; v < nv; ++v)
-        if (op.invariant(v))
-          sums[static_cast<size_t>(v)] += time;
+      // The variants' bits read straight from the operation's bytes
+      // (`invariant`): variants past its bytes do not hold it.
+      const uint8_t* const bits = op.variantbits.data();
+      const int32_t held = std::min<int32_t>(nv, static_cast<int32_t>(op.variantbits.size() * 8u));
+      for (int32_t byte = 0; byte * 8 < held; ++byte)
+        for (uint32_t left = bits[byte]; left != 0; left &= left - 1) {
+          const int32_t v = byte * 8 + std::countr_zero(left);
+          if (v >= held)
+            break;
+          sum[v] += time;
+        }
     } else {
       for (int32_t v = 0; v < nv; ++v)
-        sums[static_cast<size_t>(v)] += time;
+        sum[v] += time;
     }
   }
   double largest = 0.0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/groups.h"
 #include "engine/framework/threadscratch.h"
@@ -30,7 +31,7 @@ void foreachstation(groupoide& owner, visit&& f)
   if (owner.grouplist == nullptr)
     return;
   for (uint32_t p = 0; p <= owner.G; ++p)
-    if (auto* info = dynamic_cast<tavuinfo*>(owner.grouplist[p].info); info != nullptr)
+    if (auto* info = exactcast<tavuinfo>(owner.grouplist[p].info); info != nullptr)
       f(*info);
 }
 

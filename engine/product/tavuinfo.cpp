@@ -334,21 +334,10 @@ bool tavuinfo::plainfits(uint16_t object, tavuinfo& source)
   } else {
     double pa = ta, pb = tb, pa2 = ta2, pb2 = tb2;
     if (mplbdata.variants->nvariants > 0) {
-      thread_local constinit threadscratch<std::vector<uint16_t>> changedscratch;
-      std::vector<uint16_t>& changed = changedscratch.get();
-      uint16_t count = 0;
-      const uint16_t* ops = a.operations(count);
-      changed.assign(ops, ops + count);
-      changed.push_back(object);
       pa = a.maxvarianttime;
-      pa2 = a.Max_time_variante(changed.data(), static_cast<uint16_t>(changed.size()));
-      ops = b.operations(count);
-      changed.clear();
-      for (uint16_t i = 0; i < count; ++i)
-        if (ops[i] != object)
-          changed.push_back(ops[i]);
+      pa2 = a.Max_time_variante_with(object, noop);
       pb = b.maxvarianttime;
-      pb2 = b.Max_time_variante(changed.data(), static_cast<uint16_t>(changed.size()));
+      pb2 = b.Max_time_variante_with(noop, object);
     }
     peaksbefore = squared(excess(pa, a.peaklimit())) + squared(excess(pb, b.peaklimit()));
     peaksafter = squared(excess(pa2, a.peaklimit())) + squared(excess(pb2, b.peaklimit()));

@@ -255,6 +255,39 @@ void mplbinfo::updateattributes() {}
 
 bool mplbinfo::attributesallow(uint16_t) { return true; }
 
+namespace {
+
+// Adds operation `object`'s time on a station of column `kind` to the
+// sums of the nv variants.
+void addvarianttimes(uint16_t object, uint8_t kind, int32_t nv, double* sum)
+{
+  const operation& op = mplbdata.operations[object];
+  const uint8_t column = opcolumn(op.kind, kind);
+  const double time = column < op.times.size() ? op.times[column] : 0;
+  float linked = 0.0f;
+  if (op.link != nolink && linktime(op, 0, linked)) {
+    for (int32_t v = 0; v < nv; ++v)
+      sum[v] += stationoptime(object, v, kind);
+  } else if (op.timemode == timesbykind) {
+    // The variants' bits read straight from the operation's bytes
+    // (`invariant`): variants past its bytes do not hold it.
+    const uint8_t* const bits = op.variantbits.data();
+    const int32_t held = std::min<int32_t>(nv, static_cast<int32_t>(op.variantbits.size() * 8u));
+    for (int32_t byte = 0; byte * 8 < held; ++byte)
+      for (uint32_t left = bits[byte]; left != 0; left &= left - 1) {
+        const int32_t v = byte * 8 + std::countr_zero(left);
+        if (v >= held)
+          break;
+        sum[v] += time;
+      }
+  } else {
+    for (int32_t v = 0; v < nv; ++v)
+      sum[v] += time;
+  }
+}
+
+} // namespace
+
 float mplbinfo::Max_time_variante(const uint16_t* list, uint16_t count)
 {
   if (nvariants() == 0) {
@@ -263,45 +296,43 @@ float mplbinfo::Max_time_variante(const uint16_t* list, uint16_t count)
   }
   if (list == nullptr)
     list = operations(count);
-  if (count == 0)
+  return largestvariantsum(list, count, noop, noop);
+}
+
+float mplbinfo::Max_time_variante_with(uint16_t added, uint16_t left)
+{
+  if (nvariants() == 0) {
+    txtwrite(styleboldred, "Max_time_variante called.\n");
+    return 0.0f;
+  }
+  uint16_t count = 0;
+  const uint16_t* list = operations(count);
+  return largestvariantsum(list, count, added, left);
+}
+
+float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t added, uint16_t left)
+{
+  uint32_t taken = added != noop ? 1 : 0;
+  for (uint16_t i = 0; i < count && taken == 0; ++i)
+    taken += list[i] != left ? 1 : 0;
+  if (taken == 0)
     return 0.0f;
   if (kind > 2) {
     txtwrite(stylebold, "kind of work station not defined..%d............\n", kind);
     kind = resolvekind(kind);
   }
   // The sums of every variant, operation after operation (each variant's
-  // sum takes the operations in list order).
+  // sum takes the operations in list order, `added` last).
   const int32_t nv = nvariants();
   thread_local constinit threadscratch<std::vector<double>> sumsscratch;
   std::vector<double>& sums = sumsscratch.get();
   sums.assign(static_cast<size_t>(nv), 0.0);
   double* const sum = sums.data();
-  const operation* const ops = mplbdata.operations.data();
-  for (uint16_t i = 0; i < count; ++i) {
-    const operation& op = ops[list[i]];
-    const uint8_t column = opcolumn(op.kind, kind);
-    const double time = column < op.times.size() ? op.times[column] : 0;
-    float linked = 0.0f;
-    if (op.link != nolink && linktime(op, 0, linked)) {
-      for (int32_t v = 0; v < nv; ++v)
-        sum[v] += stationoptime(list[i], v, kind);
-    } else if (op.timemode == timesbykind) {
-      // The variants' bits read straight from the operation's bytes
-      // (`invariant`): variants past its bytes do not hold it.
-      const uint8_t* const bits = op.variantbits.data();
-      const int32_t held = std::min<int32_t>(nv, static_cast<int32_t>(op.variantbits.size() * 8u));
-      for (int32_t byte = 0; byte * 8 < held; ++byte)
-        for (uint32_t left = bits[byte]; left != 0; left &= left - 1) {
-          const int32_t v = byte * 8 + std::countr_zero(left);
-          if (v >= held)
-            break;
-          sum[v] += time;
-        }
-    } else {
-      for (int32_t v = 0; v < nv; ++v)
-        sum[v] += time;
-    }
-  }
+  for (uint16_t i = 0; i < count; ++i)
+    if (list[i] != left)
+      addvarianttimes(list[i], kind, nv, sum);
+  if (added != noop)
+    addvarianttimes(added, kind, nv, sum);
   double largest = 0.0;
   for (double sum : sums)
     largest = std::max(largest, sum);

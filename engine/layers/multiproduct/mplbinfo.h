@@ -145,6 +145,9 @@ public:
   /// of `list` (the station's own when `list` is null), in the station's
   /// columns; 0 with implicit variants (after "Max_time_variante called.").
   float Max_time_variante(const uint16_t* list, uint16_t count);
+  /// `Max_time_variante` of the station's own operations without `left`,
+  /// then `added` (either `noop` for none), without building that list.
+  float Max_time_variante_with(uint16_t added, uint16_t left);
   /// The operation's weighted time on this station: with an undecided
   /// station or implicit variants its average time, else the sum over the
   /// variants of its time in its column times the percentage (truncated
@@ -163,6 +166,8 @@ public:
   int32_t weightedtime(uint16_t object, uint8_t column) const;
   /// The fill of the station's operations, recomputed.
   uint32_t computefill() const;
+  /// The largest variant sum of `list` without `left`, then `added`.
+  float largestvariantsum(const uint16_t* list, uint16_t count, uint16_t added, uint16_t left);
 };
 
 #endif

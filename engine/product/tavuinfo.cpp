@@ -9,7 +9,6 @@
 #include "engine/framework/classcast.h"
 #include "engine/framework/groupoide.h"
 #include "engine/framework/groups.h"
-#include "engine/framework/threadscratch.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/mplbdata.h"

@@ -259,7 +259,7 @@ namespace {
 
 // Adds operation `object`'s time on a station of column `kind` to the
 // sums of the nv variants.
-void addvarianttimes(uint16_t object, uint8_t kind, int32_t nv, double* sum)
+[[gnu::always_inline]] inline void addvarianttimes(uint16_t object, uint8_t kind, int32_t nv, double* sum)
 {
   const operation& op = mplbdata.operations[object];
   const uint8_t column = opcolumn(op.kind, kind);

@@ -323,19 +323,26 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
   }
   // The sums of every variant, operation after operation (each variant's
   // sum takes the operations in list order, `added` last).
+  // A line of a few variants sums on the stack.
   const int32_t nv = nvariants();
-  thread_local constinit threadscratch<std::vector<double>> sumsscratch;
-  std::vector<double>& sums = sumsscratch.get();
-  sums.assign(static_cast<size_t>(nv), 0.0);
-  double* const sum = sums.data();
+  constexpr int32_t fewvariants = 8;
+  double few[fewvariants];
+  double* sum = few;
+  if (nv > fewvariants) {
+    thread_local constinit threadscratch<std::vector<double>> sumsscratch;
+    std::vector<double>& sums = sumsscratch.get();
+    sums.resize(static_cast<size_t>(nv));
+    sum = sums.data();
+  }
+  std::fill_n(sum, nv, 0.0);
   for (uint16_t i = 0; i < count; ++i)
     if (list[i] != left)
       addvarianttimes(list[i], kind, nv, sum);
   if (added != noop)
     addvarianttimes(added, kind, nv, sum);
   double largest = 0.0;
-  for (double sum : sums)
-    largest = std::max(largest, sum);
+  for (int32_t v = 0; v < nv; ++v)
+    largest = std::max(largest, sum[v]);
   return static_cast<float>(largest);
 }
 

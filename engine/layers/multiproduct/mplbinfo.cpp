@@ -322,8 +322,8 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
     kind = resolvekind(kind);
   }
   // The sums of every variant, operation after operation (each variant's
-  // sum takes the operations in list order, `added` last).
-  // A line of a few variants sums on the stack.
+  // sum takes the operations in list order, `added` last); a line of a
+  // few variants sums on the stack.
   const int32_t nv = nvariants();
   constexpr int32_t fewvariants = 8;
   double few[fewvariants];

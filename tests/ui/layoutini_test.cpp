@@ -28,6 +28,7 @@
 #include "engine/api/tavumgga.h"
 #include "platform/prompts/scriptedprompts.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/argtable.h"
 #include "ui/dialogs/prgressw.h"
@@ -158,11 +159,7 @@ protected:
 
   void start(std::vector<std::string> arguments, bool startup)
   {
-    arguments.insert(arguments.begin(), "host");
-    std::vector<const char*> argv;
-    for (const auto& a : arguments)
-      argv.push_back(a.c_str());
-    StoreArgs(static_cast<int32_t>(argv.size()), argv.data());
+    storehostarguments(std::move(arguments));
     pump_ = std::make_unique<SyncCallPump>();
     form = new TForm1;
     txtlog = new TTxtLogForm;
@@ -181,22 +178,6 @@ protected:
     monitor = nullptr;
     startup_ = nullptr;
     pump_.reset();
-  }
-
-  // Runs the event loop until the main window ends it; false when that
-  // took more than a minute.
-  bool runloop()
-  {
-    bool ended = true;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      ended = false;
-      QCoreApplication::quit();
-    });
-    guard.start(60000);
-    QCoreApplication::exec();
-    return ended;
   }
 
   QString folder, path;

@@ -25,6 +25,7 @@
 #include "platform/prompts/scriptedprompts.h"
 #include "tests/ui/enginerecord.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/dialogs/copyrght.h"
 #include "ui/dialogs/magnify.h"
@@ -56,15 +57,7 @@ const QString bundled = KV_SOURCE_DIR "/examples/mixedline.tsv";
 
 void resetflags()
 {
-  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen,
-                     &ApplicationCreated, &ExternalMode, &QuitRequested, &CloseWithoutAsking, &ThreadsHeld,
-                     &CloseRefused, &QuitAfterRun, &StartOnLoad, &LoopOption, &OptimisedOnce, &EndMessageShown,
-                     &SolutionAvailable})
-    *flag = false;
-  RunCommand = rcNone;
-  InstanceHandle = 0;
-  InstanceText = nullptr;
-  ResultOut = nullptr;
+  resetrunflags();
   LoopCount = 0;
   LoopsDone = 0;
   RecentFiles.clear();

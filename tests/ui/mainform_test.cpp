@@ -28,6 +28,7 @@
 
 #include "engine/api/tavumgga.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/formcallbacks.h"
 #include "ui/graphs/grwin.h"
@@ -108,15 +109,7 @@ std::string checkresult(const std::string& line, const std::string& result)
 // The flags a run of the library leaves behind, put back as at load.
 void resetflags()
 {
-  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen,
-                     &ApplicationCreated, &ExternalMode, &QuitRequested, &CloseWithoutAsking, &ThreadsHeld,
-                     &CloseRefused, &QuitAfterRun, &StartOnLoad, &LoopOption, &OptimisedOnce, &EndMessageShown,
-                     &SolutionAvailable})
-    *flag = false;
-  RunCommand = rcNone;
-  InstanceHandle = 0;
-  InstanceText = nullptr;
-  ResultOut = nullptr;
+  resetrunflags();
   GAPriority = -2;
 }
 
@@ -175,22 +168,6 @@ protected:
       action();
     });
     poll->start(5);
-  }
-
-  // Runs the event loop until the main window ends it; false when that
-  // took more than a minute (the loop is then ended by force).
-  bool runloop()
-  {
-    bool ended = true;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      ended = false;
-      QCoreApplication::quit();
-    });
-    guard.start(60000);
-    QCoreApplication::exec();
-    return ended;
   }
 
   std::string logtext() const { return log.toPlainText().toStdString(); }

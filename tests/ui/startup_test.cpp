@@ -13,6 +13,7 @@
 #include "engine/api/tavumgga.h"
 #include "tests/support/threadcount.h"
 #include "tests/ui/qtapp.h"
+#include "tests/ui/runstate.h"
 #include "ui/argtable.h"
 #include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
@@ -46,11 +47,7 @@ protected:
   void start(std::vector<std::string> arguments, Qt::KeyboardModifiers held = Qt::NoModifier)
   {
     holdkeys(held);
-    arguments.insert(arguments.begin(), "host");
-    std::vector<const char*> argv;
-    for (const auto& a : arguments)
-      argv.push_back(a.c_str());
-    StoreArgs(static_cast<int32_t>(argv.size()), argv.data());
+    storehostarguments(std::move(arguments));
     pump_ = std::make_unique<SyncCallPump>();
     form_ = new TForm1;
     txtlog_ = new TTxtLogForm;

@@ -80,6 +80,10 @@ public:
   /// After a load: the commands that need a line follow whether one came.
   void lineloaded(bool hasline);
 
+  /// A file from an open or save dialog (an open one answers only a file
+  /// that exists), as the engine names it; empty when cancelled.
+  std::string askfile(bool save, const QString& title, const QString& filter);
+
   RecentMenu& recentmenu() const { return *recent_; }
   QMenu* optionsmenu() const { return options_; }
 
@@ -102,8 +106,6 @@ private:
   // A run value from an input box; none when cancelled or not a number
   // (the box says which text was refused).
   std::optional<int32_t> askvalue(const QString& label, int32_t current);
-  // A file from an open or save dialog; empty when cancelled.
-  std::string askfile(bool save, const QString& title, const QString& filter);
 
   void NewCreateClick();
   void Getdatafromclipboard1Click();

@@ -617,21 +617,12 @@ QString TForm1::titleprefix() const { return runthread_ ? runthread_->titleprefi
 
 void TForm1::Open1Click()
 {
-  FileRequest request;
-  request.mode = FileRequest::Mode::open;
-  request.title = "Read Data";
-  request.filter = "Data Files (*.dta *.dat);;All Files (*)";
-  std::optional<QStringList> chosen;
-  {
-    FlagRaised dialogopen(HostDialogOpen);
-    chosen = prompts().file(request);
-  }
-  const QByteArray name = chosen && !chosen->isEmpty() ? EnginePath(chosen->front()) : QByteArray();
-  if (name.isEmpty() || ga_canclose(1, reinterpret_cast<intptr_t>(name.constData())) == 0) {
+  const std::string name = commands_->askfile(false, "Read Data", "Data Files (*.dta *.dat);;All Files (*)");
+  if (name.empty() || ga_canclose(1, reinterpret_cast<intptr_t>(name.c_str())) == 0) {
     ShowWizardState(wizard_->enginecontrol() ? 15 : wizard_->dataloaded() ? 5 : 0);
     return;
   }
-  LoadWithCommand(rcLoadFile, name.toStdString());
+  LoadWithCommand(rcLoadFile, name);
 }
 
 void TForm1::LoadWithCommand(uint8_t command, const std::string& path) { commands_->LoadWithCommand(command, path); }

@@ -121,6 +121,7 @@ void mplbinfo::assign(groupinfo* other)
     secondcache = from->secondcache;
   workload = from->workload;
   optionalload = from->optionalload;
+  memo = variantmemo{};
   lbinfo::assign(other);
 }
 
@@ -217,6 +218,7 @@ void mplbinfo::clearinfo()
   kind = kindundecided;
   fill = 0;
   timevalid = 0;
+  memo = variantmemo{};
 }
 
 bool mplbinfo::canput(uint16_t object)
@@ -325,9 +327,43 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
   // sum takes the operations in list order, `added` last); a line of a
   // few variants sums on the stack.
   const int32_t nv = nvariants();
-  constexpr int32_t fewvariants = 8;
+  constexpr int32_t fewvariants = memovariants;
   double few[fewvariants];
   double* sum = few;
+  // A list remembered: its sums, or its largest sum without `left`, as
+  // they were summed in that order before.
+  if (nv <= memovariants && count <= memoops && (added == noop) != (left == noop)) {
+    const bool known = remembered(list, count);
+    if (added != noop) {
+      if (!known || !memo.summed) {
+        std::fill_n(memo.sums, nv, 0.0);
+        for (uint16_t i = 0; i < count; ++i)
+          addvarianttimes(list[i], kind, nv, memo.sums);
+        memo.summed = true;
+      }
+      std::copy_n(memo.sums, nv, sum);
+      addvarianttimes(added, kind, nv, sum);
+      double largest = 0.0;
+      for (int32_t v = 0; v < nv; ++v)
+        largest = std::max(largest, sum[v]);
+      return static_cast<float>(largest);
+    }
+    const uint16_t at = static_cast<uint16_t>(std::find(list, list + count, left) - list);
+    if (at < count && (memo.withoutknown >> at & 1u) != 0)
+      return memo.without[at];
+    std::fill_n(sum, nv, 0.0);
+    for (uint16_t i = 0; i < count; ++i)
+      if (list[i] != left)
+        addvarianttimes(list[i], kind, nv, sum);
+    double largest = 0.0;
+    for (int32_t v = 0; v < nv; ++v)
+      largest = std::max(largest, sum[v]);
+    if (at < count) {
+      memo.without[at] = static_cast<float>(largest);
+      memo.withoutknown = static_cast<uint16_t>(memo.withoutknown | 1u << at);
+    }
+    return static_cast<float>(largest);
+  }
   if (nv > fewvariants) {
     thread_local constinit threadscratch<std::vector<double>> sumsscratch;
     std::vector<double>& sums = sumsscratch.get();
@@ -344,6 +380,18 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
   for (int32_t v = 0; v < nv; ++v)
     largest = std::max(largest, sum[v]);
   return static_cast<float>(largest);
+}
+
+bool mplbinfo::remembered(const uint16_t* list, uint16_t count)
+{
+  if (memo.count == count && memo.kind == kind && std::equal(list, list + count, memo.ops))
+    return true;
+  memo.count = count;
+  memo.kind = kind;
+  std::copy_n(list, count, memo.ops);
+  memo.summed = false;
+  memo.withoutknown = 0;
+  return false;
 }
 
 bool mplbinfo::checkexchange(uint16_t a1, uint16_t a2, uint16_t a3, uint16_t r1, uint16_t r2, uint16_t r3,

@@ -168,6 +168,30 @@ public:
   uint32_t computefill() const;
   /// The largest variant sum of `list` without `left`, then `added`.
   float largestvariantsum(const uint16_t* list, uint16_t count, uint16_t added, uint16_t left);
+
+  /// The last list `largestvariantsum` summed, remembered for the sliding
+  /// search, which asks again and again about a station that keeps its
+  /// operations: the list's variant sums (before an added operation) and
+  /// its largest sum without each of its operations. Only a line of up to
+  /// `memovariants` variants and a list of up to `memoops` operations are
+  /// remembered; a list other than the one remembered (its operations in
+  /// their order, the station's kind) sums afresh. Emptied by `clearinfo`
+  /// and `assign`.
+  static constexpr uint16_t memoops = 16;
+  static constexpr int32_t memovariants = 8;
+  struct variantmemo {
+    uint16_t count = 0; ///< operations of the list; 0 when none is remembered
+    uint8_t kind = 0;
+    uint16_t ops[memoops] = {};
+    bool summed = false;        ///< `sums` holds
+    double sums[memovariants] = {};
+    uint16_t withoutknown = 0; ///< bit i: `without[i]` holds
+    float without[memoops] = {};
+  };
+  variantmemo memo;
+  /// Whether `memo` describes `list` on this station, else it is set to
+  /// describe it, with nothing summed yet.
+  bool remembered(const uint16_t* list, uint16_t count);
 };
 
 #endif

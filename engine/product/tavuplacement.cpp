@@ -436,6 +436,7 @@ void tavuindi::fillemptystations(const uint16_t* lower)
   std::fill_n(unassigned, 3u * words, 0);
   stationlists raises(orderarrays->filllinks.data(), n);
   stationlists lowers(orderarrays->filllinks.data() + 3u * n, n);
+  uint8_t wordcounts[(MAXNBROBJ + 63) / 64]; // the candidates in each word
   uint16_t* placedfree = orderarrays->candidates.data();
   uint32_t placedcount = 0;
   // Station s0 being filled: the two tests as they stand for it, and
@@ -504,15 +505,17 @@ void tavuindi::fillemptystations(const uint16_t* lower)
         setbit(candidates, op, true);
     }
     uint32_t count = 0;
-    for (uint32_t w = 0; w < words; ++w)
-      count += static_cast<uint32_t>(std::popcount(candidates[w]));
+    for (uint32_t w = 0; w < words; ++w) {
+      wordcounts[w] = static_cast<uint8_t>(std::popcount(candidates[w]));
+      count += wordcounts[w];
+    }
     if (count == 0)
       continue;
     // The drawn candidate, counted along the operations.
     uint32_t rank = drawbelow(count);
     uint32_t w = 0;
-    for (; rank >= static_cast<uint32_t>(std::popcount(candidates[w])); ++w)
-      rank -= static_cast<uint32_t>(std::popcount(candidates[w]));
+    for (; rank >= wordcounts[w]; ++w)
+      rank -= wordcounts[w];
     uint64_t bits = candidates[w];
     for (; rank > 0; --rank)
       bits &= bits - 1;

@@ -19,6 +19,8 @@ bool slidetofrontarrays::allocate(uint32_t n)
     times.assign(n + 1u, 0.0f);
     sorted.assign(n, 0);
     weights.assign(n, 0);
+    rank.assign(n, 0);
+    behind.assign((n + 63u) / 64u, 0);
   } catch (const std::bad_alloc&) {
     *this = slidetofrontarrays();
     return false;

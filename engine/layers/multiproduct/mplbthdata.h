@@ -23,6 +23,8 @@ struct slidetofrontarrays {
   std::vector<float> times;           ///< per group number: its station time during a pass (n + 1)
   std::vector<uint16_t> sorted;       ///< the operations by descending sort weight (n)
   std::vector<int32_t> weights;       ///< per operation: its weighted time on the current station (n)
+  std::vector<uint16_t> rank;         ///< per operation: its index in `sorted` (n)
+  std::vector<uint64_t> behind;       ///< bit i: `sorted[i]` lies on a station behind the current one (n / 64 words)
 
   /// Sizes every array for n operations.
   /// @return false when memory runs out (the arrays are then empty).

@@ -25,6 +25,7 @@
 // station becomes the current one or when it moves into it; its counter
 // counts the members of its C list not passed yet.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -339,10 +340,23 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     for (uint16_t e = 0; e < U[o].count; ++e)
       ++counters[U[o].numbers[e]];
   };
+  // The operations on the stations behind the current one, as bits in
+  // `sorted` order: an operation leaves the set when it joins the current
+  // station or its station becomes the current one, and comes back when
+  // an exchange sends it to a station behind.
+  uint64_t* behind = a.behind.data();
+  const uint16_t* rank = a.rank.data();
+  const auto setbehind = [behind, rank](uint16_t o, bool on) {
+    const uint16_t i = rank[o];
+    const uint64_t bit = uint64_t{1} << (i % 64u);
+    behind[i / 64u] = on ? behind[i / 64u] | bit : behind[i / 64u] & ~bit;
+  };
   auto passstation = [&](uint16_t number) {
     const group& g = groups[number];
-    for (uint16_t j = 0; j < g.count; ++j)
+    for (uint16_t j = 0; j < g.count; ++j) {
       pass(objects[g.first + j]);
+      setbehind(objects[g.first + j], false);
+    }
   };
   // Whether position p lies beyond position q in the pass direction.
   auto beyond = [direction](int32_t p, int32_t q) { return direction == 0 ? p > q : p < q; };
@@ -367,6 +381,13 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
   };
 
   int32_t cur = direction == 0 ? 0 : k - 1;
+  const uint32_t words = (n + 63u) / 64u;
+  std::fill_n(behind, words, 0);
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint16_t p = positions[groupof[sorted[i]]];
+    if (direction == 0 ? p > cur : p < cur)
+      behind[i / 64u] |= uint64_t{1} << (i % 64u);
+  }
   passstation(order[cur]);
   bool anymoved = false;
   while (cur + step >= 0 && cur + step < k) {
@@ -425,6 +446,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       for (uint16_t j = 0; j < count; ++j) {
         groups[g].insertobject(moving[j]);
         pass(moving[j]);
+        setbehind(moving[j], false);
       }
       retime(g);
       anymoved = true;
@@ -446,15 +468,9 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     // Candidates: the operations of the stations behind, by sort weight,
     // then disturbed.
     uint32_t count = 0;
-    if (direction == 0) {
-      for (uint16_t i = 0; i < n; ++i)
-        if (positions[groupof[sorted[i]]] > cur)
-          candidates[count++] = sorted[i];
-    } else {
-      for (uint16_t i = 0; i < n; ++i)
-        if (positions[groupof[sorted[i]]] < cur)
-          candidates[count++] = sorted[i];
-    }
+    for (uint32_t w = 0; w < words; ++w)
+      for (uint64_t left = behind[w]; left != 0; left &= left - 1)
+        candidates[count++] = sorted[w * 64u + static_cast<uint32_t>(std::countr_zero(left))];
     for (uint32_t swaps = count / 2 > 1 ? count / 2 - 1 : 0; swaps > 0; --swaps) {
       uint32_t x = randbelow(*randstate, count);
       uint32_t y = randbelow(*randstate, count);
@@ -506,6 +522,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
           currenttime += w;
         }
         pass(c);
+        setbehind(c, false);
         std::copy(candidates + i + 1, candidates + count, candidates + i);
         --count;
         movedround = true;
@@ -633,11 +650,16 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
           retime(g);
           retime(S);
           pass(R);
-          if (X != noop)
+          setbehind(R, false);
+          if (X != noop) {
             pass(X);
+            setbehind(X, false);
+          }
           for (uint16_t r : sent)
-            if (r != noop)
+            if (r != noop) {
               takeback(r);
+              setbehind(r, true);
+            }
           if (reorder) {
             std::copy_n(a.neworder.data(), k, order);
             std::copy_n(a.newpositions.data(), a.positions.size(), positions);
@@ -675,6 +697,8 @@ void mplbindi::Localimprovement(int32_t)
       return opsortweight[x] > opsortweight[y];
     return x < y;
   });
+  for (uint16_t i = 0; i < n; ++i)
+    a.rank[sorted[i]] = i;
   // A random direction, kept for both attempts.
   const uint8_t direction = static_cast<uint8_t>(draw() & 1u);
   // Up to two attempts of numbering the line and sliding along it.

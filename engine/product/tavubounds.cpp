@@ -122,13 +122,10 @@ bool tavuindi::makeoporder()
   return true;
 }
 
-// Inline: the bound steps below call it for nearly every bound they lower.
-[[gnu::always_inline]] inline bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
-                                              const uint16_t* lower) const
+// Inline, as `lowerto` and `lowertoshared`: the bound steps below call
+// them for nearly every bound they lower.
+[[gnu::always_inline]] inline int32_t tavuindi::descend(uint16_t op, int32_t station, const uint32_t* masks) const
 {
-  // An operation fixed to a station has no other station to go to.
-  if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
-    return false;
   // Stations closed to the operation whatever the masks are passed over
   // at once; on the others only the masks decide (every station is open
   // to an operation without a floor of its own).
@@ -146,6 +143,50 @@ bool tavuindi::makeoporder()
     while (station >= 0 && !allowed(op, static_cast<uint16_t>(station), masks[station]))
       --station;
   }
+  return station < 0 ? -1 : station;
+}
+
+[[gnu::always_inline]] inline bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
+                                              const uint16_t* lower) const
+{
+  // An operation fixed to a station has no other station to go to.
+  if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
+    return false;
+  station = descend(op, station, masks);
+  if (station < 0 || (lower != nullptr && station < lower[op]))
+    return false;
+  bounds[op] = static_cast<uint16_t>(station);
+  return true;
+}
+
+void tavuindi::forgetlandings() const { heurarrays->landingtarget = earliestheurarrays::nolandingtarget; }
+
+[[gnu::always_inline]] inline bool tavuindi::lowertoshared(uint16_t* bounds, uint16_t op, int32_t station,
+                                                    const uint32_t* masks, const uint16_t* lower) const
+{
+  earliestheurarrays& h = *heurarrays;
+  if (h.bytes[0][op] != 0 && station < bounds[op])
+    return false;
+  // Only the operation's class of descent, the target and the masks
+  // decide where the bound lands (the table is made with the open
+  // floors); another target takes a new stamp.
+  if (station != h.landingtarget) {
+    h.landingtarget = station;
+    if (++h.landingstamp == 0) {
+      std::fill(h.landingstamps.begin(), h.landingstamps.end(), 0);
+      h.landingstamp = 1;
+    }
+  }
+  if (op < opdescentclass.size()) {
+    const uint16_t c = opdescentclass[op];
+    if (h.landingstamps[c] != h.landingstamp) {
+      h.landingstamps[c] = h.landingstamp;
+      h.landings[c] = static_cast<int16_t>(descend(op, station, masks));
+    }
+    station = h.landings[c];
+  } else {
+    station = descend(op, station, masks);
+  }
   if (station < 0 || (lower != nullptr && station < lower[op]))
     return false;
   bounds[op] = static_cast<uint16_t>(station);
@@ -156,6 +197,9 @@ bool tavuindi::startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* na
 {
   const int32_t W = nbrws;
   uint8_t* fixed = heurarrays->bytes[0].data();
+  // The free operations start from the last station; the masks stay as
+  // they are unless the bounds narrow them.
+  forgetlandings();
   for (uint16_t op = 0; op < n; ++op) {
     if (stopasked())
       return false;
@@ -164,7 +208,8 @@ bool tavuindi::startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* na
       return false;
     fixed[op] = start != none ? 1 : 0;
     bounds[op] = start != none ? start : static_cast<uint16_t>(W - 1);
-    if (!lowerto(bounds, op, bounds[op], masks, lower))
+    const bool shared = start == none && narrowed == nullptr;
+    if (!(shared ? lowertoshared(bounds, op, bounds[op], masks, lower) : lowerto(bounds, op, bounds[op], masks, lower)))
       return false;
     if (narrowed != nullptr)
       narrowed[bounds[op]] &= opattribmask[op];
@@ -236,6 +281,7 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
   // operation joins the bound while its set is walked.
   const uint32_t words = (n + 63u) / 64u;
   uint64_t* sets = heurarrays->boundsets.data();
+  forgetlandings();
   std::fill_n(sets, static_cast<size_t>(nbrws) * words, 0);
   const auto flip = [sets, words](uint16_t op, uint16_t bound) {
     sets[static_cast<size_t>(bound) * words + op / 64u] ^= uint64_t{1} << (op % 64u);
@@ -260,7 +306,7 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
         const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
         const uint16_t victim = lowerfirst ? i : j;
         const uint16_t from = bounds[victim];
-        if (!lowerto(bounds, victim, bounds[victim] - 1, masks, lower))
+        if (!lowertoshared(bounds, victim, bounds[victim] - 1, masks, lower))
           return false;
         flip(victim, from);
         flip(victim, bounds[victim]);
@@ -274,6 +320,7 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
 
 bool tavuindi::spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const
 {
+  forgetlandings();
   for (uint16_t i = 0; i < n; ++i) {
     if (driftrole[i] == 0)
       continue;
@@ -295,7 +342,7 @@ bool tavuindi::spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16
       const int32_t target = bounds[head] - 1;
       if (target >= bounds[j])
         continue;
-      if (!lowerto(bounds, j, target, masks, lower))
+      if (!lowertoshared(bounds, j, target, masks, lower))
         return false;
       changed = true;
     }

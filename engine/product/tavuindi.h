@@ -380,6 +380,15 @@ private:
   // Steps of `latestbounds` (tavubounds.cpp); false on failure, `changed`
   // raised when a bound moved.
   bool lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks, const uint16_t* lower) const;
+  // `lowerto` for a step that lowers many operations to the same
+  // station under masks that stay the same from its `forgetlandings`:
+  // the landing of each class of descent is found once per target.
+  bool lowertoshared(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
+                     const uint16_t* lower) const;
+  void forgetlandings() const;
+  // The station at or below `station` that takes `op` under the masks; -1
+  // when none.
+  int32_t descend(uint16_t op, int32_t station, const uint32_t* masks) const;
   bool startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* narrowed, const uint16_t* lower);
   bool driftconsistency(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
   bool spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed);

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
@@ -984,8 +987,16 @@ bool tavuinstance::setupopenfloors()
         floor[ws] = last;
       }
     }
+    // The classes of descent, numbered as they first occur.
+    std::map<std::pair<uint32_t, std::vector<int16_t>>, uint16_t> classes;
+    opdescentclass.assign(n, 0);
+    for (uint32_t s = 0; s < n; ++s) {
+      opdescentclass[s] =
+          classes.try_emplace({opattribmask[s], opopenfloor[s]}, static_cast<uint16_t>(classes.size())).first->second;
+    }
   } catch (const std::bad_alloc&) {
     opopenfloor.clear();
+    opdescentclass.clear();
     showmsg(-1, "Can't allocate the open stations of the operations.");
     return false;
   }

@@ -45,6 +45,7 @@ uint8_t wsholdsfixed[MAXNBWS] = {};
 std::vector<uint16_t> linkrows[MAXNBLINKS];
 
 std::vector<std::vector<int16_t>> opopenfloor;
+std::vector<uint16_t> opdescentclass;
 std::vector<uint64_t> fillableops;
 uint32_t fillablewords = 0;
 bytematrix forwarddistance;
@@ -110,6 +111,7 @@ void freetavutables()
   backwarddistance.clear();
   sharedvariant.clear();
   opopenfloor.clear();
+  opdescentclass.clear();
   fillableops.clear();
   fillablewords = 0;
   lineopvariantdurations.clear();

@@ -217,6 +217,11 @@ extern bytematrix sharedvariant;
 /// it, -1 none. Empty for an operation every station is open to; the
 /// table has no entries before the set-up.
 extern std::vector<std::vector<int16_t>> opopenfloor;
+/// Per solver operation, its class of descent: the operations of one
+/// class (the same attribute mask and the same open stations) land on
+/// the same station when their bounds are lowered to the same station
+/// under the same masks. Set up with `opopenfloor`, empty before.
+extern std::vector<uint16_t> opdescentclass;
 
 /// Per station, a bit set of the solver operations that the refill of
 /// empty stations may give it by the station's own mask: not in a drift

@@ -83,6 +83,16 @@ struct earliestheurarrays {
   std::vector<uint32_t> masks;      ///< n 32-bit
   std::vector<uint8_t> records6;    ///< n records of 6 bytes
   std::vector<uint64_t> boundsets;  ///< per station, a bit set of n operations (those with that bound)
+  /// Where a bound lowered to `landingtarget` lands, per class of
+  /// descent (`opdescentclass`), under the masks of the bound step that
+  /// asks: `landings[c]` holds while `landingstamps[c]` is `landingstamp`;
+  /// another target takes a new stamp, and every step starts without one
+  /// (`nolandingtarget`).
+  static constexpr int32_t nolandingtarget = INT32_MIN;
+  std::vector<uint32_t> landingstamps; ///< n
+  std::vector<int16_t> landings;       ///< n
+  uint32_t landingstamp = 0;
+  int32_t landingtarget = nolandingtarget;
   std::vector<attributelevel> levels;
 
   bool allocate(uint32_t n);

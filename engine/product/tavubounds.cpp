@@ -293,25 +293,38 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
       continue;
     if (stopasked())
       return false;
-    const uint32_t bit = bounds[i] == 0 ? 0 : draw() & 1u;
-    const uint64_t* set = sets + static_cast<size_t>(bounds[i]) * words;
+    const uint16_t b = bounds[i];
+    const uint32_t bit = b == 0 ? 0 : draw() & 1u;
+    uint64_t* set = sets + static_cast<size_t>(b) * words;
+    // Who gives way, along the walk: the Fix operation when it is free and
+    // its bit (or station 0) says so, or at the first operation met that
+    // is fixed to its station (that one cannot give way); else each
+    // operation met. Everyone that gives way goes below b.
+    const bool ifree = fixed[i] == 0;
+    const bool firstgives = ifree && (bit != 0 || b == 0);
     bool moved = false;
     for (uint32_t w = 0; w < words && !moved; ++w) {
-      for (uint64_t left = set[w]; left != 0 && !moved; left &= left - 1) {
-        const uint16_t j = static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(left)));
+      for (uint64_t left = set[w]; left != 0; left &= left - 1) {
+        const uint32_t at = static_cast<uint32_t>(std::countr_zero(left));
+        const uint16_t j = static_cast<uint16_t>(w * 64u + at);
         if (j == i)
           continue;
-        drewbits_ = drewbits_ || bounds[i] != 0;
-        // An operation fixed to its station cannot give way: the other one does.
-        const bool lowerfirst = (bit != 0 || bounds[j] == 0 || fixed[j] != 0) && fixed[i] == 0;
-        const uint16_t victim = lowerfirst ? i : j;
-        const uint16_t from = bounds[victim];
-        if (!lowertoshared(bounds, victim, bounds[victim] - 1, masks, lower))
+        drewbits_ = drewbits_ || b != 0;
+        if (firstgives || (ifree && fixed[j] != 0)) {
+          if (!lowertoshared(bounds, i, b - 1, masks, lower))
+            return false;
+          flip(i, b);
+          flip(i, bounds[i]);
+          changed = true;
+          moved = true;
+          break;
+        }
+        if (!lowertoshared(bounds, j, b - 1, masks, lower))
           return false;
-        flip(victim, from);
-        flip(victim, bounds[victim]);
+        const uint64_t one = uint64_t{1} << at;
+        set[w] &= ~one;
+        sets[static_cast<size_t>(bounds[j]) * words + w] |= one;
         changed = true;
-        moved = victim == i;
       }
     }
   }

@@ -312,6 +312,24 @@ float mplbinfo::Max_time_variante_with(uint16_t added, uint16_t left)
   return largestvariantsum(list, count, added, left);
 }
 
+// Inline: the peak test asks it for every pull candidate.
+[[gnu::always_inline]] inline bool mplbinfo::remembered(const uint16_t* list, uint16_t count)
+{
+  if (memo.count == count && memo.kind == kind) {
+    uint16_t same = 0;
+    while (same < count && list[same] == memo.ops[same])
+      ++same;
+    if (same == count)
+      return true;
+  }
+  memo.count = count;
+  memo.kind = kind;
+  std::copy_n(list, count, memo.ops);
+  memo.summed = false;
+  memo.withoutknown = 0;
+  return false;
+}
+
 float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t added, uint16_t left)
 {
   uint32_t taken = added != noop ? 1 : 0;
@@ -380,18 +398,6 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
   for (int32_t v = 0; v < nv; ++v)
     largest = std::max(largest, sum[v]);
   return static_cast<float>(largest);
-}
-
-bool mplbinfo::remembered(const uint16_t* list, uint16_t count)
-{
-  if (memo.count == count && memo.kind == kind && std::equal(list, list + count, memo.ops))
-    return true;
-  memo.count = count;
-  memo.kind = kind;
-  std::copy_n(list, count, memo.ops);
-  memo.summed = false;
-  memo.withoutknown = 0;
-  return false;
 }
 
 bool mplbinfo::checkexchange(uint16_t a1, uint16_t a2, uint16_t a3, uint16_t r1, uint16_t r2, uint16_t r3,

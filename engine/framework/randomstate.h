@@ -37,4 +37,22 @@ inline uint32_t randdraw(uint32_t& state)
 /// One draw reduced to 0 .. n-1 (n must not be 0).
 inline uint32_t randbelow(uint32_t& state, uint32_t n) { return randdraw(state) % n; }
 
+/// `randbelow` for many draws in one range 0 .. n-1 (n not 0): the
+/// remainder comes from two multiplications by a factor made once, which
+/// give it exactly for every 32-bit draw, instead of a division each.
+class randrange {
+public:
+  explicit randrange(uint32_t n) : n_(n), factor_(~uint64_t{0} / n + 1) {}
+  uint32_t operator()(uint32_t& state) const
+  {
+    __extension__ typedef unsigned __int128 wide;
+    const uint64_t fraction = factor_ * randdraw(state);
+    return static_cast<uint32_t>((static_cast<wide>(fraction) * n_) >> 64);
+  }
+
+private:
+  uint32_t n_;
+  uint64_t factor_;
+};
+
 #endif

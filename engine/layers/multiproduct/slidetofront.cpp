@@ -471,10 +471,13 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     for (uint32_t w = 0; w < words; ++w)
       for (uint64_t left = behind[w]; left != 0; left &= left - 1)
         candidates[count++] = sorted[w * 64u + static_cast<uint32_t>(std::countr_zero(left))];
-    for (uint32_t swaps = count / 2 > 1 ? count / 2 - 1 : 0; swaps > 0; --swaps) {
-      uint32_t x = randbelow(*randstate, count);
-      uint32_t y = randbelow(*randstate, count);
-      std::swap(candidates[x], candidates[y]);
+    if (count / 2 > 1) {
+      const randrange drawcandidate(count);
+      for (uint32_t swaps = count / 2 - 1; swaps > 0; --swaps) {
+        uint32_t x = drawcandidate(*randstate);
+        uint32_t y = drawcandidate(*randstate);
+        std::swap(candidates[x], candidates[y]);
+      }
     }
 
     // Pull rounds.

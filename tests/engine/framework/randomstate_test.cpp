@@ -29,6 +29,19 @@ TEST(RandomState, ADrawInARangeIsTheRemainder)
     EXPECT_EQ(randbelow(a, n), randdraw(b) % n);
 }
 
+TEST(RandomState, ARangeDrawsAsTheRemainderDoes)
+{
+  // Ranges small and large, powers of two and the largest; each against
+  // the remainder of the same draws.
+  for (uint32_t n : {1u, 2u, 3u, 7u, 1000u, 1023u, 65535u, 65536u, 4999u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(n);
+    const randrange range(n);
+    uint32_t a = n, b = n;
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(range(a), randbelow(b, n));
+  }
+}
+
 TEST(RandomState, EachThreadStateRepeatsItsSequence)
 {
   threadseeds[3] = 99;

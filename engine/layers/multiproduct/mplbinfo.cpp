@@ -121,7 +121,7 @@ void mplbinfo::assign(groupinfo* other)
     secondcache = from->secondcache;
   workload = from->workload;
   optionalload = from->optionalload;
-  memo = variantmemo{};
+  forgetmemo();
   lbinfo::assign(other);
 }
 
@@ -218,7 +218,7 @@ void mplbinfo::clearinfo()
   kind = kindundecided;
   fill = 0;
   timevalid = 0;
-  memo = variantmemo{};
+  forgetmemo();
 }
 
 bool mplbinfo::canput(uint16_t object)
@@ -310,6 +310,13 @@ float mplbinfo::Max_time_variante_with(uint16_t added, uint16_t left)
   uint16_t count = 0;
   const uint16_t* list = operations(count);
   return largestvariantsum(list, count, added, left);
+}
+
+void mplbinfo::forgetmemo()
+{
+  memo.count = 0;
+  memo.summed = false;
+  memo.withoutknown = 0;
 }
 
 // Inline: the peak test asks it for every pull candidate.

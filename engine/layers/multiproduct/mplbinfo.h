@@ -192,6 +192,8 @@ public:
   /// Whether `memo` describes `list` on this station, else it is set to
   /// describe it, with nothing summed yet.
   bool remembered(const uint16_t* list, uint16_t count);
+  /// `memo` remembers no list (nothing summed, no sum without an operation).
+  void forgetmemo();
 };
 
 #endif

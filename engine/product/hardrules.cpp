@@ -431,7 +431,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
 
   // Every operation unplaced; those without predecessors ready.
   std::fill_n(stations.begin(), n, none);
-  std::vector<uint16_t> left(n), ready, sequence(n, 0), candidates;
+  std::vector<uint16_t> left(n), ready, sequence(n, 0), candidates, possible;
   std::vector<uint32_t> mask(wsattribmask, wsattribmask + W);
   std::vector<uint16_t> fill(W, 0);
   std::vector<double> load(W, 0.0);
@@ -493,8 +493,10 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
     const precedence& succs = succlist[op];
     for (uint16_t e = 0; e < succs.count; ++e) {
       const uint16_t x = succs.numbers[e];
-      if (x < n && left[x] > 0 && --left[x] == 0)
+      if (x < n && left[x] > 0 && --left[x] == 0) {
         ready.push_back(x);
+        possible.push_back(x);
+      }
     }
   };
   // A random fraction in [0, 1).
@@ -504,21 +506,34 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
   double target = 0.0; // ideal time of the stations up to this one
   for (uint16_t l = 0; l < W; ++l) {
     target += ideal[l];
+    // The ready operations station l may still take, in their order: one
+    // that it refuses once it refuses for good while it fills (its mask
+    // only narrows, it only fills up, a ready operation's predecessors
+    // are all placed), except a chain's head, whose members may wait for
+    // predecessors placed meanwhile. Those that become ready join behind.
+    possible = ready;
     for (;;) {
       // What may go here; one that may go no later goes first, a Fix
       // operation before the others.
       candidates.clear();
       uint16_t forced = none;
-      for (uint16_t op : ready) {
+      size_t kept = 0;
+      for (size_t r = 0; r < possible.size(); ++r) {
+        const uint16_t op = possible[r];
         if (stations[op] != none || opdriftprev[op] != none)
           continue;
         const bool head = opdriftnext[op] != none;
-        if (!opens(op, l) || !(head ? chainfits(op, l) : takes(op, l, noplan)))
+        if (!opens(op, l) || !(head ? chainfits(op, l) : takes(op, l, noplan))) {
+          if (head)
+            possible[kept++] = op;
           continue;
+        }
+        possible[kept++] = op;
         if (late[op] == l && (forced == none || opfixed[op] != 0))
           forced = op;
         candidates.push_back(op);
       }
+      possible.resize(kept);
       if (candidates.empty())
         break;
       uint16_t op = forced;

@@ -8,16 +8,21 @@
 /// The placement rule of the product individual, inline for the units
 /// of the decoder and the local search that ask it for every operation
 /// and station they walk.
-/// The rule itself: whether `station` (below W) takes `op` under `mask`:
-/// the operators it needs under PERT, its zone, the kind and
-/// attribute-group masks.
-inline bool stationallows(uint16_t op, uint16_t station, uint32_t mask)
+/// The part of the rule that no mask changes: whether `station` (below
+/// W) is open to `op` by the operators it needs under PERT and its zone.
+inline bool stationopen(uint16_t op, uint16_t station)
 {
   if (pertengaged != 0 && wsoperators[station] < opoperators[op])
     return false;
-  if (!zoningallows(op, station))
-    return false;
-  return attributesmeet(mask & opattribmask[op]);
+  return zoningallows(op, station);
+}
+
+/// The rule itself: whether `station` (below W) takes `op` under `mask`:
+/// the station is open to it and it meets the kind and attribute-group
+/// masks.
+inline bool stationallows(uint16_t op, uint16_t station, uint32_t mask)
+{
+  return stationopen(op, station) && attributesmeet(mask & opattribmask[op]);
 }
 
 inline bool tavuindi::allowed(uint16_t op, uint16_t station, uint32_t mask) const

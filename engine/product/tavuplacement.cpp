@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uint16_t none = tavunone;
+// The mark of a station that refused an operation in the walk's tests.
+constexpr uint16_t refusedbit = 0x8000;
 // Work closer to the target than this share of the station's ideal time
 // counts as on target.
 constexpr double ontarget = 1e-5;
@@ -37,6 +39,9 @@ struct tavuindi::walkstate {
   uint32_t readycount = 0;
   uint16_t* predcounts = nullptr;
   uint16_t* stations = nullptr; ///< per operation: its station, `none` unplaced
+  /// Per operation: 1 + the station that tested it (the tests that stay
+  /// while the station fills passed), with `refusedbit` when it refused it.
+  uint16_t* tested = nullptr;
   uint32_t placed = 0;          ///< operations placed, in `oporder`
   uint32_t masks[MAXNBWS] = {}; ///< running masks
   uint16_t fill[MAXNBWS] = {};  ///< operations on each station
@@ -149,6 +154,8 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
   walk.ready = orderarrays->ready.data();
   walk.predcounts = orderarrays->predcounts.data();
   walk.stations = orderarrays->stations.data();
+  walk.tested = orderarrays->tested.data();
+  std::fill_n(walk.tested, n, 0);
   for (uint16_t s = 0; s < W; ++s)
     walk.masks[s] = searchmasks[s] != 0 ? searchmasks[s] : wsattribmask[s];
   for (uint16_t op = 0; op < n; ++op) {
@@ -224,19 +231,32 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   const uint16_t l = station;
   const uint16_t W = nbrws;
   // A drift member goes only on the station after its predecessor's.
+  // What the station's fill does not change is tested once per station,
+  // and an operation the station refuses it refuses until the walk moves
+  // on: its mask only narrows and it only fills.
   uint16_t* candidates = orderarrays->candidates.data();
   uint32_t count = 0;
+  const uint16_t here = static_cast<uint16_t>(l + 1);
+  const uint16_t refused = here | refusedbit;
   for (uint32_t r = 0; r < walk.readycount; ++r) {
     const uint16_t c = walk.ready[r];
-    if (fixedstation[c] != none && fixedstation[c] != l)
+    uint16_t& tested = walk.tested[c];
+    if (tested == refused)
       continue;
-    if (opfixed[c] != 0 && walk.fill[l] > 0)
+    if (tested != here) {
+      const uint16_t p = opdriftprev[c];
+      if ((fixedstation[c] != none && fixedstation[c] != l) || (p < n && (l == 0 || walk.stations[p] != l - 1)) ||
+          l >= W || !stationopen(c, l)) {
+        tested = refused;
+        continue;
+      }
+      tested = here;
+    }
+    if ((opfixed[c] != 0 && walk.fill[l] > 0) || !attributesmeet(walk.masks[l] & opattribmask[c])) {
+      tested = refused;
       continue;
-    const uint16_t p = opdriftprev[c];
-    if (p < n && (l == 0 || walk.stations[p] != l - 1))
-      continue;
-    if (allowed(c, l, walk.masks[l]))
-      candidates[count++] = c;
+    }
+    candidates[count++] = c;
   }
   // Without a candidate the station is done; the last station takes any.
   if (count == 0)

@@ -44,8 +44,8 @@ bool pertbodyarrays::allocate(uint32_t n)
 bool oporderarrays::allocate(uint32_t n)
 {
   return sized([&] {
-    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &fillstations,
-                        &predlatest, &succearliest})
+    for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &tested,
+                        &fillstations, &predlatest, &succearliest})
       array->assign(n, 0);
     filllinks.assign(6u * n, 0);
     fillbits.assign(4u * ((n + 63u) / 64u), 0);

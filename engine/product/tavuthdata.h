@@ -44,6 +44,9 @@ struct oporderarrays {
   std::vector<uint16_t> stations;
   std::vector<uint16_t> savedstations;
   std::vector<uint16_t> savedorder;
+  /// The placement walk: per operation, the station that tested it last
+  /// and whether it refused it.
+  std::vector<uint16_t> tested;
   /// The refill of empty stations: each operation's station, the latest
   /// station of its placed predecessors and the earliest of its placed
   /// successors (`tavunone` none).

@@ -181,6 +181,46 @@ TEST_F(MplbStation, StationTimeAndVariantTimes)
   EXPECT_EQ(info.stationlead(0), 3.4028235e38f);
 }
 
+// The peak of a station with one operation more or one less, asked again
+// and again as the sliding search does while the station's operations
+// change under it, with and without the station being told.
+TEST_F(MplbStation, PeakWithOneMoreOrOneLessFollowsTheStation)
+{
+  place(x(), {{1, 3, 7}, {4, 8}});
+  mplbinfo& info = stationat(x(), 0);
+  struct step {
+    const char* what;
+    uint16_t added, left;
+    float peak;
+  };
+  const auto check = [&](const std::vector<step>& steps) {
+    for (int round = 0; round < 2; ++round)
+      for (const step& s : steps) {
+        SCOPED_TRACE(std::string(s.what) + (round == 0 ? "" : ", asked again"));
+        EXPECT_EQ(info.Max_time_variante_with(s.added, s.left), s.peak);
+      }
+  };
+  // B (big 6), D (small 10), H (both 2).
+  check({{"with A (both 8)", 0, noop, 2000.0f}, // big 16, small 20
+         {"without D", noop, 3, 800.0f},        // big 8, small 2
+         {"without B", noop, 1, 1200.0f},       // big 2, small 12
+         {"without an operation it lacks", noop, 9, 1200.0f}});
+  // C (big 5) joins.
+  x().groups[x().groupof[1]].insertobject(2);
+  check({{"C joined, with A", 0, noop, 2100.0f}, // big 21, small 20
+         {"C joined, without D", noop, 3, 1300.0f}});
+  // B leaves and G (small 19) joins: as many operations as before.
+  x().groups[x().groupof[4]].insertobject(1);
+  x().groups[x().groupof[3]].insertobject(6);
+  check({{"B for G, without D", noop, 3, 2100.0f}, // big 7, small 21
+         {"B for G, with A", 0, noop, 3900.0f}});  // big 15, small 39
+  // The same operations in another order: the sums are the same.
+  place(x(), {{6, 7, 3, 2}, {1, 4, 8}});
+  mplbinfo& again = stationat(x(), 0);
+  EXPECT_EQ(again.Max_time_variante_with(noop, 3), 2100.0f);
+  EXPECT_EQ(again.Max_time_variante_with(0, noop), 3900.0f);
+}
+
 // Stations of a bill-of-material line with models of 40 and 20 % leave
 // the extra variant "Custom models" out of their time.
 TEST(MplbStationTime, CustomModelsAreLeftOut)

@@ -146,17 +146,32 @@ bool tavuindi::makeoporder()
   return station < 0 ? -1 : station;
 }
 
-[[gnu::always_inline]] inline bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
-                                              const uint16_t* lower) const
+namespace {
+
+// A bound of `op` lowered to `station`: false when the operation is fixed
+// to a later station, or when its landing (`landing` of the station) is
+// none or below its lower bound.
+template <typename Landing>
+[[gnu::always_inline]] inline bool lowerbound(uint16_t* bounds, const uint8_t* fixed, uint16_t op, int32_t station,
+                                              const uint16_t* lower, Landing landing)
 {
   // An operation fixed to a station has no other station to go to.
-  if (heurarrays->bytes[0][op] != 0 && station < bounds[op])
+  if (fixed[op] != 0 && station < bounds[op])
     return false;
-  station = descend(op, station, masks);
+  station = landing(station);
   if (station < 0 || (lower != nullptr && station < lower[op]))
     return false;
   bounds[op] = static_cast<uint16_t>(station);
   return true;
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline bool tavuindi::lowerto(uint16_t* bounds, uint16_t op, int32_t station, const uint32_t* masks,
+                                              const uint16_t* lower) const
+{
+  return lowerbound(bounds, heurarrays->bytes[0].data(), op, station, lower,
+                    [&](int32_t from) __attribute__((always_inline)) { return descend(op, from, masks); });
 }
 
 void tavuindi::forgetlandings() const { heurarrays->landingtarget = earliestheurarrays::nolandingtarget; }
@@ -165,32 +180,27 @@ void tavuindi::forgetlandings() const { heurarrays->landingtarget = earliestheur
                                                     const uint32_t* masks, const uint16_t* lower) const
 {
   earliestheurarrays& h = *heurarrays;
-  if (h.bytes[0][op] != 0 && station < bounds[op])
-    return false;
   // Only the operation's class of descent, the target and the masks
   // decide where the bound lands (the table is made with the open
   // floors); another target takes a new stamp.
-  if (station != h.landingtarget) {
-    h.landingtarget = station;
-    if (++h.landingstamp == 0) {
-      std::fill(h.landingstamps.begin(), h.landingstamps.end(), 0);
-      h.landingstamp = 1;
+  const auto landing = [&](int32_t from) __attribute__((always_inline)) -> int32_t {
+    if (op >= opdescentclass.size())
+      return descend(op, from, masks);
+    if (from != h.landingtarget) {
+      h.landingtarget = from;
+      if (++h.landingstamp == 0) {
+        std::fill(h.landingstamps.begin(), h.landingstamps.end(), 0);
+        h.landingstamp = 1;
+      }
     }
-  }
-  if (op < opdescentclass.size()) {
     const uint16_t c = opdescentclass[op];
     if (h.landingstamps[c] != h.landingstamp) {
       h.landingstamps[c] = h.landingstamp;
-      h.landings[c] = static_cast<int16_t>(descend(op, station, masks));
+      h.landings[c] = static_cast<int16_t>(descend(op, from, masks));
     }
-    station = h.landings[c];
-  } else {
-    station = descend(op, station, masks);
-  }
-  if (station < 0 || (lower != nullptr && station < lower[op]))
-    return false;
-  bounds[op] = static_cast<uint16_t>(station);
-  return true;
+    return h.landings[c];
+  };
+  return lowerbound(bounds, h.bytes[0].data(), op, station, lower, landing);
 }
 
 bool tavuindi::startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* narrowed, const uint16_t* lower)

@@ -329,11 +329,10 @@ void mplbinfo::forgetmemo()
     if (same == count)
       return true;
   }
+  forgetmemo();
   memo.count = count;
   memo.kind = kind;
   std::copy_n(list, count, memo.ops);
-  memo.summed = false;
-  memo.withoutknown = 0;
   return false;
 }
 
@@ -355,55 +354,39 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
   constexpr int32_t fewvariants = memovariants;
   double few[fewvariants];
   double* sum = few;
-  // A list remembered: its sums, or its largest sum without `left`, as
-  // they were summed in that order before.
-  if (nv <= memovariants && count <= memoops && (added == noop) != (left == noop)) {
-    const bool known = remembered(list, count);
-    if (added != noop) {
-      if (!known || !memo.summed) {
-        std::fill_n(memo.sums, nv, 0.0);
-        for (uint16_t i = 0; i < count; ++i)
-          addvarianttimes(list[i], kind, nv, memo.sums);
-        memo.summed = true;
-      }
-      std::copy_n(memo.sums, nv, sum);
-      addvarianttimes(added, kind, nv, sum);
-      double largest = 0.0;
-      for (int32_t v = 0; v < nv; ++v)
-        largest = std::max(largest, sum[v]);
-      return static_cast<float>(largest);
-    }
-    const uint16_t at = static_cast<uint16_t>(std::find(list, list + count, left) - list);
-    if (at < count && (memo.withoutknown >> at & 1u) != 0)
-      return memo.without[at];
-    std::fill_n(sum, nv, 0.0);
-    for (uint16_t i = 0; i < count; ++i)
-      if (list[i] != left)
-        addvarianttimes(list[i], kind, nv, sum);
-    double largest = 0.0;
-    for (int32_t v = 0; v < nv; ++v)
-      largest = std::max(largest, sum[v]);
-    if (at < count) {
-      memo.without[at] = static_cast<float>(largest);
-      memo.withoutknown = static_cast<uint16_t>(memo.withoutknown | 1u << at);
-    }
-    return static_cast<float>(largest);
-  }
   if (nv > fewvariants) {
     thread_local constinit threadscratch<std::vector<double>> sumsscratch;
     std::vector<double>& sums = sumsscratch.get();
     sums.resize(static_cast<size_t>(nv));
     sum = sums.data();
   }
-  std::fill_n(sum, nv, 0.0);
-  for (uint16_t i = 0; i < count; ++i)
-    if (list[i] != left)
-      addvarianttimes(list[i], kind, nv, sum);
+  // A list remembered gives its sums before `added`, or its largest sum
+  // without `left`, as they were summed in that order before.
+  const bool memoable = nv <= memovariants && count <= memoops && (added == noop) != (left == noop);
+  const bool known = memoable && remembered(list, count);
+  const uint16_t at = memoable && left != noop ? static_cast<uint16_t>(std::find(list, list + count, left) - list) : count;
+  if (known && at < count && (memo.withoutknown >> at & 1u) != 0)
+    return memo.without[at];
+  const bool ownsums = memoable && added != noop;
+  if (!ownsums || !known || !memo.summed) {
+    double* into = ownsums ? memo.sums : sum;
+    std::fill_n(into, nv, 0.0);
+    for (uint16_t i = 0; i < count; ++i)
+      if (list[i] != left)
+        addvarianttimes(list[i], kind, nv, into);
+    memo.summed = memo.summed || ownsums;
+  }
+  if (ownsums)
+    std::copy_n(memo.sums, nv, sum);
   if (added != noop)
     addvarianttimes(added, kind, nv, sum);
   double largest = 0.0;
   for (int32_t v = 0; v < nv; ++v)
     largest = std::max(largest, sum[v]);
+  if (at < count) {
+    memo.without[at] = static_cast<float>(largest);
+    memo.withoutknown = static_cast<uint16_t>(memo.withoutknown | 1u << at);
+  }
   return static_cast<float>(largest);
 }
 

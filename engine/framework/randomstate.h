@@ -25,11 +25,14 @@ inline void setseed(uint32_t value) { randseed = value; }
 
 inline uint32_t randstep(uint32_t x) { return 22695477u * x + 1u; }
 
-/// One draw from `state`, advancing it by two steps.
+/// One draw from `state`, advancing it by two steps. The second step is
+/// taken from the state itself (x <- 22695477^2 x + 22695478, the two steps
+/// in one), so that a run of draws waits for one multiplication a draw.
 inline uint32_t randdraw(uint32_t& state)
 {
-  uint32_t a = randstep(state);
-  uint32_t b = randstep(a);
+  constexpr uint32_t twice = 22695477u * 22695477u;
+  const uint32_t a = randstep(state);
+  const uint32_t b = twice * state + 22695478u;
   state = b;
   return (a / 1023u) ^ b;
 }

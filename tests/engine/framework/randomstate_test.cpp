@@ -22,6 +22,22 @@ TEST(RandomState, DrawsFollowTheTwoStepRule)
   }
 }
 
+TEST(RandomState, ADrawIsTwoStepsOfTheGenerator)
+{
+  // Edge states, then a run of draws: each one the generator's two steps.
+  uint32_t run = initialrandseed;
+  for (uint32_t start : {0u, 1u, 1022u, 0x80000000u, 0xFFFFFFFFu, initialrandseed}) {
+    for (int i = 0; i < 1000; ++i) {
+      const uint32_t state = i == 0 ? start : run;
+      const uint32_t a = randstep(state);
+      const uint32_t b = randstep(a);
+      run = state;
+      ASSERT_EQ(randdraw(run), (a / 1023u) ^ b) << state;
+      ASSERT_EQ(run, b) << state;
+    }
+  }
+}
+
 TEST(RandomState, ADrawInARangeIsTheRemainder)
 {
   uint32_t a = 12345, b = 12345;

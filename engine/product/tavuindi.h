@@ -410,7 +410,8 @@ private:
   uint16_t stationof(uint16_t op) const;
   // The next free group, given station number `station`; `nogroup` when none.
   uint16_t openstation(uint16_t station);
-  // An operation fixed to `station` must come after `op`.
+  // An operation fixed to `station` must come after `op`, by the fixed
+  // stations the placement walk started with.
   bool precedesfixedon(uint16_t op, uint16_t station) const;
   // Empties the individual and puts the first `count` operations of
   // `order` on their `stations` (those on no station stay unassigned).

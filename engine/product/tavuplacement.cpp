@@ -81,12 +81,7 @@ uint16_t tavuindi::openstation(uint16_t station)
 
 bool tavuindi::precedesfixedon(uint16_t op, uint16_t station) const
 {
-  if (forwarddistance.size() < n)
-    return false;
-  for (uint16_t f : forwarddistance.nonzero(op))
-    if (f < n && fixedstation[f] == station)
-      return true;
-  return false;
+  return forwarddistance.size() >= n && orderarrays->reach.precedes(op, station);
 }
 
 bool tavuindi::commit(const uint16_t* order, uint32_t count, const uint16_t* stations)
@@ -136,6 +131,8 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
   for (uint16_t op = 0; op < n; ++op)
     if (fixedstation[op] < W)
       stationhasfixed[fixedstation[op]] = 1;
+  orderarrays->reach.follow(std::span<const uint16_t>(fixedstation.data(), n),
+                            std::span<const uint16_t>(toporder.data(), toporder.size()));
   if (bounds == nullptr) {
     bounds = attributesearch();
     if (bounds == nullptr) {

@@ -49,7 +49,7 @@ bool oporderarrays::allocate(uint32_t n)
       array->assign(n, 0);
     filllinks.assign(6u * n, 0);
     fillbits.assign(4u * ((n + 63u) / 64u), 0);
-  });
+  }) && reach.allocate(n);
 }
 
 bool earliestheurarrays::allocate(uint32_t n)

@@ -6,6 +6,7 @@
 
 #include "engine/layers/multiproduct/mplbthdata.h"
 #include "engine/linefile/linelimits.h"
+#include "engine/product/fixedreach.h"
 #include "engine/product/operatorslots.h"
 #include "engine/product/pertstationtime.h"
 
@@ -58,6 +59,9 @@ struct oporderarrays {
   /// sets of n operations (four of them).
   std::vector<uint16_t> filllinks;
   std::vector<uint64_t> fillbits;
+  /// The placement walk: the stations of the fixed operations each
+  /// operation must precede, for the walk's fixed stations.
+  fixedreach reach;
 
   bool allocate(uint32_t n);
 };

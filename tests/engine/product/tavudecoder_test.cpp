@@ -1,9 +1,11 @@
 // The product decoder: the latest stations, the attribute search and the
 // placement's rules, checked against the line as written.
 #include <chrono>
+#include <random>
 
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
+#include "engine/product/fixedreach.h"
 #include "tests/engine/product/tavutesting.h"
 
 namespace {
@@ -79,7 +81,112 @@ std::string keptlistsbreach(uint32_t n)
   return "";
 }
 
+// Fixed-station tables for the line the member holds: none, then more
+// and more of the operations fixed to the stations of one decode (a
+// decode of its own when the member has one, else stations in the
+// order of the precedences), drawn by the test's own generator.
+std::vector<std::vector<uint16_t>> fixedtables(tavuindi& x, uint32_t seed)
+{
+  const uint32_t n = x.n, W = nbrws;
+  x.reinsert();
+  std::vector<uint16_t> stations(n);
+  for (uint32_t at = 0; at < n; ++at)
+    stations[x.toporder[at]] = static_cast<uint16_t>(at * W / n);
+  if (x.phantom().count == 0) {
+    const std::vector<int> decoded = stationsof(x);
+    for (uint32_t op = 0; op < n; ++op)
+      stations[op] = static_cast<uint16_t>(decoded[op]);
+  }
+  std::mt19937 draws(seed);
+  std::vector<std::vector<uint16_t>> tables(1, std::vector<uint16_t>(n, 0xFFFF));
+  for (uint32_t share : {10u, 40u, 90u}) {
+    std::vector<uint16_t> table = tables.back();
+    for (uint32_t op = 0; op < n; ++op)
+      if (draws() % 100u < share)
+        table[op] = stations[op];
+    tables.push_back(table);
+  }
+  return tables;
+}
+
 } // namespace
+
+// The stations of the fixed operations an operation must precede, against
+// a walk of its successors, for tables that follow one another.
+TEST(TavuPlacement, TheFixedStationsAnOperationPrecedesFollowTheTable)
+{
+  for (uint32_t seed = 1; seed <= 11; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string line =
+        seed <= 10 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    threaddatascope scope(f.pop->masterrecord);
+    tavuindi& x = f.member(0);
+    const uint32_t n = x.n;
+    fixedreach reach;
+    ASSERT_TRUE(reach.allocate(n));
+    for (const std::vector<uint16_t>& table : fixedtables(x, seed)) {
+      reach.follow(table, x.toporder);
+      for (uint16_t op = 0; op < n; ++op) {
+        std::vector<bool> expected(nbrws, false), seen(n, false);
+        std::vector<uint16_t> walk(1, op);
+        while (!walk.empty()) {
+          const uint16_t v = walk.back();
+          walk.pop_back();
+          for (uint16_t e = 0; e < succlist[v].count; ++e) {
+            const uint16_t s = succlist[v].numbers[e];
+            if (s >= n || seen[s])
+              continue;
+            seen[s] = true;
+            walk.push_back(s);
+            if (table[s] < nbrws)
+              expected[table[s]] = true;
+          }
+        }
+        for (uint16_t ws = 0; ws < nbrws; ++ws)
+          ASSERT_EQ(reach.precedes(op, ws), expected[ws]) << "op " << op << " station " << ws;
+      }
+    }
+  }
+}
+
+// Whatever is fixed, latest bounds that hold meet every distance of the
+// line, raised for the Fix operations, and keep the fixed stations.
+TEST(TavuBounds, LatestBoundsMeetEveryDistanceWhateverIsFixed)
+{
+  int held = 0;
+  for (uint32_t seed = 1; seed <= 11; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string line =
+        seed <= 10 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    threaddatascope scope(f.pop->masterrecord);
+    tavuindi& x = f.member(0);
+    const uint32_t n = x.n;
+    for (const std::vector<uint16_t>& table : fixedtables(x, seed)) {
+      for (int draw = 0; draw < 3; ++draw) {
+        x.fixedstation = table;
+        std::vector<uint16_t> bounds;
+        if (!boundsof(x, bounds))
+          continue;
+        ++held;
+        for (uint32_t a = 0; a < n; ++a) {
+          if (table[a] < nbrws) {
+            ASSERT_EQ(bounds[a], table[a]) << "op " << a;
+          }
+          for (uint32_t b = 0; b < n; ++b) {
+            if (forwarddistance.at(b, a) != 0) {
+              ASSERT_GE(bounds[a] + 1, effectivedistance(b, a) + bounds[b]) << b << " -> " << a;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(held, 30);
+}
 
 // The kept lists of the distances hold every distance, on the seeded
 // lines of the property tests and on a line of 1000 operations with

@@ -373,7 +373,8 @@ bool tavuindi::spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16
   return true;
 }
 
-bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const
+bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed,
+                              bool settled) const
 {
   if (forwarddistance.size() < n)
     return true;
@@ -394,10 +395,17 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
   // direct successor's bound already holds them (`indexkept`).
   const bool topological = toporder.size() == n;
   if (topological && forwarddistance.haskept()) {
-    for (uint16_t at = n; at-- > 0;) {
-      if (stopasked())
-        return false;
-      const uint16_t b = toporder[at];
+    earliestheurarrays& h = *heurarrays;
+    uint16_t* last = h.settled.data();
+    uint64_t* unsettled = h.unsettled.data();
+    const auto unsettle = [&](uint16_t op) {
+      const uint16_t at = topoposition[op];
+      unsettled[at / 64u] |= uint64_t{1} << (at % 64u);
+    };
+    // Where b's distances are not met, b comes down, and whoever keeps a
+    // distance to b has to be looked at again.
+    const auto settle = [&](uint16_t b, bool follow) {
+      const uint16_t before = bounds[b];
       const std::span<const uint16_t> successors = forwarddistance.kept(b);
       const uint8_t* distances = forwarddistance.keptvalues(b).data();
       for (size_t e = 0; e < successors.size(); ++e) {
@@ -407,7 +415,41 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
         if (!meet(a, b, distances[e]))
           return false;
       }
+      if (follow && bounds[b] != before)
+        for (uint16_t p : forwarddistance.keptby(b))
+          unsettle(p);
+      return true;
+    };
+    if (!settled || !keptforward) {
+      for (uint16_t at = n; at-- > 0;) {
+        if (stopasked() || !settle(toporder[at], false))
+          return false;
+      }
+    } else {
+      // After a pass every distance holds; an operation none of whose
+      // successors moved since, and which did not rise itself, still
+      // meets its distances, and the pass would leave it. The others are
+      // settled in the pass's order: whoever they unsettle lies before
+      // them in it.
+      const uint32_t words = (n + 63u) / 64u;
+      std::fill_n(unsettled, words, 0);
+      for (uint16_t op = 0; op < n; ++op) {
+        if (bounds[op] == last[op])
+          continue;
+        if (bounds[op] > last[op])
+          unsettle(op);
+        for (uint16_t p : forwarddistance.keptby(op))
+          unsettle(p);
+      }
+      for (uint32_t w = words; w-- > 0;)
+        while (unsettled[w] != 0) {
+          const uint32_t bit = 63u - static_cast<uint32_t>(std::countl_zero(unsettled[w]));
+          unsettled[w] &= ~(uint64_t{1} << bit);
+          if (stopasked() || !settle(toporder[w * 64u + bit], true))
+            return false;
+        }
     }
+    std::copy_n(bounds, n, last);
     return true;
   }
   for (uint16_t at = n; at-- > 0;) {
@@ -438,12 +480,16 @@ bool tavuindi::latestbounds(uint16_t* bounds, bool restrict, const uint16_t* low
   if (!startbounds(bounds, searchmasks, restrict ? searchmasks : nullptr, lower) ||
       !driftconsistency(bounds, searchmasks, lower, changed))
     return false;
-  // Every change lowers a bound, so the rounds end.
+  // Every change lowers a bound, so the rounds end. From the second round
+  // on, the distance step looks only at what the others moved.
+  bool settled = false;
   do {
     changed = false;
     if (!spreadfixops(bounds, searchmasks, lower, changed) || !spreaddrift(bounds, searchmasks, lower, changed) ||
-        !driftconsistency(bounds, searchmasks, lower, changed) || !distancebounds(bounds, searchmasks, lower, changed))
+        !driftconsistency(bounds, searchmasks, lower, changed) ||
+        !distancebounds(bounds, searchmasks, lower, changed, settled))
       return false;
+    settled = true;
   } while (changed);
   // No bound moves any more: the bounds hold.
   return true;
@@ -465,10 +511,12 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
   bool changed = false;
   if (!startbounds(bounds, masks, nullptr, nullptr))
     return false;
+  bool settled = false;
   do {
     changed = false;
-    if (!distancebounds(bounds, masks, nullptr, changed))
+    if (!distancebounds(bounds, masks, nullptr, changed, settled))
       return false;
+    settled = true;
   } while (changed);
 
   // Station by station; the unplaced operations are counted by their

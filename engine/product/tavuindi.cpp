@@ -281,10 +281,12 @@ bool tavuindi::prepare(instance* target)
     oporder.assign(count, 0);
     fixedstation.assign(count, none);
     toporder.assign(count, 0);
+    topoposition.assign(count, 0);
   } catch (const std::bad_alloc&) {
     oporder.clear();
     fixedstation.clear();
     toporder.clear();
+    topoposition.clear();
     return false;
   }
   std::fill_n(stationkept, MAXNBWS, 0);
@@ -380,6 +382,14 @@ void tavuindi::ordertopologically()
   for (uint16_t op = 0; op < n && tail < n; ++op)
     if (taken[op] == 0 && remaining[op] != 0)
       toporder[tail++] = op;
+  // The bounds' distance step may walk the order once, backwards, when
+  // every kept distance leads forward in it.
+  for (uint32_t at = 0; at < tail; ++at)
+    topoposition[toporder[at]] = static_cast<uint16_t>(at);
+  keptforward = tail == n && forwarddistance.haskept() && forwarddistance.size() == n;
+  for (uint16_t op = 0; op < n && keptforward; ++op)
+    for (uint16_t a : forwarddistance.kept(op))
+      keptforward = keptforward && a < n && topoposition[a] > topoposition[op];
 }
 
 void tavuindi::bindthreaddata(threaddatatype* record)

@@ -82,6 +82,10 @@ public:
   uint8_t stationkept[MAXNBWS] = {};     ///< per station number: kept by an operator
   std::vector<uint16_t> fixedstation;    ///< per operation: its fixed station, 0xFFFF free, N
   std::vector<uint16_t> toporder;        ///< the operations in an order of their precedences, N
+  std::vector<uint16_t> topoposition;    ///< per operation: its place in `toporder`, N
+  /// Every kept distance (`forwarddistance.kept`) leads from an operation
+  /// to one after it in `toporder`.
+  bool keptforward = false;
   uint8_t stationhasfixed[MAXNBWS] = {}; ///< per station number: an operation is fixed there
   double meanratio = 0.0;                ///< PERT mode: sum of the station times / total duration
   uint32_t searchmasks[MAXNBWS] = {};    ///< the attribute search's station masks (never 0)
@@ -393,7 +397,10 @@ private:
   bool driftconsistency(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
   bool spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed);
   bool spreaddrift(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
-  bool distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed) const;
+  // `settled`: the bounds met every distance when the last call ended,
+  // and only the bounds that moved since then may break one.
+  bool distancebounds(uint16_t* bounds, const uint32_t* masks, const uint16_t* lower, bool& changed,
+                      bool settled) const;
   // The attribute search's candidate masks of level `l`; false when the
   // level fails at once.
   bool levelcandidates(uint16_t l, const uint16_t* bounds, const uint16_t* earliest, uint32_t* list, uint16_t& count);

@@ -88,6 +88,22 @@ bool bytematrix::indexrows()
   return true;
 }
 
+void bytematrix::indexkeptby()
+{
+  // Counted per column, then each row put in its columns' places; the
+  // rows come in ascending order.
+  keptbystarts_.assign(static_cast<size_t>(n_) + 1, 0);
+  for (uint16_t j : keptcolumns_)
+    ++keptbystarts_[j + 1u];
+  for (uint32_t j = 0; j < n_; ++j)
+    keptbystarts_[j + 1] += keptbystarts_[j];
+  keptbyrows_.assign(keptcolumns_.size(), 0);
+  std::vector<uint32_t> next(keptbystarts_.begin(), keptbystarts_.end() - 1);
+  for (uint32_t i = 0; i < n_; ++i)
+    for (uint16_t j : kept(i))
+      keptbyrows_[next[j]++] = static_cast<uint16_t>(i);
+}
+
 void bytematrix::clear()
 {
   cells_.clear();
@@ -102,6 +118,10 @@ void bytematrix::clear()
   keptcolumns_.shrink_to_fit();
   keptvalues_.clear();
   keptvalues_.shrink_to_fit();
+  keptbystarts_.clear();
+  keptbystarts_.shrink_to_fit();
+  keptbyrows_.clear();
+  keptbyrows_.shrink_to_fit();
   n_ = 0;
 }
 

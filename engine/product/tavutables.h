@@ -160,10 +160,13 @@ public:
           }
         keptstarts_.push_back(static_cast<uint32_t>(keptcolumns_.size()));
       }
+      indexkeptby();
     } catch (const std::bad_alloc&) {
       keptstarts_.clear();
       keptcolumns_.clear();
       keptvalues_.clear();
+      keptbystarts_.clear();
+      keptbyrows_.clear();
       return false;
     }
     return true;
@@ -184,6 +187,13 @@ public:
       return {};
     return std::span<const uint8_t>(keptvalues_).subspan(keptstarts_[i], keptstarts_[i + 1] - keptstarts_[i]);
   }
+  /// The rows whose kept columns hold column j, ascending.
+  std::span<const uint16_t> keptby(uint32_t j) const
+  {
+    if (j + 1 >= keptbystarts_.size())
+      return {};
+    return std::span<const uint16_t>(keptbyrows_).subspan(keptbystarts_[j], keptbystarts_[j + 1] - keptbystarts_[j]);
+  }
 
 private:
   std::vector<uint8_t> cells_;
@@ -192,7 +202,12 @@ private:
   std::vector<uint32_t> keptstarts_; ///< n + 1 offsets into `keptcolumns_` once kept
   std::vector<uint16_t> keptcolumns_;
   std::vector<uint8_t> keptvalues_;
+  std::vector<uint32_t> keptbystarts_; ///< n + 1 offsets into `keptbyrows_` once kept
+  std::vector<uint16_t> keptbyrows_;
   uint32_t n_ = 0;
+
+  // The kept lists by column (may throw std::bad_alloc).
+  void indexkeptby();
 };
 
 /// Precedence distances: forward(a, b) = d > 0 when b is a transitive

@@ -298,9 +298,9 @@ bool tavuindi::spreadfixops(uint16_t* bounds, const uint32_t* masks, const uint1
   };
   for (uint16_t j = 0; j < n; ++j)
     flip(j, bounds[j]);
-  for (uint16_t i = 0; i < n; ++i) {
-    if (opfixed[i] == 0)
-      continue;
+  for (uint16_t i : fixoperations) {
+    if (i >= n)
+      break;
     if (stopasked())
       return false;
     const uint16_t b = bounds[i];

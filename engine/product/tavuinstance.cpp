@@ -874,6 +874,7 @@ bool tavuinstance::setupdistances()
     forwarddistance.clear();
     backwarddistance.clear();
     sharedvariant.clear();
+    fixoperations.clear();
     showmsg(-1, "Can't allocate the precedence distances.");
     return false;
   };
@@ -959,6 +960,14 @@ bool tavuinstance::setupdistances()
   };
   if (!forwarddistance.indexkept(binding))
     return outofmemory();
+  try {
+    fixoperations.clear();
+    for (uint32_t i = 0; i < n; ++i)
+      if (opfixed[i] != 0)
+        fixoperations.push_back(static_cast<uint16_t>(i));
+  } catch (const std::bad_alloc&) {
+    return outofmemory();
+  }
   return true;
 }
 

@@ -46,6 +46,7 @@ std::vector<uint16_t> linkrows[MAXNBLINKS];
 
 std::vector<std::vector<int16_t>> opopenfloor;
 std::vector<uint16_t> opdescentclass;
+std::vector<uint16_t> fixoperations;
 std::vector<uint64_t> fillableops;
 uint32_t fillablewords = 0;
 bytematrix forwarddistance;
@@ -132,6 +133,7 @@ void freetavutables()
   sharedvariant.clear();
   opopenfloor.clear();
   opdescentclass.clear();
+  fixoperations.clear();
   fillableops.clear();
   fillablewords = 0;
   lineopvariantdurations.clear();

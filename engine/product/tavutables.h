@@ -238,6 +238,10 @@ extern std::vector<std::vector<int16_t>> opopenfloor;
 /// under the same masks. Set up with `opopenfloor`, empty before.
 extern std::vector<uint16_t> opdescentclass;
 
+/// The Fix operations (`opfixed`), in number order; set up with the
+/// distances, empty before.
+extern std::vector<uint16_t> fixoperations;
+
 /// Per station, a bit set of the solver operations that the refill of
 /// empty stations may give it by the station's own mask: not in a drift
 /// chain and allowed there (the placement rule under the line's mask).

@@ -235,11 +235,18 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   uint32_t count = 0;
   const uint16_t here = static_cast<uint16_t>(l + 1);
   const uint16_t refused = here | refusedbit;
+  // Those the station refused already are passed over first, without a
+  // branch (they are most of the ready operations, in no order); the
+  // others are tested in their order.
+  uint32_t open = 0;
   for (uint32_t r = 0; r < walk.readycount; ++r) {
     const uint16_t c = walk.ready[r];
+    candidates[open] = c;
+    open += walk.tested[c] != refused ? 1u : 0u;
+  }
+  for (uint32_t r = 0; r < open; ++r) {
+    const uint16_t c = candidates[r];
     uint16_t& tested = walk.tested[c];
-    if (tested == refused)
-      continue;
     if (tested != here) {
       const uint16_t p = opdriftprev[c];
       if ((fixedstation[c] != none && fixedstation[c] != l) || (p < n && (l == 0 || walk.stations[p] != l - 1)) ||

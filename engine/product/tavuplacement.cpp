@@ -457,7 +457,9 @@ void tavuindi::fillemptystations(const uint16_t* lower)
   uint64_t* predok = unassigned + words;
   uint64_t* succok = predok + words;
   uint64_t* candidates = succok + words;
+  uint64_t* placedbits = candidates + words;
   std::fill_n(unassigned, 3u * words, 0);
+  std::fill_n(placedbits, words, 0);
   stationlists raises(orderarrays->filllinks.data(), n);
   stationlists lowers(orderarrays->filllinks.data() + 3u * n, n);
   uint8_t wordcounts[(MAXNBROBJ + 63) / 64]; // the candidates in each word
@@ -488,10 +490,12 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     putsucc(op, 0);
     if (fixedstation[op] != none)
       continue;
-    if (groupof[op] == G)
+    if (groupof[op] == G) {
       setbit(unassigned, op, true);
-    else
+    } else {
       placedfree[placedcount++] = op;
+      setbit(placedbits, op, true);
+    }
   }
   const bool indexed = fillablewords == words && fillableops.size() >= static_cast<size_t>(W) * fillablewords;
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
@@ -514,19 +518,28 @@ void tavuindi::fillemptystations(const uint16_t* lower)
         if ((unassigned[op / 64u] >> (op % 64u) & 1u) != 0 && driftrole[op] == 0 && allowed(op, s, wsattribmask[s]))
           setbit(candidates, op, (predok[op / 64u] & succok[op / 64u]) >> (op % 64u) & 1u);
     }
-    for (uint32_t i = 0; i < placedcount; ++i) {
-      const uint16_t op = placedfree[i];
-      if (indexed ? !fillableon(op, s) : driftrole[op] != 0 || !allowed(op, s, wsattribmask[s]))
-        continue;
-      const uint16_t g = groupof[op];
-      if (groups[g].count <= 1)
-        continue;
+    // A placed one may move when its station keeps another operation
+    // and its precedences allow it; with the index only those the
+    // station may take are looked at.
+    const auto mayleave = [&](uint16_t op) {
+      if (groups[groupof[op]].count <= 1)
+        return;
       const uint16_t from = at[op];
       const bool later = from > s;
       const bool earlier = from < s;
       if ((!later || lower == nullptr || lower[op] <= s) && (earlier || predlast[op] == none || predlast[op] <= s) &&
           (later || succfirst[op] == none || succfirst[op] >= s))
         setbit(candidates, op, true);
+    };
+    if (indexed) {
+      const uint64_t* fillable = fillableops.data() + static_cast<size_t>(s) * words;
+      for (uint32_t w = 0; w < words; ++w)
+        for (uint64_t left = placedbits[w] & fillable[w]; left != 0; left &= left - 1)
+          mayleave(static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(left))));
+    } else {
+      for (uint32_t i = 0; i < placedcount; ++i)
+        if (driftrole[placedfree[i]] == 0 && allowed(placedfree[i], s, wsattribmask[s]))
+          mayleave(placedfree[i]);
     }
     uint32_t count = 0;
     for (uint32_t w = 0; w < words; ++w) {

@@ -248,11 +248,6 @@ extern std::vector<uint16_t> fixoperations;
 /// `fillablewords` 64-bit words a station; empty before the set-up.
 extern std::vector<uint64_t> fillableops;
 extern uint32_t fillablewords;
-/// Whether the set-up marked operation `op` fillable on `station`.
-inline bool fillableon(uint16_t op, uint16_t station)
-{
-  return (fillableops[static_cast<size_t>(station) * fillablewords + op / 64u] >> (op % 64u) & 1u) != 0;
-}
 
 /// The tails of station masks the placement found to fail.
 extern badattribtailstore badtails;

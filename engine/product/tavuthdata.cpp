@@ -48,7 +48,7 @@ bool oporderarrays::allocate(uint32_t n)
                         &fillstations, &predlatest, &succearliest})
       array->assign(n, 0);
     filllinks.assign(6u * n, 0);
-    fillbits.assign(4u * ((n + 63u) / 64u), 0);
+    fillbits.assign(5u * ((n + 63u) / 64u), 0);
   }) && reach.allocate(n);
 }
 

@@ -56,7 +56,7 @@ struct oporderarrays {
   std::vector<uint16_t> succearliest;
   /// The refill's bucket lists of operations by those two stations
   /// (next, previous and bucket of each, for each list: 6 n), and its bit
-  /// sets of n operations (four of them).
+  /// sets of n operations (five of them).
   std::vector<uint16_t> filllinks;
   std::vector<uint64_t> fillbits;
   /// The placement walk: the stations of the fixed operations each

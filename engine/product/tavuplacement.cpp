@@ -446,25 +446,34 @@ void tavuindi::fillemptystations(const uint16_t* lower)
         first = other;
     return first;
   };
-  // The free unassigned operations are told apart as bit sets, station
-  // by station: those whose placed predecessors all lie on the station or
-  // before it (`predok`, raised by the lists of `predlast` as the station
-  // passes it), and those whose placed successors all lie on it or after
-  // it (`succok`, lowered once the station passes `succfirst`). The free
-  // operations on stations are checked one by one.
+  // The free operations are told apart as bit sets, station by station:
+  // those whose placed predecessors all lie on the station or before it
+  // (`predok`, raised by the lists of `predlast` as the station passes
+  // it), and those whose placed successors all lie on it or after it
+  // (`succok`, lowered once the station passes `succfirst`). Those on
+  // stations also by where they stand against the station (`later`,
+  // `earlier`, by the lists of their stations), whether their earliest
+  // station lets them come down to it (`lowerok`, by the lists of
+  // `lower`), and whether their station keeps another operation when
+  // they leave (`sharing`).
   const uint32_t words = (n + 63u) / 64u;
   uint64_t* unassigned = orderarrays->fillbits.data();
   uint64_t* predok = unassigned + words;
   uint64_t* succok = predok + words;
   uint64_t* candidates = succok + words;
-  uint64_t* placedbits = candidates + words;
-  std::fill_n(unassigned, 3u * words, 0);
-  std::fill_n(placedbits, words, 0);
-  stationlists raises(orderarrays->filllinks.data(), n);
-  stationlists lowers(orderarrays->filllinks.data() + 3u * n, n);
+  uint64_t* placed = candidates + words;
+  uint64_t* later = placed + words;
+  uint64_t* earlier = later + words;
+  uint64_t* lowerok = earlier + words;
+  uint64_t* sharing = lowerok + words;
+  uint64_t* stationrow = sharing + words;
+  std::fill_n(unassigned, 10u * words, 0);
+  uint16_t* links = orderarrays->filllinks.data();
+  stationlists raises(links, n);
+  stationlists lowers(links + 3u * n, n);
+  stationlists stands(links + 6u * n, n);
+  stationlists comesdown(links + 9u * n, n);
   uint8_t wordcounts[(MAXNBROBJ + 63) / 64]; // the candidates in each word
-  uint16_t* placedfree = orderarrays->candidates.data();
-  uint32_t placedcount = 0;
   // Station s0 being filled: the two tests as they stand for it, and
   // when they change after it.
   const auto putpred = [&](uint16_t op, uint16_t s0) {
@@ -492,10 +501,17 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       continue;
     if (groupof[op] == G) {
       setbit(unassigned, op, true);
-    } else {
-      placedfree[placedcount++] = op;
-      setbit(placedbits, op, true);
+      continue;
     }
+    setbit(placed, op, true);
+    setbit(later, op, true);
+    if (at[op] < W)
+      stands.link(op, at[op]);
+    setbit(sharing, op, groups[groupof[op]].count > 1);
+    if (lower == nullptr || lower[op] == 0)
+      setbit(lowerok, op, true);
+    else if (lower[op] < W)
+      comesdown.link(op, lower[op]);
   }
   const bool indexed = fillablewords == words && fillableops.size() >= static_cast<size_t>(W) * fillablewords;
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
@@ -505,41 +521,30 @@ void tavuindi::fillemptystations(const uint16_t* lower)
       setbit(predok, op, true);
     for (uint16_t op = lowers.heads[s]; op != none; op = lowers.next[op])
       setbit(succok, op, false);
+    for (uint16_t op = stands.heads[s]; op != none; op = stands.next[op])
+      setbit(later, op, false);
+    if (s > 0)
+      for (uint16_t op = stands.heads[s - 1]; op != none; op = stands.next[op])
+        setbit(earlier, op, true);
+    for (uint16_t op = comesdown.heads[s]; op != none; op = comesdown.next[op])
+      setbit(lowerok, op, true);
     if (used[s])
       continue;
-    // The candidates of the station, in operation order.
+    // The candidates of the station, in operation order: those it may
+    // take by its own mask (the index, else the rule), unassigned or on
+    // a station that keeps another operation, whose precedences let
+    // them come here (one from a later station also by its earliest
+    // station).
+    const uint64_t* fillable = stationrow;
     if (indexed) {
-      const uint64_t* fillable = fillableops.data() + static_cast<size_t>(s) * words;
-      for (uint32_t w = 0; w < words; ++w)
-        candidates[w] = unassigned[w] & fillable[w] & predok[w] & succok[w];
+      fillable = fillableops.data() + static_cast<size_t>(s) * words;
     } else {
-      std::fill_n(candidates, words, 0);
       for (uint16_t op = 0; op < n; ++op)
-        if ((unassigned[op / 64u] >> (op % 64u) & 1u) != 0 && driftrole[op] == 0 && allowed(op, s, wsattribmask[s]))
-          setbit(candidates, op, (predok[op / 64u] & succok[op / 64u]) >> (op % 64u) & 1u);
+        setbit(stationrow, op, driftrole[op] == 0 && allowed(op, s, wsattribmask[s]));
     }
-    // A placed one may move when its station keeps another operation
-    // and its precedences allow it; with the index only those the
-    // station may take are looked at.
-    const auto mayleave = [&](uint16_t op) {
-      if (groups[groupof[op]].count <= 1)
-        return;
-      const uint16_t from = at[op];
-      const bool later = from > s;
-      const bool earlier = from < s;
-      if ((!later || lower == nullptr || lower[op] <= s) && (earlier || predlast[op] == none || predlast[op] <= s) &&
-          (later || succfirst[op] == none || succfirst[op] >= s))
-        setbit(candidates, op, true);
-    };
-    if (indexed) {
-      const uint64_t* fillable = fillableops.data() + static_cast<size_t>(s) * words;
-      for (uint32_t w = 0; w < words; ++w)
-        for (uint64_t left = placedbits[w] & fillable[w]; left != 0; left &= left - 1)
-          mayleave(static_cast<uint16_t>(w * 64u + static_cast<uint32_t>(std::countr_zero(left))));
-    } else {
-      for (uint32_t i = 0; i < placedcount; ++i)
-        if (driftrole[placedfree[i]] == 0 && allowed(placedfree[i], s, wsattribmask[s]))
-          mayleave(placedfree[i]);
+    for (uint32_t w = 0; w < words; ++w) {
+      const uint64_t moving = placed[w] & sharing[w] & ((later[w] & lowerok[w] & predok[w]) | (earlier[w] & succok[w]));
+      candidates[w] = fillable[w] & ((unassigned[w] & predok[w] & succok[w]) | moving);
     }
     uint32_t count = 0;
     for (uint32_t w = 0; w < words; ++w) {
@@ -560,9 +565,19 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     const uint16_t g = openstation(s);
     if (g == nogroup)
       break;
+    // One that leaves a station of two leaves its last operation alone
+    // there; it stands here alone itself.
+    const uint16_t from = groupof[op];
     groups[g].insertobject(op);
+    if (from != G && groups[from].count == 1)
+      setbit(sharing, objects[groups[from].first], false);
     at[op] = s;
     setbit(unassigned, op, false);
+    setbit(later, op, false);
+    setbit(earlier, op, false);
+    setbit(sharing, op, false);
+    if ((placed[op / 64u] >> (op % 64u) & 1u) != 0)
+      stands.link(op, s);
     const precedence& preds = predlist[op];
     for (uint16_t e = 0; e < preds.count; ++e) {
       succfirst[preds.numbers[e]] = earliestsucc(preds.numbers[e]);

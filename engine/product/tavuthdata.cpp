@@ -47,8 +47,8 @@ bool oporderarrays::allocate(uint32_t n)
     for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &tested,
                         &fillstations, &predlatest, &succearliest})
       array->assign(n, 0);
-    filllinks.assign(6u * n, 0);
-    fillbits.assign(5u * ((n + 63u) / 64u), 0);
+    filllinks.assign(12u * n, 0);
+    fillbits.assign(10u * ((n + 63u) / 64u), 0);
   }) && reach.allocate(n);
 }
 

@@ -54,9 +54,10 @@ struct oporderarrays {
   std::vector<uint16_t> fillstations;
   std::vector<uint16_t> predlatest;
   std::vector<uint16_t> succearliest;
-  /// The refill's bucket lists of operations by those two stations
-  /// (next, previous and bucket of each, for each list: 6 n), and its bit
-  /// sets of n operations (five of them).
+  /// The refill's bucket lists of operations by those two stations, by
+  /// their own stations and by their earliest stations (next, previous
+  /// and bucket of each, for each list: 12 n), and its bit sets of n
+  /// operations (ten of them).
   std::vector<uint16_t> filllinks;
   std::vector<uint64_t> fillbits;
   /// The placement walk: the stations of the fixed operations each

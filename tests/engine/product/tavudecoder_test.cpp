@@ -109,11 +109,11 @@ std::vector<std::vector<uint16_t>> fixedtables(tavuindi& x, uint32_t seed)
   return tables;
 }
 
-} // namespace
-
-// The stations of the fixed operations an operation must precede, against
-// a walk of its successors, for tables that follow one another.
-TEST(TavuPlacement, TheFixedStationsAnOperationPrecedesFollowTheTable)
+// Ten small lines that have a solution, then a line of 1000 operations:
+// `check` sees the first member of each with each of its fixed-station
+// tables, told when a table is the line's first.
+template <typename Check>
+void withfixedtables(Check check)
 {
   for (uint32_t seed = 1; seed <= 11; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -123,32 +123,47 @@ TEST(TavuPlacement, TheFixedStationsAnOperationPrecedesFollowTheTable)
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     threaddatascope scope(f.pop->masterrecord);
     tavuindi& x = f.member(0);
-    const uint32_t n = x.n;
-    fixedreach reach;
-    ASSERT_TRUE(reach.allocate(n));
+    bool first = true;
     for (const std::vector<uint16_t>& table : fixedtables(x, seed)) {
-      reach.follow(table, x.toporder);
-      for (uint16_t op = 0; op < n; ++op) {
-        std::vector<bool> expected(nbrws, false), seen(n, false);
-        std::vector<uint16_t> walk(1, op);
-        while (!walk.empty()) {
-          const uint16_t v = walk.back();
-          walk.pop_back();
-          for (uint16_t e = 0; e < succlist[v].count; ++e) {
-            const uint16_t s = succlist[v].numbers[e];
-            if (s >= n || seen[s])
-              continue;
-            seen[s] = true;
-            walk.push_back(s);
-            if (table[s] < nbrws)
-              expected[table[s]] = true;
-          }
-        }
-        for (uint16_t ws = 0; ws < nbrws; ++ws)
-          ASSERT_EQ(reach.precedes(op, ws), expected[ws]) << "op " << op << " station " << ws;
-      }
+      check(x, table, first);
+      first = false;
     }
   }
+}
+
+} // namespace
+
+// The stations of the fixed operations an operation must precede, against
+// a walk of its successors, for tables that follow one another.
+TEST(TavuPlacement, TheFixedStationsAnOperationPrecedesFollowTheTable)
+{
+  fixedreach reach;
+  withfixedtables([&](tavuindi& x, const std::vector<uint16_t>& table, bool first) {
+    const uint32_t n = x.n;
+    if (first) {
+      ASSERT_TRUE(reach.allocate(n));
+    }
+    reach.follow(table, x.toporder);
+    for (uint16_t op = 0; op < n; ++op) {
+      std::vector<bool> expected(nbrws, false), seen(n, false);
+      std::vector<uint16_t> walk(1, op);
+      while (!walk.empty()) {
+        const uint16_t v = walk.back();
+        walk.pop_back();
+        for (uint16_t e = 0; e < succlist[v].count; ++e) {
+          const uint16_t s = succlist[v].numbers[e];
+          if (s >= n || seen[s])
+            continue;
+          seen[s] = true;
+          walk.push_back(s);
+          if (table[s] < nbrws)
+            expected[table[s]] = true;
+        }
+      }
+      for (uint16_t ws = 0; ws < nbrws; ++ws)
+        ASSERT_EQ(reach.precedes(op, ws), expected[ws]) << "op " << op << " station " << ws;
+    }
+  });
 }
 
 // Whatever is fixed, latest bounds that hold meet every distance of the
@@ -156,35 +171,26 @@ TEST(TavuPlacement, TheFixedStationsAnOperationPrecedesFollowTheTable)
 TEST(TavuBounds, LatestBoundsMeetEveryDistanceWhateverIsFixed)
 {
   int held = 0;
-  for (uint32_t seed = 1; seed <= 11; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string line =
-        seed <= 10 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
-    tavufixture f(1, 4);
-    ASSERT_EQ(f.load(line), -1) << everything(f.host);
-    threaddatascope scope(f.pop->masterrecord);
-    tavuindi& x = f.member(0);
+  withfixedtables([&](tavuindi& x, const std::vector<uint16_t>& table, bool) {
     const uint32_t n = x.n;
-    for (const std::vector<uint16_t>& table : fixedtables(x, seed)) {
-      for (int draw = 0; draw < 3; ++draw) {
-        x.fixedstation = table;
-        std::vector<uint16_t> bounds;
-        if (!boundsof(x, bounds))
-          continue;
-        ++held;
-        for (uint32_t a = 0; a < n; ++a) {
-          if (table[a] < nbrws) {
-            ASSERT_EQ(bounds[a], table[a]) << "op " << a;
-          }
-          for (uint32_t b = 0; b < n; ++b) {
-            if (forwarddistance.at(b, a) != 0) {
-              ASSERT_GE(bounds[a] + 1, effectivedistance(b, a) + bounds[b]) << b << " -> " << a;
-            }
+    for (int draw = 0; draw < 3; ++draw) {
+      x.fixedstation = table;
+      std::vector<uint16_t> bounds;
+      if (!boundsof(x, bounds))
+        continue;
+      ++held;
+      for (uint32_t a = 0; a < n; ++a) {
+        if (table[a] < nbrws) {
+          ASSERT_EQ(bounds[a], table[a]) << "op " << a;
+        }
+        for (uint32_t b = 0; b < n; ++b) {
+          if (forwarddistance.at(b, a) != 0) {
+            ASSERT_GE(bounds[a] + 1, effectivedistance(b, a) + bounds[b]) << b << " -> " << a;
           }
         }
       }
     }
-  }
+  });
   EXPECT_GT(held, 30);
 }
 

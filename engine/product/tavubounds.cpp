@@ -396,7 +396,7 @@ bool tavuindi::distancebounds(uint16_t* bounds, const uint32_t* masks, const uin
   const bool topological = toporder.size() == n;
   if (topological && forwarddistance.haskept()) {
     earliestheurarrays& h = *heurarrays;
-    uint16_t* last = h.settled.data();
+    uint16_t* last = h.lastbounds.data();
     uint64_t* unsettled = h.unsettled.data();
     const auto unsettle = [&](uint16_t op) {
       const uint16_t at = topoposition[op];

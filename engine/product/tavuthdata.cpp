@@ -62,7 +62,7 @@ bool earliestheurarrays::allocate(uint32_t n)
     masks.assign(n, 0);
     records6.assign(6u * n, 0);
     boundsets.assign(static_cast<size_t>(MAXNBWS) * ((n + 63) / 64), 0);
-    settled.assign(n, 0);
+    lastbounds.assign(n, 0);
     unsettled.assign((n + 63) / 64, 0);
     landingstamps.assign(n, 0);
     landings.assign(n, 0);

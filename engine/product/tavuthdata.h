@@ -93,7 +93,7 @@ struct earliestheurarrays {
   std::vector<uint64_t> boundsets;  ///< per station, a bit set of n operations (those with that bound)
   /// The distance step: the bounds as its last call left them, and the
   /// places in the topological order still to settle (a bit set of n).
-  std::vector<uint16_t> settled;
+  std::vector<uint16_t> lastbounds;
   std::vector<uint64_t> unsettled;
   /// Where a bound lowered to `landingtarget` lands, per class of
   /// descent (`opdescentclass`), under the masks of the bound step that

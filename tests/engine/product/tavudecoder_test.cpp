@@ -109,6 +109,14 @@ std::vector<std::vector<uint16_t>> fixedtables(tavuindi& x, uint32_t seed)
   return tables;
 }
 
+// The seeded lines of the property tests: small lines that have a
+// solution, and for seed `large` a line of 1000 operations with
+// precedences among neighbouring stations.
+std::string seededline(uint32_t seed, uint32_t large)
+{
+  return seed < large ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
+}
+
 // Ten small lines that have a solution, then a line of 1000 operations:
 // `check` sees the first member of each with each of its fixed-station
 // tables, told when a table is the line's first.
@@ -117,10 +125,8 @@ void withfixedtables(Check check)
 {
   for (uint32_t seed = 1; seed <= 11; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string line =
-        seed <= 10 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
     tavufixture f(1, 4);
-    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_EQ(f.load(seededline(seed, 11)), -1) << everything(f.host);
     threaddatascope scope(f.pop->masterrecord);
     tavuindi& x = f.member(0);
     bool first = true;
@@ -201,10 +207,8 @@ TEST(TavuBounds, TheKeptDistancesHoldEveryDistance)
 {
   for (uint32_t seed = 1; seed <= 31; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string line =
-        seed <= 30 ? solvableline(seed) : productlinetext(seed, 1000, 200, scaledlineshape(seed));
     tavufixture f(1, 4);
-    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_EQ(f.load(seededline(seed, 31)), -1) << everything(f.host);
     ASSERT_TRUE(forwarddistance.haskept());
     EXPECT_EQ(keptlistsbreach(f.member(0).n), "");
   }

@@ -5,7 +5,7 @@
 
 #include "platform/buttonstate.h"
 
-LeftButtonWatch::LeftButtonWatch()
+LeftButtonWatch::LeftButtonWatch(const QObject* passedover) : passedover_(passedover)
 {
   kvp::setleftbuttondown(false);
   QCoreApplication::instance()->installEventFilter(this);
@@ -20,6 +20,8 @@ LeftButtonWatch::~LeftButtonWatch()
 
 bool LeftButtonWatch::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == passedover_)
+    return false;
   switch (event->type()) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonRelease:

@@ -13,12 +13,18 @@
 class LeftButtonWatch : public QObject {
   Q_OBJECT
 public:
-  /// Starts watching the application's events (there must be an application).
-  LeftButtonWatch();
+  /// Starts watching the application's events (there must be an
+  /// application). The events of `passedover` are not read: the call pump
+  /// receives events that other threads make, and only the pump orders
+  /// their making before it reads them.
+  explicit LeftButtonWatch(const QObject* passedover = nullptr);
   ~LeftButtonWatch() override;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  const QObject* passedover_;
 };
 
 #endif

@@ -43,7 +43,7 @@ UIApplication::UIApplication()
   QApplication::setApplicationName("Quellmark's Genetic Algorithm");
   // Opening the queue refuses whatever an earlier run left in it.
   pump_ = std::make_unique<SyncCallPump>();
-  buttons_ = std::make_unique<LeftButtonWatch>();
+  buttons_ = std::make_unique<LeftButtonWatch>(pump_.get());
   holdthreaddata();
 }
 

@@ -40,6 +40,25 @@ inline uint32_t randdraw(uint32_t& state)
 /// One draw reduced to 0 .. n-1 (n must not be 0).
 inline uint32_t randbelow(uint32_t& state, uint32_t n) { return randdraw(state) % n; }
 
+/// Moves `state` past `draws` draws without making them: the generator's
+/// step x -> a x + 1 taken 2 x `draws` times, composed by squaring.
+inline void randskip(uint32_t& state, uint32_t draws)
+{
+  uint32_t multiplier = 1;
+  uint32_t increment = 0;
+  uint32_t stepmultiplier = 22695477u * 22695477u; // two steps at once
+  uint32_t stepincrement = 22695477u + 1u;
+  for (uint32_t t = draws; t != 0; t >>= 1) {
+    if ((t & 1u) != 0) {
+      multiplier *= stepmultiplier;
+      increment = increment * stepmultiplier + stepincrement;
+    }
+    stepincrement = stepincrement * stepmultiplier + stepincrement;
+    stepmultiplier *= stepmultiplier;
+  }
+  state = state * multiplier + increment;
+}
+
 /// `randbelow` for many draws in one range 0 .. n-1 (n not 0): the
 /// remainder comes from two multiplications by a factor made once, which
 /// give it exactly for every 32-bit draw, instead of a division each.

@@ -31,6 +31,7 @@
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/frontshuffle.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbinfo.h"
@@ -57,25 +58,6 @@ int32_t roundedtime(double time)
 bool listed(const precedence& list, uint16_t object)
 {
   return std::find(list.numbers, list.numbers + list.count, object) != list.numbers + list.count;
-}
-
-// The state `draws` draws leave, without the draws' values: the generator's
-// step x -> a x + 1 taken 2 x draws times, composed by squaring.
-void skipdraws(uint32_t& state, uint32_t draws)
-{
-  uint32_t multiplier = 1;
-  uint32_t increment = 0;
-  uint32_t stepmultiplier = 22695477u * 22695477u; // two steps at once
-  uint32_t stepincrement = 22695477u + 1u;
-  for (uint32_t t = draws; t != 0; t >>= 1) {
-    if ((t & 1u) != 0) {
-      multiplier *= stepmultiplier;
-      increment = increment * stepmultiplier + stepincrement;
-    }
-    stepincrement = stepincrement * stepmultiplier + stepincrement;
-    stepmultiplier *= stepmultiplier;
-  }
-  state = state * multiplier + increment;
 }
 
 // A random permutation from the front.
@@ -540,13 +522,10 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
     if (stopasked())
       met = false;
 
-    // The remaining candidates are shuffled; when no exchange follows,
-    // their order is not read again and only the draws are made.
+    // The remaining candidates are shuffled, as far as the exchange reads
+    // them; the draws of the whole shuffle are made either way.
     const bool exchange = met && mayreplace(currenttime);
-    if (exchange)
-      shuffle(candidates, count, drawfn);
-    else
-      skipdraws(*randstate, count > 0 ? count - 1 : 0);
+    frontshuffle<uint16_t> remaining(candidates, count, *randstate);
 
     // One exchange.
     if (exchange) {
@@ -563,7 +542,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
       uint32_t tried = 0;
       bool exchanged = false;
       for (uint32_t i = 0; i < count && tried < 10 && !exchanged; ++i) {
-        const uint16_t R = candidates[i];
+        const uint16_t R = remaining[i];
         const uint16_t S = groupof[R];
         mplbinfo* sinfo = infoof(S);
         if (driftrole[R] != 0 || (careful && a.tried[S] != 0) || !zoningallows(R, info->stationnumber) ||

@@ -58,6 +58,22 @@ TEST(RandomState, ARangeDrawsAsTheRemainderDoes)
   }
 }
 
+TEST(RandomState, ASkipLeavesTheStateThatManyDrawsLeave)
+{
+  // Counts around the powers of two the skip composes, from edge states.
+  for (uint32_t start : {0u, 1u, 0xFFFFFFFFu, initialrandseed}) {
+    for (uint32_t draws : {0u, 1u, 2u, 3u, 63u, 64u, 65u, 999u, 4096u}) {
+      SCOPED_TRACE(testing::Message() << "start " << start << ", draws " << draws);
+      uint32_t drawn = start;
+      for (uint32_t i = 0; i < draws; ++i)
+        randdraw(drawn);
+      uint32_t skipped = start;
+      randskip(skipped, draws);
+      EXPECT_EQ(skipped, drawn);
+    }
+  }
+}
+
 TEST(RandomState, EachThreadStateRepeatsItsSequence)
 {
   threadseeds[3] = 99;

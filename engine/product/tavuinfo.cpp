@@ -332,13 +332,24 @@ bool tavuinfo::plainfits(uint16_t object, tavuinfo& source)
     }
   } else {
     double pa = ta, pb = tb, pa2 = ta2, pb2 = tb2;
-    if (mplbdata.variants->nvariants > 0) {
+    const bool variants = mplbdata.variants->nvariants > 0;
+    if (variants) {
       pa = a.maxvarianttime;
-      pa2 = a.Max_time_variante_with(object, noop);
       pb = b.maxvarianttime;
-      pb2 = b.Max_time_variante_with(noop, object);
     }
     peaksbefore = squared(excess(pa, a.peaklimit())) + squared(excess(pb, b.peaklimit()));
+    // The peaks after the move only add to its side of the test (a sum of
+    // squares, with a weight of at least 0): a move whose balance alone
+    // costs as much as both stations before is refused without summing its
+    // variants, which is most of this test. A station of an undecided kind
+    // settles its kind with a draw in those sums, so it always makes them.
+    if (variants && w >= 0.0 && a.kind <= 2 && b.kind <= 2 &&
+        (1.0 - w) * after >= (1.0 - w) * before + w * peaksbefore)
+      return false;
+    if (variants) {
+      pa2 = a.Max_time_variante_with(object, noop);
+      pb2 = b.Max_time_variante_with(noop, object);
+    }
     peaksafter = squared(excess(pa2, a.peaklimit())) + squared(excess(pb2, b.peaklimit()));
   }
   return (1.0 - w) * after + w * peaksafter < (1.0 - w) * before + w * peaksbefore;

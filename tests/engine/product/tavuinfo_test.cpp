@@ -422,6 +422,70 @@ TEST_P(movetest, Refusals)
 INSTANTIATE_TEST_SUITE_P(Modes, movetest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
 
+// The move of p (2) from B (p, q: 800) to A (r: 900) on a line of two
+// variants that every operation is in, one operator each: ideal times
+// 1000, B's peak limit 500, A's 2000. The balance worsens (0.05 to 0.17)
+// and B's peak excess falls (0.6 to 0.2): the move is taken when the peaks
+// weigh more than 0.12 / 0.44 of the cost, whichever part of the test
+// decides first.
+class variantmovetest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    testline line;
+    line.addop("r", 9);
+    line.addop("p", 2);
+    line.addop("q", 6);
+    line.addstation(10, 13, 1);
+    line.addstation(10, 13, 1);
+    line.extra = twovariants({{1, 1}, {1, 1}, {1, 1}});
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    ASSERT_EQ(pertengaged, 0);
+    m = std::make_unique<timedmember>(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m->prepared);
+    for (int ws = 0; ws < 2; ++ws) {
+      m->x.idealtimes[ws] = 1000;
+      m->x.cycletimes[ws] = 1100;
+    }
+    m->x.peaklimits[0] = 2000;
+    m->x.peaklimits[1] = 500;
+    m->place({{0}, {1, 2}});
+  }
+
+  productfixture f;
+  std::unique_ptr<timedmember> m;
+};
+
+TEST_F(variantmovetest, ThePeaksCanOutweighTheBalance)
+{
+  ASSERT_FLOAT_EQ(m->station(1).stationtime(), 800);
+  ASSERT_FLOAT_EQ(m->station(1).maxvarianttime, 800);
+  struct {
+    double weight;
+    bool taken;
+  } cases[] = {{0.0, false}, {0.2, false}, {0.27, false}, {0.28, true}, {0.5, true}, {1.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weight);
+    peaktimeweight = c.weight;
+    EXPECT_EQ(m->station(0).timefits(1, 0, nullptr, nullptr, &m->station(1)), c.taken);
+  }
+}
+
+TEST_F(variantmovetest, AStationOfUndecidedKindSettlesItInTheTest)
+{
+  // A refused move still sums the variants of a station whose kind is
+  // open, and that draws its kind. The station times are kept from before.
+  peaktimeweight = 0.0;
+  tavuinfo& a = m->station(0);
+  ASSERT_FLOAT_EQ(a.stationtime(), 900);
+  ASSERT_FLOAT_EQ(m->station(1).stationtime(), 800);
+  a.kind = 3;
+  const uint32_t before = *m->x.randstate;
+  EXPECT_FALSE(a.timefits(1, 0, nullptr, nullptr, &m->station(1)));
+  EXPECT_LE(a.kind, 1);
+  EXPECT_NE(*m->x.randstate, before);
+}
+
 
 // Timing a station with a change answers what the station is timed at
 // once the change is made, whether the station's stored variants are

@@ -1158,12 +1158,15 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
 
   // Zoning and the solver operations' tables (the operation counts are
   // checked before anything is written).
-  if (!setupzoning())
+  if (!setupzoning()) {
+    refreshzoning();
     return fail();
+  }
   for (uint32_t s = 0; s < mplbdata.nops; ++s)
     opattribmask[s] = opattributes(static_cast<uint16_t>(s));
   if (positionmode != 0)
     positionzoning();
+  refreshzoning();
   setupfixed();
   checkfeasibility();
   // Whether some assignment meets the hard rules; the members of a line

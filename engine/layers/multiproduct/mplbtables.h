@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/framework/objectlimit.h"
+#include "engine/linefile/linelimits.h"
 
 /// The per-operation tables of a multi-product line, one entry per solver
 /// operation. The multi-product instance fills the first three when a line
@@ -31,14 +32,24 @@ extern uint8_t pertengaged;
 /// Base work and total balance are both costed.
 extern uint8_t basetotalcosted;
 
+/// Per operation, the workstation numbers below MAXNBWS that its zoning
+/// closes, bit s % 64 of word s / 64: `zonewsok4op` as the search reads it,
+/// one word in the cache instead of an entry and its bytes.
+extern uint64_t zoneclosed[MAXNBROBJ][MAXNBWS / 64];
+
 /// Whether the zoning of `object` allows the workstation numbered `station`:
 /// always without a zoning entry, else only where its byte is set (a number
 /// outside the entry is no workstation of the zoning).
 inline bool zoningallows(uint16_t object, uint32_t station)
 {
-  const std::vector<uint8_t>& zone = zonewsok4op[object];
-  return zone.empty() || (station < zone.size() && zone[station] != 0);
+  if (station < static_cast<uint32_t>(MAXNBWS))
+    return (zoneclosed[object][station / 64u] >> (station % 64u) & 1u) == 0;
+  return zonewsok4op[object].empty();
 }
+
+/// Makes `zoneclosed` again from `zonewsok4op`: every change of the
+/// zonings ends with it.
+void refreshzoning();
 
 /// Frees every entry of `zonewsok4op`.
 void freezoning();

@@ -1,6 +1,7 @@
 #ifndef KV_ENGINE_FRAMEWORK_RANDOMSTATE_H
 #define KV_ENGINE_FRAMEWORK_RANDOMSTATE_H
 
+#include <array>
 #include <cstdint>
 
 /// The engine's random generator: a 32-bit state advanced by
@@ -76,5 +77,26 @@ private:
   uint32_t n_;
   uint64_t factor_;
 };
+
+/// The factors `randrange` makes, for every range 1 .. `tabledranges`: the
+/// shuffles of operation lists draw in a new range at every place.
+inline constexpr uint32_t tabledranges = 8192;
+inline constexpr std::array<uint64_t, tabledranges + 1> rangefactors = [] {
+  std::array<uint64_t, tabledranges + 1> factors{};
+  for (uint32_t n = 1; n <= tabledranges; ++n)
+    factors[n] = ~uint64_t{0} / n + 1;
+  return factors;
+}();
+
+/// `randbelow` for n from 1 to `tabledranges` (not 0), by the table's factor
+/// instead of a division; larger ranges divide.
+inline uint32_t randbelowtabled(uint32_t& state, uint32_t n)
+{
+  if (n > tabledranges)
+    return randbelow(state, n);
+  __extension__ typedef unsigned __int128 wide;
+  const uint64_t fraction = rangefactors[n] * randdraw(state);
+  return static_cast<uint32_t>((static_cast<wide>(fraction) * n) >> 64);
+}
 
 #endif

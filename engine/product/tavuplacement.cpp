@@ -3,6 +3,7 @@
 // assignment into groups, the refill of empty stations and the release of
 // fixed stations.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -28,6 +29,21 @@ constexpr uint16_t refusedbit = 0x8000;
 constexpr double ontarget = 1e-5;
 
 bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
+
+// 1 / d for the distances of a latest station from the walk's station,
+// made once: the weights of the walk's draw are these quotients, taken
+// for every candidate at every pick.
+constexpr auto reciprocals = [] {
+  std::array<double, MAXNBWS + 1> quotients{};
+  for (int32_t d = 1; d <= MAXNBWS; ++d)
+    quotients[static_cast<size_t>(d)] = 1.0 / d;
+  return quotients;
+}();
+
+double closeness(int32_t distance)
+{
+  return distance >= 1 && distance <= MAXNBWS ? reciprocals[static_cast<size_t>(distance)] : 1.0 / distance;
+}
 
 } // namespace
 
@@ -59,7 +75,7 @@ double tavuindi::randomfraction()
 void tavuindi::shufflelist(uint16_t* list, uint32_t count)
 {
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t j = i + drawbelow(count - i);
+    const uint32_t j = i + randbelowtabled(*randstate, count - i);
     std::swap(list[i], list[j]);
   }
 }
@@ -298,11 +314,11 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   // Drawn with weight 1 / (bound - l): the closer its last station, the likelier.
   double total = 0.0;
   for (uint32_t i = 0; i < count; ++i)
-    total += 1.0 / (walk.bounds[candidates[i]] - l);
+    total += closeness(walk.bounds[candidates[i]] - l);
   const double threshold = total * randomfraction();
   double sum = 0.0;
   for (uint32_t i = 0; i < count; ++i) {
-    sum += 1.0 / (walk.bounds[candidates[i]] - l);
+    sum += closeness(walk.bounds[candidates[i]] - l);
     if (sum >= threshold) {
       op = candidates[i];
       return chosen;

@@ -58,6 +58,21 @@ TEST(RandomState, ARangeDrawsAsTheRemainderDoes)
   }
 }
 
+TEST(RandomState, TabledRangesDrawAsTheRemainderDoes)
+{
+  // The table's ends, a range past it, and the ranges a shuffle of a
+  // list walks down through.
+  for (uint32_t n : {1u, 2u, 3u, 1023u, 4999u, 5000u, tabledranges - 1, tabledranges, tabledranges + 1, 70000u}) {
+    SCOPED_TRACE(n);
+    uint32_t a = n, b = n;
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(randbelowtabled(a, n), randbelow(b, n));
+  }
+  uint32_t a = 1, b = 1;
+  for (uint32_t n = tabledranges; n > 0; --n)
+    ASSERT_EQ(randbelowtabled(a, n), randbelow(b, n)) << n;
+}
+
 TEST(RandomState, ASkipLeavesTheStateThatManyDrawsLeave)
 {
   // Counts around the powers of two the skip composes, from edge states.

@@ -29,7 +29,7 @@ public:
   T operator[](uint32_t i)
   {
     for (; settled_ <= i && settled_ + 1 < count_; ++settled_) {
-      const uint32_t j = settled_ + randbelowtabled(stream_, count_ - settled_);
+      const uint32_t j = settled_ + randbelow(stream_, count_ - settled_);
       std::swap(list_[settled_], list_[j]);
     }
     return list_[i];

@@ -38,8 +38,35 @@ inline uint32_t randdraw(uint32_t& state)
   return (a / 1023u) ^ b;
 }
 
-/// One draw reduced to 0 .. n-1 (n must not be 0).
-inline uint32_t randbelow(uint32_t& state, uint32_t n) { return randdraw(state) % n; }
+/// The factor by which `remainderby` gives a remainder of n (n not 0).
+constexpr uint64_t rangefactor(uint32_t n) { return ~uint64_t{0} / n + 1; }
+
+/// The remainder of `draw` divided by n, from two multiplications by n's
+/// `rangefactor` instead of a division: exact for every 32-bit draw.
+inline uint32_t remainderby(uint32_t draw, uint64_t factor, uint32_t n)
+{
+  __extension__ typedef unsigned __int128 wide;
+  const uint64_t fraction = factor * draw;
+  return static_cast<uint32_t>((static_cast<wide>(fraction) * n) >> 64);
+}
+
+/// The factors of the ranges 1 .. `tabledranges`, made at compile time:
+/// the shuffles of operation lists draw in a new range at every place.
+inline constexpr uint32_t tabledranges = 8192;
+inline constexpr std::array<uint64_t, tabledranges + 1> rangefactors = [] {
+  std::array<uint64_t, tabledranges + 1> factors{};
+  for (uint32_t n = 1; n <= tabledranges; ++n)
+    factors[n] = rangefactor(n);
+  return factors;
+}();
+
+/// One draw reduced to 0 .. n-1 (n must not be 0): the remainder of the
+/// draw divided by n, by the table's factor up to `tabledranges`.
+inline uint32_t randbelow(uint32_t& state, uint32_t n)
+{
+  const uint32_t draw = randdraw(state);
+  return n <= tabledranges ? remainderby(draw, rangefactors[n], n) : draw % n;
+}
 
 /// Moves `state` past `draws` draws without making them: the generator's
 /// step x -> a x + 1 taken 2 x `draws` times, composed by squaring.
@@ -60,43 +87,16 @@ inline void randskip(uint32_t& state, uint32_t draws)
   state = state * multiplier + increment;
 }
 
-/// `randbelow` for many draws in one range 0 .. n-1 (n not 0): the
-/// remainder comes from two multiplications by a factor made once, which
-/// give it exactly for every 32-bit draw, instead of a division each.
+/// `randbelow` for many draws in one range 0 .. n-1 (n not 0), of any
+/// size: the range's factor is made once.
 class randrange {
 public:
-  explicit randrange(uint32_t n) : n_(n), factor_(~uint64_t{0} / n + 1) {}
-  uint32_t operator()(uint32_t& state) const
-  {
-    __extension__ typedef unsigned __int128 wide;
-    const uint64_t fraction = factor_ * randdraw(state);
-    return static_cast<uint32_t>((static_cast<wide>(fraction) * n_) >> 64);
-  }
+  explicit randrange(uint32_t n) : n_(n), factor_(rangefactor(n)) {}
+  uint32_t operator()(uint32_t& state) const { return remainderby(randdraw(state), factor_, n_); }
 
 private:
   uint32_t n_;
   uint64_t factor_;
 };
-
-/// The factors `randrange` makes, for every range 1 .. `tabledranges`: the
-/// shuffles of operation lists draw in a new range at every place.
-inline constexpr uint32_t tabledranges = 8192;
-inline constexpr std::array<uint64_t, tabledranges + 1> rangefactors = [] {
-  std::array<uint64_t, tabledranges + 1> factors{};
-  for (uint32_t n = 1; n <= tabledranges; ++n)
-    factors[n] = ~uint64_t{0} / n + 1;
-  return factors;
-}();
-
-/// `randbelow` for n from 1 to `tabledranges` (not 0), by the table's factor
-/// instead of a division; larger ranges divide.
-inline uint32_t randbelowtabled(uint32_t& state, uint32_t n)
-{
-  if (n > tabledranges)
-    return randbelow(state, n);
-  __extension__ typedef unsigned __int128 wide;
-  const uint64_t fraction = rangefactors[n] * randdraw(state);
-  return static_cast<uint32_t>((static_cast<wide>(fraction) * n) >> 64);
-}
 
 #endif

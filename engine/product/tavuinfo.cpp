@@ -331,22 +331,20 @@ bool tavuinfo::plainfits(uint16_t object, tavuinfo& source)
       peaksafter = squared(tavuratio(a.optionalload + work - sa, sa)) + squared(tavuratio(b.optionalload - work - sb, sb));
     }
   } else {
-    double pa = ta, pb = tb, pa2 = ta2, pb2 = tb2;
     const bool variants = mplbdata.variants->nvariants > 0;
-    if (variants) {
-      pa = a.maxvarianttime;
-      pb = b.maxvarianttime;
-    }
+    const double pa = variants ? a.maxvarianttime : ta;
+    const double pb = variants ? b.maxvarianttime : tb;
+    double pa2 = ta2, pb2 = tb2;
     peaksbefore = squared(excess(pa, a.peaklimit())) + squared(excess(pb, b.peaklimit()));
-    // The peaks after the move only add to its side of the test (a sum of
-    // squares, with a weight of at least 0): a move whose balance alone
-    // costs as much as both stations before is refused without summing its
-    // variants, which is most of this test. A station of an undecided kind
-    // settles its kind with a draw in those sums, so it always makes them.
-    if (variants && w >= 0.0 && a.kind <= 2 && b.kind <= 2 &&
-        (1.0 - w) * after >= (1.0 - w) * before + w * peaksbefore)
-      return false;
     if (variants) {
+      // The peaks after the move only add to its side of the test (a sum
+      // of squares, with a weight of at least 0): a move whose balance
+      // alone costs as much as both stations before is refused without
+      // summing its variants, which is most of this test. A station of an
+      // undecided kind settles its kind with a draw in those sums, so it
+      // always makes them.
+      if (w >= 0.0 && a.kind <= 2 && b.kind <= 2 && (1.0 - w) * after >= (1.0 - w) * before + w * peaksbefore)
+        return false;
       pa2 = a.Max_time_variante_with(object, noop);
       pb2 = b.Max_time_variante_with(noop, object);
     }

@@ -75,7 +75,7 @@ double tavuindi::randomfraction()
 void tavuindi::shufflelist(uint16_t* list, uint32_t count)
 {
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t j = i + randbelowtabled(*randstate, count - i);
+    const uint32_t j = i + drawbelow(count - i);
     std::swap(list[i], list[j]);
   }
 }

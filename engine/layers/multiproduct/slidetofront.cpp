@@ -188,7 +188,7 @@ const uint16_t* mplbindi::findreplacement(const exchangerequest& q)
     if (!refused && nearby <= 1)
       candidates[count++] = r;
   }
-  shuffle(candidates, count, [this](uint32_t m) { return randbelowtabled(*randstate, m); });
+  shuffle(candidates, count, [this](uint32_t m) { return randbelow(*randstate, m); });
 
   // Whether S may give more than it takes: unless pulling is allowed and
   // S lies at or beyond the lightest station, S must end lighter than the
@@ -299,7 +299,7 @@ bool mplbindi::slidetofront(uint16_t, uint8_t direction)
   uint16_t* order = grouporder;
   uint16_t* candidates = objectbuffer;
   const int32_t step = direction == 0 ? 1 : -1;
-  auto drawfn = [this](uint32_t m) { return randbelowtabled(*randstate, m); };
+  auto drawfn = [this](uint32_t m) { return randbelow(*randstate, m); };
 
   // Counters and positions; the station times, per group, kept up to
   // date after every move (only the stations of a move change).

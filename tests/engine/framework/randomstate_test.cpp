@@ -66,11 +66,11 @@ TEST(RandomState, TabledRangesDrawAsTheRemainderDoes)
     SCOPED_TRACE(n);
     uint32_t a = n, b = n;
     for (int i = 0; i < 2000; ++i)
-      ASSERT_EQ(randbelowtabled(a, n), randbelow(b, n));
+      ASSERT_EQ(randbelow(a, n), randdraw(b) % n);
   }
   uint32_t a = 1, b = 1;
   for (uint32_t n = tabledranges; n > 0; --n)
-    ASSERT_EQ(randbelowtabled(a, n), randbelow(b, n)) << n;
+    ASSERT_EQ(randbelow(a, n), randdraw(b) % n) << n;
 }
 
 TEST(RandomState, ASkipLeavesTheStateThatManyDrawsLeave)

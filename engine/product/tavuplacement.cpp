@@ -10,6 +10,7 @@
 
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
+#include "engine/framework/shufflesteps.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linetables.h"
 #include "engine/product/hardrules.h"
@@ -45,6 +46,10 @@ double closeness(int32_t distance)
   return distance >= 1 && distance <= MAXNBWS ? reciprocals[static_cast<size_t>(distance)] : 1.0 / distance;
 }
 
+// From this many places on, a shuffle makes its draws first, all at once
+// (`shufflesteps`), and then its swaps.
+constexpr uint32_t drawnfirst = 16;
+
 } // namespace
 
 /// The state of one placement walk: the ready operations, the station of
@@ -74,6 +79,15 @@ double tavuindi::randomfraction()
 
 void tavuindi::shufflelist(uint16_t* list, uint32_t count)
 {
+  // Place i = 0 .. count-1 in turn swaps with the place a draw below
+  // count - i after it.
+  if (orderarrays != nullptr && count >= drawnfirst) {
+    uint32_t* steps = orderarrays->steps.data();
+    shufflesteps(*randstate, count, steps);
+    for (uint32_t i = 0; i < count; ++i)
+      std::swap(list[i], list[i + steps[i]]);
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t j = i + drawbelow(count - i);
     std::swap(list[i], list[j]);
@@ -260,6 +274,11 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     candidates[open] = c;
     open += walk.tested[c] != refused ? 1u : 0u;
   }
+  // The same pass notes the first candidate of each kind that is taken
+  // without a draw, and sums the weights of the draw in the candidates'
+  // order.
+  uint16_t drift = none, atbound = none, pastbound = none;
+  double total = 0.0;
   for (uint32_t r = 0; r < open; ++r) {
     const uint16_t c = candidates[r];
     uint16_t& tested = walk.tested[c];
@@ -277,6 +296,14 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
       continue;
     }
     candidates[count++] = c;
+    const uint16_t bound = walk.bounds[c];
+    if (drift == none && opdriftprev[c] < n)
+      drift = c;
+    if (atbound == none && bound == l)
+      atbound = c;
+    if (pastbound == none && bound < l)
+      pastbound = c;
+    total += closeness(bound - l);
   }
   // Without a candidate the station is done; the last station takes any.
   if (count == 0)
@@ -291,13 +318,11 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     return chosen;
   };
   // A drift successor follows its predecessor to the next station.
-  for (uint32_t i = 0; i < count; ++i)
-    if (opdriftprev[candidates[i]] < n)
-      return take(candidates[i]);
+  if (drift != none)
+    return take(drift);
   // This station is the last one it may take.
-  for (uint32_t i = 0; i < count; ++i)
-    if (walk.bounds[candidates[i]] == l)
-      return take(candidates[i]);
+  if (atbound != none)
+    return take(atbound);
   // A station with fixed operations takes them and what must precede them.
   if (stationhasfixed[l] != 0) {
     for (uint32_t i = 0; i < count; ++i)
@@ -306,15 +331,11 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     return nochoice;
   }
   // An operation past its latest station can no longer be placed.
-  for (uint32_t i = 0; i < count; ++i)
-    if (walk.bounds[candidates[i]] < l) {
-      txtwrite(stylered, "Can't place op %u on ws %u (latest %u).\n", candidates[i], l, walk.bounds[candidates[i]]);
-      return stuck;
-    }
+  if (pastbound != none) {
+    txtwrite(stylered, "Can't place op %u on ws %u (latest %u).\n", pastbound, l, walk.bounds[pastbound]);
+    return stuck;
+  }
   // Drawn with weight 1 / (bound - l): the closer its last station, the likelier.
-  double total = 0.0;
-  for (uint32_t i = 0; i < count; ++i)
-    total += closeness(walk.bounds[candidates[i]] - l);
   const double threshold = total * randomfraction();
   double sum = 0.0;
   for (uint32_t i = 0; i < count; ++i) {

@@ -47,6 +47,7 @@ bool oporderarrays::allocate(uint32_t n)
     for (auto* array : {&ready, &candidates, &predcounts, &stations, &savedstations, &savedorder, &tested,
                         &fillstations, &predlatest, &succearliest})
       array->assign(n, 0);
+    steps.assign(n, 0);
     filllinks.assign(12u * n, 0);
     fillbits.assign(10u * ((n + 63u) / 64u), 0);
   }) && reach.allocate(n);

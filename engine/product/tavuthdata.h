@@ -48,6 +48,8 @@ struct oporderarrays {
   /// The placement walk: per operation, the station that tested it last
   /// and whether it refused it.
   std::vector<uint16_t> tested;
+  /// The draws of a shuffle of up to n places, made before its swaps.
+  std::vector<uint32_t> steps;
   /// The refill of empty stations: each operation's station, the latest
   /// station of its placed predecessors and the earliest of its placed
   /// successors (`tavunone` none).

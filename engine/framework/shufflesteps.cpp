@@ -1,0 +1,128 @@
+#include "engine/framework/shufflesteps.h"
+
+#include "engine/framework/randomstate.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KV_WIDE_STEPS 1
+#endif
+
+void shufflestepsplain(uint32_t& state, uint32_t count, uint32_t* steps)
+{
+  for (uint32_t i = 0; i < count; ++i)
+    steps[i] = randbelow(state, count - i);
+}
+
+#ifdef KV_WIDE_STEPS
+
+namespace {
+
+constexpr uint32_t multiplier = 22695477u;
+constexpr uint32_t twice = multiplier * multiplier; // two steps, one draw
+constexpr uint32_t twiceincrement = multiplier + 1u;
+
+// Eight draws at once: x -> m x + c for the map taken 16 times.
+constexpr uint32_t eightmultiplier = [] {
+  uint32_t m = 1;
+  for (int k = 0; k < 8; ++k)
+    m *= twice;
+  return m;
+}();
+constexpr uint32_t eightincrement = [] {
+  uint32_t c = 0;
+  for (int k = 0; k < 8; ++k)
+    c = twice * c + twiceincrement;
+  return c;
+}();
+
+// Four unsigned 32-bit values as doubles (exact): flipped to signed, then
+// the flip added back.
+__attribute__((target("avx2"))) __m256d unsigneddoubles(__m128i values)
+{
+  const __m128i flipped = _mm_xor_si128(values, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+  return _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0));
+}
+
+// The quotients of four values below 2^32 by 1023, as 32-bit integers.
+// (v + 1/2) / 1023 lies at least 1/2046 from every integer, further than
+// the rounding of the product can carry it, so its integer part is exact.
+__attribute__((target("avx2"))) __m128i by1023(__m128i values)
+{
+  const __m256d shifted = _mm256_add_pd(unsigneddoubles(values), _mm256_set1_pd(0.5));
+  return _mm256_cvttpd_epi32(_mm256_mul_pd(shifted, _mm256_set1_pd(1.0 / 1023.0)));
+}
+
+// The remainders of four draws by four ranges (doubles of 1 .. 2^32 - 1):
+// the quotient of (draw + 1/2) / range is exact by the same argument, and
+// so are the product and difference of integers below 2^32.
+__attribute__((target("avx2"))) __m128i remainders(__m128i draws, __m256d ranges)
+{
+  const __m256d values = unsigneddoubles(draws);
+  const __m256d reciprocals = _mm256_div_pd(_mm256_set1_pd(1.0), ranges);
+  const __m256d quotients = _mm256_round_pd(_mm256_mul_pd(_mm256_add_pd(values, _mm256_set1_pd(0.5)), reciprocals),
+                                            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return _mm256_cvttpd_epi32(_mm256_sub_pd(values, _mm256_mul_pd(quotients, ranges)));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps)
+{
+  // Lane k holds the state k draws on.
+  alignas(32) uint32_t lanes[8];
+  uint32_t x = state;
+  for (uint32_t& lane : lanes) {
+    lane = x;
+    x = twice * x + twiceincrement;
+  }
+  __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  const __m256i a1 = _mm256_set1_epi32(static_cast<int>(multiplier));
+  const __m256i b1 = _mm256_set1_epi32(static_cast<int>(twice));
+  const __m256i binc = _mm256_set1_epi32(static_cast<int>(twiceincrement));
+  const __m256i m8 = _mm256_set1_epi32(static_cast<int>(eightmultiplier));
+  const __m256i c8 = _mm256_set1_epi32(static_cast<int>(eightincrement));
+  const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+  const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
+  uint32_t i = 0;
+  for (; count - i >= 8; i += 8) {
+    const __m256i a = _mm256_add_epi32(_mm256_mullo_epi32(s, a1), _mm256_set1_epi32(1));
+    const __m256i b = _mm256_add_epi32(_mm256_mullo_epi32(s, b1), binc);
+    const __m256i quotients =
+        _mm256_set_m128i(by1023(_mm256_extracti128_si256(a, 1)), by1023(_mm256_castsi256_si128(a)));
+    const __m256i draws = _mm256_xor_si256(quotients, b);
+    const __m256d range = _mm256_set1_pd(static_cast<double>(count - i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i),
+                     remainders(_mm256_castsi256_si128(draws), _mm256_sub_pd(range, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i + 4),
+                     remainders(_mm256_extracti128_si256(draws, 1), _mm256_sub_pd(range, high)));
+    s = _mm256_add_epi32(_mm256_mullo_epi32(s, m8), c8);
+  }
+  // Lane 0 is the state after the draws made; the last few one by one.
+  state = static_cast<uint32_t>(_mm256_cvtsi256_si32(s));
+  shufflestepsplain(state, count - i, steps + i);
+}
+
+bool widesteps()
+{
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+
+#else
+
+void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps) { shufflestepsplain(state, count, steps); }
+
+bool widesteps() { return false; }
+
+#endif
+
+void shufflesteps(uint32_t& state, uint32_t count, uint32_t* steps)
+{
+  if (widesteps())
+    shufflestepswide(state, count, steps);
+  else
+    shufflestepsplain(state, count, steps);
+}

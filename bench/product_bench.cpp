@@ -6,7 +6,9 @@
 // it, with the station times computed anew and cached. Then, per size,
 // the scaled lines of `linefiles scaled` (seed 1: three variants, kinds
 // and zones; about five operations a station): the placement from
-// scratch and `evaluate` of a member as the start builds it.
+// scratch and `evaluate` of a member as the start builds it; and the
+// placement from scratch on the lines of `linefiles product` (seed 2: one
+// variant, kinds and zones), where the placement walks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,19 +50,17 @@ tavuindi* member(benchmark::State& state)
   return x;
 }
 
-// The scaled line of `operations` operations loaded in place of the
-// line before; its member 0, or null after telling the benchmark.
-tavuindi* scaledmember(benchmark::State& state, int operations)
+// The line `text` loaded in place of the line before, unless it is that
+// line; its member 0, or null after telling the benchmark.
+tavuindi* loadedmember(benchmark::State& state, std::string text)
 {
-  static int loaded = 0;
   static tavuindi* x = nullptr;
   if (member(state) == nullptr)
     return nullptr;
-  if (loaded != operations) {
-    // Every line's text and result stay alive to the end of the program.
-    static std::deque<std::pair<std::string, char*>> lines;
-    lines.emplace_back(productlinetext(1, operations, std::min(256, operations / 5), scaledlineshape(1)), nullptr);
-    loaded = operations;
+  // Every line's text and result stay alive to the end of the program.
+  static std::deque<std::pair<std::string, char*>> lines;
+  if (lines.empty() || lines.back().first != text) {
+    lines.emplace_back(std::move(text), nullptr);
     x = loadlinetext(gapopulation, lines.back().first.data(), &lines.back().second) == -1
             ? static_cast<tavuindi*>(gapopulation->indis[0])
             : nullptr;
@@ -68,6 +68,20 @@ tavuindi* scaledmember(benchmark::State& state, int operations)
   if (x == nullptr)
     state.SkipWithError("the line could not be loaded");
   return x;
+}
+
+// The scaled line of `operations` operations, seed 1.
+tavuindi* scaledmember(benchmark::State& state, int operations)
+{
+  return loadedmember(state, productlinetext(1, operations, std::min(256, operations / 5), scaledlineshape(1)));
+}
+
+// The line of `linefiles product` of `operations` operations, seed 2: its
+// latest bounds hold, so the placement walks (the attribute search's test
+// placements, then the placement itself).
+tavuindi* walkedmember(benchmark::State& state, int operations)
+{
+  return loadedmember(state, productlinetext(2, operations, std::min(256, operations / 5)));
 }
 
 // One call per iteration, on the master's record; the counter `name` is
@@ -139,6 +153,17 @@ void BM_ScaledPlacement(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ScaledPlacement)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The placement from scratch on a line of `linefiles product`.
+void BM_WalkedPlacement(benchmark::State& state)
+{
+  if (tavuindi* x = walkedmember(state, static_cast<int>(state.range(0))))
+    counted(state, "complete", [x] {
+      x->reinsert();
+      return x->phantom().count == 0;
+    });
+}
+BENCHMARK(BM_WalkedPlacement)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // `evaluate` of a member of a scaled line as the start builds it, every
 // station's time computed again.

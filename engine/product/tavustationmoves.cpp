@@ -111,6 +111,22 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   if (nin == 0 || acount == 0 || opfixed[aops[0]] != 0)
     return nullptr;
 
+  // Outside PERT mode, when the variant sums of both stations are sums of
+  // whole numbers, the sums of a station after an exchange are its own
+  // with the terms of the operations leaving taken out and of those
+  // joining put in: exact, so the sums over the new list as summed afresh.
+  uint16_t bcount = 0;
+  const uint16_t* bops = b->operations(bcount);
+  const bool byterms = pertengaged == 0 && a->sumsbyterms(aops, acount) && b->sumsbyterms(bops, bcount);
+  thread_local constinit threadscratch<std::vector<double>> asumsscratch, bsumsscratch, sumsscratch;
+  std::vector<double>& asums = asumsscratch.get();
+  std::vector<double>& bsums = bsumsscratch.get();
+  std::vector<double>& sums = sumsscratch.get();
+  if (byterms) {
+    a->timedsums(aops, acount, asums);
+    b->timedsums(bops, bcount, bsums);
+  }
+
   // Station `info` with `add` joining and `remove` leaving, as the cost
   // and the PERT rule read it; false when a stop cut the timing short.
   std::vector<uint16_t>& setbuffer = scratch->lists[2];
@@ -118,18 +134,39 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
                          side& out) {
     uint16_t own = 0;
     const uint16_t* ops = info.operations(own);
+    const bool changes = !add.empty() || !remove.empty();
+    const uint16_t s = info.station();
+    out.cost = stationcostinput{0.0, idealtimes[s], cycletimes[s], 0.0, peaklimits[s], 0.0};
+    out.move = movestation{0.0, out.cost.ideal, out.cost.cycle, 0.0, 0.0};
+    if (byterms && changes) {
+      // The optional work in the order of the new list, without making it.
+      for (uint16_t i = 0; i < own; ++i)
+        if (optionalwork[ops[i]] == 1 && !holds(remove, ops[i]))
+          out.cost.base += opoperators[ops[i]] * durations[ops[i]];
+      for (uint16_t o : add)
+        if (optionalwork[o] == 1)
+          out.cost.base += opoperators[o] * durations[o];
+      const int32_t first = info.firsttimedvariant();
+      sums = &info == a ? asums : bsums;
+      for (uint16_t o : remove)
+        info.addvariantterms(o, first, -1.0, sums);
+      for (uint16_t o : add)
+        info.addvariantterms(o, first, 1.0, sums);
+      float smallest = 0.0f;
+      float largest = 0.0f;
+      out.cost.time = info.timefromsums(sums, smallest, largest);
+      out.cost.peak = peaksbyvariant() ? largest : out.cost.time;
+      out.move.time = out.cost.time;
+      return !stopasked();
+    }
     setbuffer.clear();
     for (uint16_t i = 0; i < own; ++i)
       if (!holds(remove, ops[i]))
         setbuffer.push_back(ops[i]);
     setbuffer.insert(setbuffer.end(), add.begin(), add.end());
-    const bool changes = !add.empty() || !remove.empty();
-    const uint16_t s = info.station();
-    out.cost = stationcostinput{0.0, idealtimes[s], cycletimes[s], 0.0, peaklimits[s], 0.0};
     for (uint16_t o : setbuffer)
       if (optionalwork[o] == 1)
         out.cost.base += opoperators[o] * durations[o];
-    out.move = movestation{0.0, out.cost.ideal, out.cost.cycle, 0.0, 0.0};
     if (!changes) {
       out.cost.time = info.stationtime();
       out.cost.peak = peaksbyvariant() ? info.maxvarianttime : out.cost.time;
@@ -276,8 +313,6 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
         amask &= opattribmask[aops[i]];
     for (uint16_t o : in)
       amask &= opattribmask[o];
-    uint16_t bcount = 0;
-    const uint16_t* bops = b->operations(bcount);
     uint32_t bmask = wsattribmask[sb];
     for (uint16_t i = 0; i < bcount; ++i)
       if (!holds(in, bops[i]))

@@ -385,7 +385,7 @@ float mplbinfo::largestvariantsum(const uint16_t* list, uint16_t count, uint16_t
     largest = std::max(largest, sum[v]);
   if (at < count) {
     memo.without[at] = static_cast<float>(largest);
-    memo.withoutknown = static_cast<uint16_t>(memo.withoutknown | 1u << at);
+    memo.withoutknown |= 1u << at;
   }
   return static_cast<float>(largest);
 }
@@ -544,22 +544,40 @@ void mplbinfo::variantsums(const uint16_t* list, uint16_t count, int32_t first, 
   // Operation after operation; each variant's sum still takes the
   // operations in list order. A term of 0 leaves a sum as it is.
   for (uint16_t i = 0; i < count; ++i) {
-    const operation& op = mplbdata.operations[list[i]];
-    if (op.link != nolink) {
+    if (mplbdata.operations[list[i]].link != nolink) {
       for (int32_t v = first; v < last; ++v)
         sums[static_cast<size_t>(v - first)] += stationoptime(list[i], v, kind);
       continue;
     }
-    const uint8_t column = opcolumn(op.kind, kind);
-    if (column >= op.times.size())
-      continue;
-    const int32_t time = op.times[column];
-    const bool bykind = op.timemode == timesbykind;
-    for (int32_t v = first; v < last; ++v)
-      if (!bykind || op.invariant(v))
-        sums[static_cast<size_t>(v - first)] += time;
+    addvariantterms(list[i], first, 1.0, sums);
   }
 }
+
+void mplbinfo::addvariantterms(uint16_t object, int32_t first, double sign, std::vector<double>& sums) const
+{
+  const int32_t last = first + static_cast<int32_t>(sums.size());
+  const operation& op = mplbdata.operations[object];
+  const uint8_t column = opcolumn(op.kind, kind);
+  if (column >= op.times.size())
+    return;
+  const double term = sign * op.times[column];
+  const bool bykind = op.timemode == timesbykind;
+  for (int32_t v = first; v < last; ++v)
+    if (!bykind || op.invariant(v))
+      sums[static_cast<size_t>(v - first)] += term;
+}
+
+bool mplbinfo::sumsbyterms(const uint16_t* list, uint16_t count) const
+{
+  if (nvariants() == 0 || kind > 2)
+    return false;
+  for (uint16_t i = 0; i < count; ++i)
+    if (mplbdata.operations[list[i]].link != nolink)
+      return false;
+  return true;
+}
+
+int32_t mplbinfo::firsttimedvariant() const { return orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0; }
 
 float mplbinfo::stationtime()
 {
@@ -597,14 +615,25 @@ float mplbinfo::listtime(const uint16_t* list, uint16_t count, float& smallest, 
     return static_cast<float>(time);
   }
   // The variants of the line, without the extra "Custom models".
-  const int32_t first = orgfile != nullptr && orgfile->custommodels == 1 ? 1 : 0;
+  thread_local constinit threadscratch<std::vector<double>> sumsscratch;
+  std::vector<double>& sums = sumsscratch.get();
+  timedsums(list, count, sums);
+  return timefromsums(sums, smallest, largest);
+}
+
+void mplbinfo::timedsums(const uint16_t* list, uint16_t count, std::vector<double>& sums)
+{
+  variantsums(list, count, firsttimedvariant(), nvariants(), sums);
+}
+
+float mplbinfo::timefromsums(const std::vector<double>& sums, float& smallest, float& largest) const
+{
+  const int32_t first = firsttimedvariant();
+  double time = 0.0;
   double weighted = 0.0;
   double plain = 0.0;
   double shares = 0.0;
   int32_t timed = 0;
-  thread_local constinit threadscratch<std::vector<double>> sumsscratch;
-  std::vector<double>& sums = sumsscratch.get();
-  variantsums(list, count, first, nvariants(), sums);
   for (int32_t v = first; v < nvariants(); ++v) {
     const float e = static_cast<float>(sums[static_cast<size_t>(v - first)]);
     if (timed == 0) {

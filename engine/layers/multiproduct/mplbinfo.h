@@ -141,6 +141,23 @@ public:
   /// rule of `stationtime`, nothing cached; with variants also their
   /// smallest and largest variant times (left alone without variants).
   float listtime(const uint16_t* list, uint16_t count, float& smallest, float& largest);
+  /// The time `listtime` gives for the variant sums `sums` (variants
+  /// `firsttimedvariant` onwards), with their smallest and largest.
+  float timefromsums(const std::vector<double>& sums, float& smallest, float& largest) const;
+  /// The first variant a station time takes: 1 past the extra "Custom
+  /// models" variant, else 0.
+  int32_t firsttimedvariant() const;
+  /// The variant sums `listtime` times: `variantsums` of the variants from
+  /// `firsttimedvariant` on.
+  void timedsums(const uint16_t* list, uint16_t count, std::vector<double>& sums);
+  /// Adds `sign` times the term of operation `object` (not linked) to the
+  /// sums of variants `first` onwards (one per element of `sums`), by the
+  /// rule of `variantsums`.
+  void addvariantterms(uint16_t object, int32_t first, double sign, std::vector<double>& sums) const;
+  /// Whether the variant sums of `list` on this station are sums of whole
+  /// numbers (variants, a decided kind, no linked operation): then they are
+  /// exact, and taking terms out or in gives them as summed afresh.
+  bool sumsbyterms(const uint16_t* list, uint16_t count) const;
   /// The largest summed time over the variants of the `count` operations
   /// of `list` (the station's own when `list` is null), in the station's
   /// columns; 0 with implicit variants (after "Max_time_variante called.").
@@ -177,7 +194,7 @@ public:
   /// remembered; a list other than the one remembered (its operations in
   /// their order, the station's kind) sums afresh. Emptied by `clearinfo`
   /// and `assign`.
-  static constexpr uint16_t memoops = 16;
+  static constexpr uint16_t memoops = 32;
   static constexpr int32_t memovariants = 8;
   struct variantmemo {
     uint16_t count = 0; ///< operations of the list; 0 when none is remembered
@@ -185,7 +202,7 @@ public:
     uint16_t ops[memoops] = {};
     bool summed = false;        ///< `sums` holds
     double sums[memovariants] = {};
-    uint16_t withoutknown = 0; ///< bit i: `without[i]` holds
+    uint32_t withoutknown = 0; ///< bit i: `without[i]` holds
     float without[memoops] = {};
   };
   variantmemo memo;

@@ -2,6 +2,7 @@
 // the station test, and the station's time over the variants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -219,6 +220,48 @@ TEST_F(MplbStation, PeakWithOneMoreOrOneLessFollowsTheStation)
   mplbinfo& again = stationat(x(), 0);
   EXPECT_EQ(again.Max_time_variante_with(noop, 3), 2100.0f);
   EXPECT_EQ(again.Max_time_variante_with(0, noop), 3900.0f);
+}
+
+// A station's variant sums with terms taken out and put in give the time,
+// smallest and largest of the new list summed afresh, to the bit; a
+// station with a linked operation is not summed by terms.
+TEST_F(MplbStation, SumsByTermsAreTheNewListsSums)
+{
+  place(x(), {{1, 3, 7, 0}, {4, 8, 9}});
+  mplbinfo& info = stationat(x(), 0);
+  uint16_t count = 0;
+  const uint16_t* own = info.operations(count);
+  ASSERT_TRUE(info.sumsbyterms(own, count));
+  struct exchange {
+    std::vector<uint16_t> leave, join;
+  } cases[] = {{{3}, {2}}, {{1, 7}, {6}}, {{0}, {2, 5}}, {{1, 3, 7, 0}, {}}, {{}, {2, 5, 6}}};
+  for (const exchange& c : cases) {
+    std::vector<double> sums;
+    info.timedsums(own, count, sums);
+    for (uint16_t o : c.leave)
+      info.addvariantterms(o, info.firsttimedvariant(), -1.0, sums);
+    for (uint16_t o : c.join)
+      info.addvariantterms(o, info.firsttimedvariant(), 1.0, sums);
+    std::vector<uint16_t> list;
+    for (uint16_t i = 0; i < count; ++i)
+      if (std::find(c.leave.begin(), c.leave.end(), own[i]) == c.leave.end())
+        list.push_back(own[i]);
+    list.insert(list.end(), c.join.begin(), c.join.end());
+    float smallest = -1.0f, largest = -1.0f, freshsmallest = -2.0f, freshlargest = -2.0f;
+    const float time = info.timefromsums(sums, smallest, largest);
+    const float fresh = info.listtime(list.data(), static_cast<uint16_t>(list.size()), freshsmallest, freshlargest);
+    SCOPED_TRACE(testing::Message() << c.leave.size() << " leave, " << c.join.size() << " join");
+    EXPECT_EQ(time, fresh);
+    EXPECT_EQ(smallest, freshsmallest);
+    EXPECT_EQ(largest, freshlargest);
+  }
+  // The list of B D H A without D, by hand: big 6 + 2 + 8, small 2 + 8.
+  std::vector<double> sums;
+  info.timedsums(own, count, sums);
+  info.addvariantterms(3, info.firsttimedvariant(), -1.0, sums);
+  EXPECT_EQ(sums, (std::vector<double>{1600.0, 1000.0}));
+  mplbdata.operations[7].link = 0;
+  EXPECT_FALSE(info.sumsbyterms(own, count));
 }
 
 // Stations of a bill-of-material line with models of 40 and 20 % leave

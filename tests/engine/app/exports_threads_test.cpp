@@ -91,6 +91,9 @@ TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
   ASSERT_NE(handle, 0);
   setstep(0);
   setmaxage(1000000);
+  // The abort waits for the search: a run of a new line clears the stops
+  // asked for before it, and the clean-up may come before that.
+  std::thread stopper = stopwhensearching(run.host, &abortrequest);
   std::thread search([handle] { Optimize(handle, 0); });
   while (activeruns.load() == 0)
     std::this_thread::yield();
@@ -98,7 +101,7 @@ TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
   EXPECT_NE(gapopulation, nullptr);
   EXPECT_NE(curinstance, nullptr);
   EXPECT_NE(run.host.logtext().find("Clean-up refused: a run is active."), std::string::npos);
-  abortrequest();
+  stopper.join();
   search.join();
   EXPECT_EQ(activeruns.load(), 0u);
 }

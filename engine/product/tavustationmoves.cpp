@@ -138,33 +138,12 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     const uint16_t s = info.station();
     out.cost = stationcostinput{0.0, idealtimes[s], cycletimes[s], 0.0, peaklimits[s], 0.0};
     out.move = movestation{0.0, out.cost.ideal, out.cost.cycle, 0.0, 0.0};
-    if (byterms && changes) {
-      // The optional work in the order of the new list, without making it.
-      for (uint16_t i = 0; i < own; ++i)
-        if (optionalwork[ops[i]] == 1 && !holds(remove, ops[i]))
-          out.cost.base += opoperators[ops[i]] * durations[ops[i]];
-      for (uint16_t o : add)
-        if (optionalwork[o] == 1)
-          out.cost.base += opoperators[o] * durations[o];
-      const int32_t first = info.firsttimedvariant();
-      sums = &info == a ? asums : bsums;
-      for (uint16_t o : remove)
-        info.addvariantterms(o, first, -1.0, sums);
-      for (uint16_t o : add)
-        info.addvariantterms(o, first, 1.0, sums);
-      float smallest = 0.0f;
-      float largest = 0.0f;
-      out.cost.time = info.timefromsums(sums, smallest, largest);
-      out.cost.peak = peaksbyvariant() ? largest : out.cost.time;
-      out.move.time = out.cost.time;
-      return !stopasked();
-    }
-    setbuffer.clear();
+    // The optional work in the order of the new list: the station's own
+    // operations without those leaving, then those joining.
     for (uint16_t i = 0; i < own; ++i)
-      if (!holds(remove, ops[i]))
-        setbuffer.push_back(ops[i]);
-    setbuffer.insert(setbuffer.end(), add.begin(), add.end());
-    for (uint16_t o : setbuffer)
+      if (optionalwork[ops[i]] == 1 && !holds(remove, ops[i]))
+        out.cost.base += opoperators[ops[i]] * durations[ops[i]];
+    for (uint16_t o : add)
       if (optionalwork[o] == 1)
         out.cost.base += opoperators[o] * durations[o];
     if (!changes) {
@@ -184,7 +163,22 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     } else {
       float smallest = 0.0f;
       float largest = 0.0f;
-      out.cost.time = info.listtime(setbuffer.data(), static_cast<uint16_t>(setbuffer.size()), smallest, largest);
+      if (byterms) {
+        const int32_t first = info.firsttimedvariant();
+        sums = &info == a ? asums : bsums;
+        for (uint16_t o : remove)
+          info.addvariantterms(o, first, -1.0, sums);
+        for (uint16_t o : add)
+          info.addvariantterms(o, first, 1.0, sums);
+        out.cost.time = info.timefromsums(sums, smallest, largest);
+      } else {
+        setbuffer.clear();
+        for (uint16_t i = 0; i < own; ++i)
+          if (!holds(remove, ops[i]))
+            setbuffer.push_back(ops[i]);
+        setbuffer.insert(setbuffer.end(), add.begin(), add.end());
+        out.cost.time = info.listtime(setbuffer.data(), static_cast<uint16_t>(setbuffer.size()), smallest, largest);
+      }
       out.cost.peak = peaksbyvariant() ? largest : out.cost.time;
     }
     out.move.time = out.cost.time;

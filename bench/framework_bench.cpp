@@ -1,14 +1,17 @@
 // Generations per second and the dispatch overhead per job of the
 // framework, on the toy grouping problem, for several thread
-// configurations.
+// configurations; the draws of the shuffles, one by one and eight at a
+// time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/framework/dispatch.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/population.h"
 #include "engine/framework/runcontrol.h"
+#include "engine/framework/shufflesteps.h"
 #include "tests/support/toyrun.h"
 
 namespace {
@@ -63,6 +66,27 @@ void configurations(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(generationstep)->Apply(configurations)->Unit(benchmark::kMillisecond);
 BENCHMARK(dispatchoverhead)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+
+// The draws of one shuffle of state.range(0) places, per place.
+template <void (*made)(uint32_t&, uint32_t, uint32_t*)>
+void drawsteps(benchmark::State& state)
+{
+  if (made == &shufflestepswide && !widesteps()) {
+    state.SkipWithError("this processor makes the draws one by one");
+    return;
+  }
+  const auto count = static_cast<uint32_t>(state.range(0));
+  std::vector<uint32_t> steps(count);
+  uint32_t seed = 57615761u;
+  for (auto _ : state) {
+    made(seed, count, steps.data());
+    benchmark::DoNotOptimize(steps.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+BENCHMARK(drawsteps<&shufflestepsplain>)->Arg(100)->Arg(230)->Arg(1000)->Arg(4000);
+BENCHMARK(drawsteps<&shufflestepswide>)->Arg(100)->Arg(230)->Arg(1000)->Arg(4000);
 
 } // namespace
 

@@ -413,6 +413,10 @@ private:
   // draws over one more).
   double randomfraction();
   void shufflelist(uint16_t* list, uint32_t count);
+  // The walk's ready operations shuffled as by `shufflelist`; those whose
+  // test mark is not `refused` copied to `open` in their new order. Answers
+  // how many were copied.
+  uint32_t shuffleready(uint16_t refused, uint16_t* open);
   // The station number of an operation's group; 0xFFFF when unassigned.
   uint16_t stationof(uint16_t op) const;
   // The next free group, given station number `station`; `nogroup` when none.

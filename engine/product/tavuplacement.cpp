@@ -94,6 +94,35 @@ void tavuindi::shufflelist(uint16_t* list, uint32_t count)
   }
 }
 
+uint32_t tavuindi::shuffleready(uint16_t refused, uint16_t* open)
+{
+  // The shuffle of `shufflelist`; a place is final once its swap is made,
+  // so the same pass copies it when its mark is not `refused`, without a
+  // branch.
+  walkstate& walk = *walk_;
+  uint16_t* list = walk.ready;
+  const uint16_t* tested = walk.tested;
+  const uint32_t count = walk.readycount;
+  uint32_t kept = 0;
+  auto place = [&](uint32_t i, uint32_t j) {
+    const uint16_t c = list[j];
+    list[j] = list[i];
+    list[i] = c;
+    open[kept] = c;
+    kept += tested[c] != refused ? 1u : 0u;
+  };
+  if (count >= drawnfirst) {
+    uint32_t* steps = orderarrays->steps.data();
+    shufflesteps(*randstate, count, steps);
+    for (uint32_t i = 0; i < count; ++i)
+      place(i, i + steps[i]);
+  } else {
+    for (uint32_t i = 0; i < count; ++i)
+      place(i, i + drawbelow(count - i));
+  }
+  return kept;
+}
+
 uint16_t tavuindi::stationof(uint16_t op) const
 {
   const uint16_t g = groupof[op];
@@ -205,7 +234,6 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
         walk_ = outer;
         return false;
       }
-      shufflelist(walk.ready, walk.readycount);
       uint16_t op = none;
       bool forced = false;
       const choice made = chooseoperation(l, op, forced);
@@ -265,15 +293,10 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   uint32_t count = 0;
   const uint16_t here = static_cast<uint16_t>(l + 1);
   const uint16_t refused = here | refusedbit;
-  // Those the station refused already are passed over first, without a
-  // branch (they are most of the ready operations, in no order); the
-  // others are tested in their order.
-  uint32_t open = 0;
-  for (uint32_t r = 0; r < walk.readycount; ++r) {
-    const uint16_t c = walk.ready[r];
-    candidates[open] = c;
-    open += walk.tested[c] != refused ? 1u : 0u;
-  }
+  // The ready operations are shuffled; those the station refused already
+  // are passed over first (they are most of them), the others are tested
+  // in their new order.
+  const uint32_t open = shuffleready(refused, candidates);
   // The same pass notes the first candidate of each kind that is taken
   // without a draw, and sums the weights of the draw in the candidates'
   // order.

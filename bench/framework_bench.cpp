@@ -1,7 +1,7 @@
 // Generations per second and the dispatch overhead per job of the
 // framework, on the toy grouping problem, for several thread
 // configurations; the draws of the shuffles, one by one and eight at a
-// time.
+// time and sixteen at a time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,8 +71,8 @@ BENCHMARK(dispatchoverhead)->Apply(configurations)->Unit(benchmark::kMicrosecond
 template <void (*made)(uint32_t&, uint32_t, uint32_t*)>
 void drawsteps(benchmark::State& state)
 {
-  if (made == &shufflestepswide && !widesteps()) {
-    state.SkipWithError("this processor makes the draws one by one");
+  if ((made == &shufflestepswide && !widesteps()) || (made == &shufflestepswider && !widersteps())) {
+    state.SkipWithError("this processor does not make the draws so many at a time");
     return;
   }
   const auto count = static_cast<uint32_t>(state.range(0));
@@ -87,6 +87,7 @@ void drawsteps(benchmark::State& state)
 
 BENCHMARK(drawsteps<&shufflestepsplain>)->Arg(100)->Arg(230)->Arg(1000)->Arg(4000);
 BENCHMARK(drawsteps<&shufflestepswide>)->Arg(100)->Arg(230)->Arg(1000)->Arg(4000);
+BENCHMARK(drawsteps<&shufflestepswider>)->Arg(100)->Arg(230)->Arg(1000)->Arg(4000);
 
 } // namespace
 

@@ -64,7 +64,90 @@ __attribute__((target("avx2"))) __m128i remainders(__m128i draws, __m256d ranges
   return _mm256_cvttpd_epi32(_mm256_sub_pd(values, _mm256_mul_pd(quotients, ranges)));
 }
 
+// GCC 12's 512-bit intrinsics start their results from a vector they
+// leave undefined on purpose, which its flow analysis then reports as
+// possibly uninitialized wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Sixteen draws at once: the map taken 32 times.
+constexpr uint32_t sixteenmultiplier = eightmultiplier * eightmultiplier;
+constexpr uint32_t sixteenincrement = eightmultiplier * eightincrement + eightincrement;
+
+// 1 / range for eight ranges (doubles of 1 .. 2^32 - 1) to a relative
+// error near 2^-52: the processor's estimate (within 2^-14) refined by two
+// Newton steps, each squaring the error. Eight divisions take longer.
+__attribute__((target("avx512f,fma"))) __m512d reciprocalsof(__m512d ranges)
+{
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d y = _mm512_rcp14_pd(ranges);
+  y = _mm512_fmadd_pd(y, _mm512_fnmadd_pd(ranges, y, one), y);
+  return _mm512_fmadd_pd(y, _mm512_fnmadd_pd(ranges, y, one), y);
+}
+
+// The remainders of eight draws by eight ranges: the quotient is exact as
+// in `remainders`, since a reciprocal within 2^-33 of 1 / range keeps the
+// product of (draw + 1/2) closer to it than 1 / (2 range); the fused
+// difference of integers below 2^32 is exact.
+__attribute__((target("avx512f,fma"))) __m256i remainders(__m256i draws, __m512d ranges)
+{
+  const __m512d values = _mm512_cvtepu32_pd(draws);
+  const __m512d quotients = _mm512_roundscale_pd(
+      _mm512_mul_pd(_mm512_add_pd(values, _mm512_set1_pd(0.5)), reciprocalsof(ranges)),
+      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return _mm512_cvttpd_epu32(_mm512_fnmadd_pd(quotients, ranges, values));
+}
+
+// The quotients of eight values below 2^32 by 1023, as in `by1023`.
+__attribute__((target("avx512f"))) __m256i by1023(__m256i values)
+{
+  const __m512d shifted = _mm512_add_pd(_mm512_cvtepu32_pd(values), _mm512_set1_pd(0.5));
+  return _mm512_cvttpd_epu32(_mm512_mul_pd(shifted, _mm512_set1_pd(1.0 / 1023.0)));
+}
+
 } // namespace
+
+__attribute__((target("avx512f,fma"))) void shufflestepswider(uint32_t& state, uint32_t count, uint32_t* steps)
+{
+  // Lane k holds the state k draws on.
+  alignas(64) uint32_t lanes[16];
+  uint32_t x = state;
+  for (uint32_t& lane : lanes) {
+    lane = x;
+    x = twice * x + twiceincrement;
+  }
+  __m512i s = _mm512_load_si512(lanes);
+  const __m512i a1 = _mm512_set1_epi32(static_cast<int>(multiplier));
+  const __m512i b1 = _mm512_set1_epi32(static_cast<int>(twice));
+  const __m512i binc = _mm512_set1_epi32(static_cast<int>(twiceincrement));
+  const __m512i m16 = _mm512_set1_epi32(static_cast<int>(sixteenmultiplier));
+  const __m512i c16 = _mm512_set1_epi32(static_cast<int>(sixteenincrement));
+  const __m512d low = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+  const __m512d high = _mm512_set_pd(15.0, 14.0, 13.0, 12.0, 11.0, 10.0, 9.0, 8.0);
+  uint32_t i = 0;
+  for (; count - i >= 16; i += 16) {
+    const __m512i a = _mm512_add_epi32(_mm512_mullo_epi32(s, a1), _mm512_set1_epi32(1));
+    const __m512i b = _mm512_add_epi32(_mm512_mullo_epi32(s, b1), binc);
+    const __m512i quotients = _mm512_inserti64x4(_mm512_castsi256_si512(by1023(_mm512_castsi512_si256(a))),
+                                                 by1023(_mm512_extracti64x4_epi64(a, 1)), 1);
+    const __m512i draws = _mm512_xor_si512(quotients, b);
+    const __m512d range = _mm512_set1_pd(static_cast<double>(count - i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i),
+                        remainders(_mm512_castsi512_si256(draws), _mm512_sub_pd(range, low)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i + 8),
+                        remainders(_mm512_extracti64x4_epi64(draws, 1), _mm512_sub_pd(range, high)));
+    s = _mm512_add_epi32(_mm512_mullo_epi32(s, m16), c16);
+  }
+  // Lane 0 is the state after the draws made; the rest eight at a time.
+  state = static_cast<uint32_t>(_mm512_cvtsi512_si32(s));
+  shufflestepswide(state, count - i, steps + i);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 __attribute__((target("avx2"))) void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps)
 {
@@ -111,17 +194,32 @@ bool widesteps()
   return wide;
 }
 
+bool widersteps()
+{
+  static const bool wider = [] {
+    __builtin_cpu_init();
+    return widesteps() && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("fma") != 0;
+  }();
+  return wider;
+}
+
 #else
 
 void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps) { shufflestepsplain(state, count, steps); }
 
+void shufflestepswider(uint32_t& state, uint32_t count, uint32_t* steps) { shufflestepsplain(state, count, steps); }
+
 bool widesteps() { return false; }
+
+bool widersteps() { return false; }
 
 #endif
 
 void shufflesteps(uint32_t& state, uint32_t count, uint32_t* steps)
 {
-  if (widesteps())
+  if (widersteps())
+    shufflestepswider(state, count, steps);
+  else if (widesteps())
     shufflestepswide(state, count, steps);
   else
     shufflestepsplain(state, count, steps);

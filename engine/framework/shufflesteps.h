@@ -10,8 +10,9 @@
 /// and the steps are those draws.
 ///
 /// The draws of one shuffle do not wait for each other's swaps, so on a
-/// processor with 256-bit integer vectors they are made eight at a time,
-/// each lane drawing from the state eight draws on; elsewhere one by one.
+/// processor with 512-bit vectors they are made sixteen at a time, each
+/// lane drawing from the state sixteen draws on; with 256-bit integer
+/// vectors eight at a time; elsewhere one by one.
 void shufflesteps(uint32_t& state, uint32_t count, uint32_t* steps);
 
 /// The same draws one by one, whatever the processor.
@@ -20,7 +21,14 @@ void shufflestepsplain(uint32_t& state, uint32_t count, uint32_t* steps);
 /// The same draws eight at a time; callable only when `widesteps` is true.
 void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps);
 
+/// The same draws sixteen at a time (the last few as `shufflestepswide`);
+/// callable only when `widersteps` is true.
+void shufflestepswider(uint32_t& state, uint32_t count, uint32_t* steps);
+
 /// Whether this processor makes the draws eight at a time.
 bool widesteps();
+
+/// Whether it makes them sixteen at a time.
+bool widersteps();
 
 #endif

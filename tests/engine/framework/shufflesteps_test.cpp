@@ -40,8 +40,8 @@ void expectsame(stepsfunction made, uint32_t seed, uint32_t count)
 TEST(ShuffleSteps, TheDrawsAndTheStateAreThoseOfTheDrawsInTurn)
 {
   const uint32_t seeds[] = {0u, 1u, 57615761u, 0x80000000u, 0xffffffffu, 123456789u};
-  for (stepsfunction made : {&shufflestepsplain, &shufflestepswide, &shufflesteps}) {
-    if (made == &shufflestepswide && !widesteps())
+  for (stepsfunction made : {&shufflestepsplain, &shufflestepswide, &shufflestepswider, &shufflesteps}) {
+    if ((made == &shufflestepswide && !widesteps()) || (made == &shufflestepswider && !widersteps()))
       continue;
     for (uint32_t seed : seeds) {
       for (uint32_t count = 0; count <= 40; ++count)
@@ -58,10 +58,14 @@ TEST(ShuffleSteps, ManyDrawsAgreeWithTheDrawsInTurn)
 {
   if (!widesteps())
     GTEST_SKIP() << "this processor makes the draws one by one";
-  uint32_t seed = 99;
-  for (int run = 0; run < 200; ++run) {
-    expectsame(&shufflestepswide, seed, 4096);
-    seed = randstep(seed) ^ 0x9e3779b9u;
+  for (stepsfunction made : {&shufflestepswide, &shufflestepswider}) {
+    if (made == &shufflestepswider && !widersteps())
+      continue;
+    uint32_t seed = 99;
+    for (int run = 0; run < 200; ++run) {
+      expectsame(made, seed, 4096);
+      seed = randstep(seed) ^ 0x9e3779b9u;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include "engine/framework/shufflesteps.h"
 
+#include <array>
+#include <cstddef>
+
 #include "engine/framework/randomstate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -76,6 +79,22 @@ __attribute__((target("avx2"))) __m128i remainders(__m128i draws, __m256d ranges
 constexpr uint32_t sixteenmultiplier = eightmultiplier * eightmultiplier;
 constexpr uint32_t sixteenincrement = eightmultiplier * eightincrement + eightincrement;
 
+// The map taken 2k times, as x -> m x + c, for k = 0 .. 15: the states of
+// the sixteen lanes from one state.
+constexpr std::array<uint32_t, 16> lanemultipliers = [] {
+  std::array<uint32_t, 16> m{};
+  m[0] = 1;
+  for (size_t k = 1; k < m.size(); ++k)
+    m[k] = twice * m[k - 1];
+  return m;
+}();
+constexpr std::array<uint32_t, 16> laneincrements = [] {
+  std::array<uint32_t, 16> c{};
+  for (size_t k = 1; k < c.size(); ++k)
+    c[k] = twice * c[k - 1] + twiceincrement;
+  return c;
+}();
+
 // 1 / range for eight ranges (doubles of 1 .. 2^32 - 1) to a relative
 // error near 2^-52: the processor's estimate (within 2^-14) refined by two
 // Newton steps, each squaring the error. Eight divisions take longer.
@@ -111,14 +130,10 @@ __attribute__((target("avx512f"))) __m256i by1023(__m256i values)
 
 __attribute__((target("avx512f,fma"))) void shufflestepswider(uint32_t& state, uint32_t count, uint32_t* steps)
 {
-  // Lane k holds the state k draws on.
-  alignas(64) uint32_t lanes[16];
-  uint32_t x = state;
-  for (uint32_t& lane : lanes) {
-    lane = x;
-    x = twice * x + twiceincrement;
-  }
-  __m512i s = _mm512_load_si512(lanes);
+  // Lane k holds the state k draws on, all made at once from the state.
+  const __m512i x = _mm512_set1_epi32(static_cast<int>(state));
+  __m512i s = _mm512_add_epi32(_mm512_mullo_epi32(x, _mm512_loadu_si512(lanemultipliers.data())),
+                               _mm512_loadu_si512(laneincrements.data()));
   const __m512i a1 = _mm512_set1_epi32(static_cast<int>(multiplier));
   const __m512i b1 = _mm512_set1_epi32(static_cast<int>(twice));
   const __m512i binc = _mm512_set1_epi32(static_cast<int>(twiceincrement));
@@ -126,23 +141,32 @@ __attribute__((target("avx512f,fma"))) void shufflestepswider(uint32_t& state, u
   const __m512i c16 = _mm512_set1_epi32(static_cast<int>(sixteenincrement));
   const __m512d low = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
   const __m512d high = _mm512_set_pd(15.0, 14.0, 13.0, 12.0, 11.0, 10.0, 9.0, 8.0);
-  uint32_t i = 0;
-  for (; count - i >= 16; i += 16) {
+  // The lanes past the last place of the last block draw in range 1 and
+  // are not stored.
+  const __m512d one = _mm512_set1_pd(1.0);
+  for (uint32_t i = 0; i < count; i += 16) {
     const __m512i a = _mm512_add_epi32(_mm512_mullo_epi32(s, a1), _mm512_set1_epi32(1));
     const __m512i b = _mm512_add_epi32(_mm512_mullo_epi32(s, b1), binc);
     const __m512i quotients = _mm512_inserti64x4(_mm512_castsi256_si512(by1023(_mm512_castsi512_si256(a))),
                                                  by1023(_mm512_extracti64x4_epi64(a, 1)), 1);
     const __m512i draws = _mm512_xor_si512(quotients, b);
     const __m512d range = _mm512_set1_pd(static_cast<double>(count - i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i),
-                        remainders(_mm512_castsi512_si256(draws), _mm512_sub_pd(range, low)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i + 8),
-                        remainders(_mm512_extracti64x4_epi64(draws, 1), _mm512_sub_pd(range, high)));
+    const __m256i first = remainders(_mm512_castsi512_si256(draws), _mm512_max_pd(_mm512_sub_pd(range, low), one));
+    const __m256i second =
+        remainders(_mm512_extracti64x4_epi64(draws, 1), _mm512_max_pd(_mm512_sub_pd(range, high), one));
+    const uint32_t left = count - i;
+    const auto stored = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
+    _mm512_mask_storeu_epi32(steps + i, stored, _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1));
+    if (left < 16) {
+      // The state after the last draw is the lane past it.
+      alignas(64) uint32_t lanes[16];
+      _mm512_store_si512(lanes, s);
+      state = lanes[left];
+      return;
+    }
     s = _mm512_add_epi32(_mm512_mullo_epi32(s, m16), c16);
   }
-  // Lane 0 is the state after the draws made; the rest eight at a time.
   state = static_cast<uint32_t>(_mm512_cvtsi512_si32(s));
-  shufflestepswide(state, count - i, steps + i);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

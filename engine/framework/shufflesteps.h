@@ -21,8 +21,7 @@ void shufflestepsplain(uint32_t& state, uint32_t count, uint32_t* steps);
 /// The same draws eight at a time; callable only when `widesteps` is true.
 void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps);
 
-/// The same draws sixteen at a time (the last few as `shufflestepswide`);
-/// callable only when `widersteps` is true.
+/// The same draws sixteen at a time; callable only when `widersteps` is true.
 void shufflestepswider(uint32_t& state, uint32_t count, uint32_t* steps);
 
 /// Whether this processor makes the draws eight at a time.

@@ -299,29 +299,10 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   // in their new order.
   const uint32_t open = shuffleready(refused, candidates);
   // The station's mask and fill stay as they are while its candidates are
-  // tested: its mask is and-ed once into every attribute group in use, and
-  // an operation meets the groups when its own mask meets each of these.
-  // One that contains another is met whenever that one is (a group not in
-  // use has every bit set), so only the least are kept.
+  // tested: its mask is and-ed once into the attribute groups.
   const bool filled = walk.fill[l] > 0;
   uint32_t needs[std::size(groupmask)];
-  uint32_t groups = 0;
-  for (uint32_t g : groupmask) {
-    if (g == 0)
-      continue;
-    const uint32_t need = walk.masks[l] & g;
-    bool implied = false;
-    for (uint32_t k = 0; k < groups && !implied; ++k)
-      implied = (needs[k] & ~need) == 0;
-    if (implied)
-      continue;
-    uint32_t kept = 0;
-    for (uint32_t k = 0; k < groups; ++k)
-      if ((need & ~needs[k]) != 0)
-        needs[kept++] = needs[k];
-    needs[kept] = need;
-    groups = kept + 1;
-  }
+  const uint32_t groups = stationneeds(walk.masks[l], needs);
   const auto meets = [&](uint32_t mask) {
     for (uint32_t k = 0; k < groups; ++k)
       if ((mask & needs[k]) == 0)

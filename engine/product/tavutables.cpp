@@ -11,6 +11,29 @@ uint32_t wsattribmask[MAXNBWS] = {};
 uint32_t opattribmask[MAXNBROBJ] = {};
 uint32_t groupmask[4] = {kindbits, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
+uint32_t stationneeds(uint32_t stationmask, uint32_t (&needs)[std::size(groupmask)])
+{
+  uint32_t count = 0;
+  for (uint32_t g : groupmask) {
+    if (g == 0)
+      continue;
+    const uint32_t need = stationmask & g;
+    bool implied = false;
+    for (uint32_t k = 0; k < count && !implied; ++k)
+      implied = (needs[k] & ~need) == 0;
+    if (implied)
+      continue;
+    // The kept ones that contain the new one go.
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < count; ++k)
+      if ((need & ~needs[k]) != 0)
+        needs[kept++] = needs[k];
+    needs[kept] = need;
+    count = kept + 1;
+  }
+  return count;
+}
+
 double peaktimeweight = 0.0;
 std::atomic<double> userpeaktimeweight{0.0};
 std::atomic<uint8_t> peakweightbyuser{0};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ inline bool attributesmeet(uint32_t mask)
       return false;
   return true;
 }
+
+/// The groups of `attributesmeet` in use, each and-ed with a station's
+/// mask, put in `needs` without those that contain another (met whenever
+/// the other is): `attributesmeet(stationmask & m)` holds exactly when m
+/// has a bit of each. Answers how many.
+uint32_t stationneeds(uint32_t stationmask, uint32_t (&needs)[std::size(groupmask)]);
 
 // The peak-time weight w: the cost is (1 - w) x time cost + w x peak cost.
 extern double peaktimeweight; ///< the run's weight (logged as "Spread Weight")

@@ -9,6 +9,10 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/framework/shufflesteps.h"
@@ -50,6 +54,25 @@ double closeness(int32_t distance)
 // From this many places on, a shuffle makes its draws first, all at once
 // (`shufflesteps`), and then its swaps.
 constexpr uint32_t drawnfirst = 16;
+
+// Where `op` stands in a list that holds it. The picks of a long walk take
+// it anywhere in a list of hundreds, so blocks of sixteen are compared at
+// once where the processor compares eight at a time, and the block that
+// holds it place by place.
+uint16_t* findready(uint16_t* list, uint32_t count, uint16_t op)
+{
+  uint32_t b = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(op));
+  for (; b + 16 <= count; b += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + b));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + b + 8));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(first, wanted), _mm_cmpeq_epi16(second, wanted))) != 0)
+      break;
+  }
+#endif
+  return std::find(list + b, list + count, op);
+}
 
 } // namespace
 
@@ -252,7 +275,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
       ++walk.fill[l];
       oporder[walk.placed++] = op;
       load += work;
-      uint16_t* at = std::find(walk.ready, walk.ready + walk.readycount, op);
+      uint16_t* at = findready(walk.ready, walk.readycount, op);
       *at = walk.ready[--walk.readycount];
       const precedence& succs = succlist[op];
       for (uint16_t e = 0; e < succs.count; ++e) {

@@ -436,37 +436,50 @@ TEST(TavuPlacement, EveryCompleteDecodeOfRandomLinesIsValid)
   EXPECT_GT(complete * 2, decodes) << complete << " of " << decodes << " decodes complete";
 }
 
-// A line of 1000 operations on 200 stations, three variants, kinds and
-// zones: every complete decode and every member the start builds is a
-// solution of the line by its own rules, and the local improvement of a
-// member keeps it one and costs no more.
+// Lines of 1000 operations on 200 stations with kinds and zones: one of
+// three variants whose start places from its latest bounds alone, and one
+// of one variant whose start walks the stations (every pick shuffles the
+// ready operations and tests them against its station). Every complete
+// decode and every member the start builds is a solution of the line by
+// its own rules, and the local improvement of a member keeps it one and
+// costs no more.
 TEST(TavuPlacement, DecodesAndImprovementsOfAThousandOperationLineAreValid)
 {
-  const std::string text = productlinetext(1, 1000, 200, scaledlineshape(1));
-  tavufixture f(1, 4);
-  ASSERT_EQ(f.load(text), -1) << everything(f.host);
-  productline line;
-  std::string error;
-  ASSERT_TRUE(readproductline(text, line, error)) << error;
-  ASSERT_EQ(line.percents.size(), 3u);
-  ASSERT_TRUE(line.costable());
-  const linerules rules(text);
-  threaddatascope scope(f.pop->masterrecord);
-  tavuindi& x = f.member(0);
-  for (int d = 0; d < 4; ++d) {
-    SCOPED_TRACE("decode " + std::to_string(d));
-    x.reinsert();
-    if (x.phantom().count == 0) {
-      const std::vector<int> station = stationsof(x);
-      EXPECT_EQ(rules.check(station), "");
-      EXPECT_FALSE(rules.fixshared(station));
+  const struct {
+    const char* name;
+    std::string text;
+    size_t variants;
+  } lines[] = {
+      {"three variants", productlinetext(1, 1000, 200, scaledlineshape(1)), 3},
+      {"walked", productlinetext(2, 1000, 200), 1},
+  };
+  for (const auto& c : lines) {
+    SCOPED_TRACE(c.name);
+    tavufixture f(1, 4);
+    ASSERT_EQ(f.load(c.text), -1) << everything(f.host);
+    productline line;
+    std::string error;
+    ASSERT_TRUE(readproductline(c.text, line, error)) << error;
+    ASSERT_EQ(line.percents.size(), c.variants);
+    ASSERT_TRUE(line.costable());
+    const linerules rules(c.text);
+    threaddatascope scope(f.pop->masterrecord);
+    tavuindi& x = f.member(0);
+    for (int d = 0; d < 4; ++d) {
+      SCOPED_TRACE("decode " + std::to_string(d));
+      x.reinsert();
+      if (x.phantom().count == 0) {
+        const std::vector<int> station = stationsof(x);
+        EXPECT_EQ(rules.check(station), "");
+        EXPECT_FALSE(rules.fixshared(station));
+      }
+      ASSERT_TRUE(x.initialize(-1));
+      ASSERT_EQ(x.phantom().count, 0u);
+      EXPECT_EQ(checkproduct(line, x), "");
+      const double before = productcost(line, rowstations(x));
+      x.Localimprovement(1);
+      EXPECT_EQ(checkproduct(line, x), "");
+      EXPECT_LE(productcost(line, rowstations(x)), before + tavutolerance);
     }
-    ASSERT_TRUE(x.initialize(-1));
-    ASSERT_EQ(x.phantom().count, 0u);
-    EXPECT_EQ(checkproduct(line, x), "");
-    const double before = productcost(line, rowstations(x));
-    x.Localimprovement(1);
-    EXPECT_EQ(checkproduct(line, x), "");
-    EXPECT_LE(productcost(line, rowstations(x)), before + tavutolerance);
   }
 }

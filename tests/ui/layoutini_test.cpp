@@ -501,11 +501,23 @@ TEST_F(Layout, AnAbortDuringARunLeavesTheFileByteForByte)
   form->move(5, 5);
   txtlog->show();
   // The close comes while the population is built; the run thread waits
-  // until it has been agreed to.
-  popinithook = [this](int32_t, int32_t current) {
+  // until it has been agreed to. The window thread asks for it once the
+  // run thread has reached the first member, which it tells through an
+  // atomic flag (an event it posted would order nothing the thread
+  // sanitizer can see).
+  std::atomic<bool> building{false};
+  auto* poll = new QTimer(form);
+  QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &building] {
+    if (!building.load())
+      return;
+    poll->stop();
+    form->close();
+  });
+  poll->start(5);
+  popinithook = [&building](int32_t, int32_t current) {
     if (current != 0)
       return;
-    QMetaObject::invokeMethod(form, [this] { form->close(); }, Qt::QueuedConnection);
+    building = true;
     while (!ShuttingDown.load())
       std::this_thread::yield();
   };

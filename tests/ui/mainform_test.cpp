@@ -439,14 +439,17 @@ TEST_F(MainWindowRun, AbortWhileThePopulationIsBuiltEndsTheBuild)
   TForm1& window = start(4000, 0);
   handover();
   // The run thread waits at the first member until the close has been
-  // agreed to, so the stop comes while the population is being built.
+  // agreed to, so the stop comes while the population is being built. The
+  // window thread asks for the close once it sees that member, through the
+  // atomic count rather than an event the run thread posts, which orders
+  // nothing the thread sanitizer can see.
   std::atomic<int32_t> built{-1}, total{0};
+  when([&built] { return built.load() == 0; }, [&window] { window.close(); });
   popinithook = [&](int32_t all, int32_t current) {
     total = all;
     built = current;
     if (current != 0)
       return;
-    QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection);
     while (!ShuttingDown.load())
       std::this_thread::yield();
   };

@@ -24,19 +24,26 @@ constexpr uint32_t multiplier = 22695477u;
 constexpr uint32_t twice = multiplier * multiplier; // two steps, one draw
 constexpr uint32_t twiceincrement = multiplier + 1u;
 
-// Eight draws at once: x -> m x + c for the map taken 16 times.
-constexpr uint32_t eightmultiplier = [] {
-  uint32_t m = 1;
-  for (int k = 0; k < 8; ++k)
-    m *= twice;
+// The map taken 2k times, as x -> m x + c, for k = 0 .. 16: the first
+// eight or sixteen are the states of the lanes from one state, the ninth
+// and the last the steps of eight and of sixteen lanes at once.
+constexpr std::array<uint32_t, 17> lanemultipliers = [] {
+  std::array<uint32_t, 17> m{};
+  m[0] = 1;
+  for (size_t k = 1; k < m.size(); ++k)
+    m[k] = twice * m[k - 1];
   return m;
 }();
-constexpr uint32_t eightincrement = [] {
-  uint32_t c = 0;
-  for (int k = 0; k < 8; ++k)
-    c = twice * c + twiceincrement;
+constexpr std::array<uint32_t, 17> laneincrements = [] {
+  std::array<uint32_t, 17> c{};
+  for (size_t k = 1; k < c.size(); ++k)
+    c[k] = twice * c[k - 1] + twiceincrement;
   return c;
 }();
+constexpr uint32_t eightmultiplier = lanemultipliers[8];
+constexpr uint32_t eightincrement = laneincrements[8];
+constexpr uint32_t sixteenmultiplier = lanemultipliers[16];
+constexpr uint32_t sixteenincrement = laneincrements[16];
 
 // Four unsigned 32-bit values as doubles (exact): flipped to signed, then
 // the flip added back.
@@ -74,26 +81,6 @@ __attribute__((target("avx2"))) __m128i remainders(__m128i draws, __m256d ranges
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-// Sixteen draws at once: the map taken 32 times.
-constexpr uint32_t sixteenmultiplier = eightmultiplier * eightmultiplier;
-constexpr uint32_t sixteenincrement = eightmultiplier * eightincrement + eightincrement;
-
-// The map taken 2k times, as x -> m x + c, for k = 0 .. 15: the states of
-// the sixteen lanes from one state.
-constexpr std::array<uint32_t, 16> lanemultipliers = [] {
-  std::array<uint32_t, 16> m{};
-  m[0] = 1;
-  for (size_t k = 1; k < m.size(); ++k)
-    m[k] = twice * m[k - 1];
-  return m;
-}();
-constexpr std::array<uint32_t, 16> laneincrements = [] {
-  std::array<uint32_t, 16> c{};
-  for (size_t k = 1; k < c.size(); ++k)
-    c[k] = twice * c[k - 1] + twiceincrement;
-  return c;
-}();
 
 // 1 / range for eight ranges (doubles of 1 .. 2^32 - 1) to a relative
 // error near 2^-52: the processor's estimate (within 2^-14) refined by two
@@ -150,11 +137,11 @@ __attribute__((target("avx512f,fma"))) void shufflestepswider(uint32_t& state, u
     const __m512i quotients = _mm512_inserti64x4(_mm512_castsi256_si512(by1023(_mm512_castsi512_si256(a))),
                                                  by1023(_mm512_extracti64x4_epi64(a, 1)), 1);
     const __m512i draws = _mm512_xor_si512(quotients, b);
-    const __m512d range = _mm512_set1_pd(static_cast<double>(count - i));
+    const uint32_t left = count - i;
+    const __m512d range = _mm512_set1_pd(static_cast<double>(left));
     const __m256i first = remainders(_mm512_castsi512_si256(draws), _mm512_max_pd(_mm512_sub_pd(range, low), one));
     const __m256i second =
         remainders(_mm512_extracti64x4_epi64(draws, 1), _mm512_max_pd(_mm512_sub_pd(range, high), one));
-    const uint32_t left = count - i;
     const auto stored = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
     _mm512_mask_storeu_epi32(steps + i, stored, _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1));
     if (left < 16) {
@@ -175,14 +162,11 @@ __attribute__((target("avx512f,fma"))) void shufflestepswider(uint32_t& state, u
 
 __attribute__((target("avx2"))) void shufflestepswide(uint32_t& state, uint32_t count, uint32_t* steps)
 {
-  // Lane k holds the state k draws on.
-  alignas(32) uint32_t lanes[8];
-  uint32_t x = state;
-  for (uint32_t& lane : lanes) {
-    lane = x;
-    x = twice * x + twiceincrement;
-  }
-  __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  // Lane k holds the state k draws on, all made at once from the state.
+  const __m256i x = _mm256_set1_epi32(static_cast<int>(state));
+  __m256i s = _mm256_add_epi32(
+      _mm256_mullo_epi32(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanemultipliers.data()))),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneincrements.data())));
   const __m256i a1 = _mm256_set1_epi32(static_cast<int>(multiplier));
   const __m256i b1 = _mm256_set1_epi32(static_cast<int>(twice));
   const __m256i binc = _mm256_set1_epi32(static_cast<int>(twiceincrement));

@@ -413,6 +413,10 @@ private:
   // draws over one more).
   double randomfraction();
   void shufflelist(uint16_t* list, uint32_t count);
+  // The swaps of a shuffle of `count` places, each handed to `place` as
+  // (i, j) in turn, with the draws of `shufflelist`.
+  template <typename Place>
+  void shuffleplaces(uint32_t count, Place place);
   // The walk's ready operations shuffled as by `shufflelist`; those whose
   // test mark is not `refused` copied to `open` in their new order. Answers
   // how many were copied.

@@ -101,49 +101,43 @@ double tavuindi::randomfraction()
   return static_cast<double>(std::min(a, b)) / static_cast<double>(std::max(a, b));
 }
 
-void tavuindi::shufflelist(uint16_t* list, uint32_t count)
+template <typename Place>
+void tavuindi::shuffleplaces(uint32_t count, Place place)
 {
   // Place i = 0 .. count-1 in turn swaps with the place a draw below
-  // count - i after it.
+  // count - i after it; from `drawnfirst` places on the draws are made
+  // first, all at once.
   if (orderarrays != nullptr && count >= drawnfirst) {
     uint32_t* steps = orderarrays->steps.data();
     shufflesteps(*randstate, count, steps);
     for (uint32_t i = 0; i < count; ++i)
-      std::swap(list[i], list[i + steps[i]]);
+      place(i, i + steps[i]);
     return;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t j = i + drawbelow(count - i);
-    std::swap(list[i], list[j]);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    place(i, i + drawbelow(count - i));
+}
+
+void tavuindi::shufflelist(uint16_t* list, uint32_t count)
+{
+  shuffleplaces(count, [list](uint32_t i, uint32_t j) { std::swap(list[i], list[j]); });
 }
 
 uint32_t tavuindi::shuffleready(uint16_t refused, uint16_t* open)
 {
-  // The shuffle of `shufflelist`; a place is final once its swap is made,
-  // so the same pass copies it when its mark is not `refused`, without a
-  // branch.
+  // A place is final once its swap is made, so the same pass copies it
+  // when its mark is not `refused`, without a branch.
   walkstate& walk = *walk_;
   uint16_t* list = walk.ready;
   const uint16_t* tested = walk.tested;
-  const uint32_t count = walk.readycount;
   uint32_t kept = 0;
-  auto place = [&](uint32_t i, uint32_t j) {
+  shuffleplaces(walk.readycount, [&](uint32_t i, uint32_t j) {
     const uint16_t c = list[j];
     list[j] = list[i];
     list[i] = c;
     open[kept] = c;
     kept += tested[c] != refused ? 1u : 0u;
-  };
-  if (count >= drawnfirst) {
-    uint32_t* steps = orderarrays->steps.data();
-    shufflesteps(*randstate, count, steps);
-    for (uint32_t i = 0; i < count; ++i)
-      place(i, i + steps[i]);
-  } else {
-    for (uint32_t i = 0; i < count; ++i)
-      place(i, i + drawbelow(count - i));
-  }
+  });
   return kept;
 }
 

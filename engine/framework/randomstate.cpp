@@ -1,4 +1,4 @@
 #include "engine/framework/randomstate.h"
 
-uint32_t threadseeds[maxworkerthreads + 1];
+threadstates threadseeds;
 uint32_t randseed = initialrandseed;

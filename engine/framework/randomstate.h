@@ -2,6 +2,7 @@
 #define KV_ENGINE_FRAMEWORK_RANDOMSTATE_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 /// The engine's random generator: a 32-bit state advanced by
@@ -11,8 +12,22 @@
 
 inline constexpr int maxworkerthreads = 64;
 
-/// One state per thread: 0 the master, 1 to 64 the workers.
-extern uint32_t threadseeds[maxworkerthreads + 1];
+/// The states of the threads, 0 the master and 1 to 64 the workers, each
+/// 32 bits, indexed by thread number. Every state has a cache line of its
+/// own: the threads write theirs at every draw, and states side by side
+/// would pass one line from processor to processor at each of them.
+class threadstates {
+public:
+  uint32_t& operator[](size_t thread) { return slots_[thread].state; }
+
+private:
+  struct alignas(64) slot {
+    uint32_t state;
+  };
+  slot slots_[maxworkerthreads + 1];
+};
+
+extern threadstates threadseeds;
 
 /// The master's own state, 57615761 when the library is loaded. Only the
 /// master draws from it; every job carries a seed drawn from it.

@@ -312,8 +312,8 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   const uint16_t here = static_cast<uint16_t>(l + 1);
   const uint16_t refused = here | refusedbit;
   // The ready operations are shuffled; those the station refused already
-  // are passed over first (they are most of them), the others are tested
-  // in their new order.
+  // are passed over in the same pass, the others are tested in their new
+  // order.
   const uint32_t open = shuffleready(refused, candidates);
   // The station's mask and fill stay as they are while its candidates are
   // tested: its mask is and-ed once into the attribute groups.

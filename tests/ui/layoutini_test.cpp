@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
+#include "tests/ui/whenpolled.h"
 #include "ui/argtable.h"
 #include "ui/dialogs/prgressw.h"
 #include "ui/graphs/grcallbacks.h"
@@ -503,17 +503,9 @@ TEST_F(Layout, AnAbortDuringARunLeavesTheFileByteForByte)
   // The close comes while the population is built; the run thread waits
   // until it has been agreed to. The window thread asks for it once the
   // run thread has reached the first member, which it tells through an
-  // atomic flag (an event it posted would order nothing the thread
-  // sanitizer can see).
+  // atomic flag.
   std::atomic<bool> building{false};
-  auto* poll = new QTimer(form);
-  QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &building] {
-    if (!building.load())
-      return;
-    poll->stop();
-    form->close();
-  });
-  poll->start(5);
+  whenpolled(form, [&building] { return building.load(); }, [this] { form->close(); });
   popinithook = [&building](int32_t, int32_t current) {
     if (current != 0)
       return;

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +29,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
+#include "tests/ui/whenpolled.h"
 #include "ui/formcallbacks.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
@@ -160,14 +160,7 @@ protected:
   // Runs `action` once `condition` holds, asked from the event loop.
   void when(std::function<bool()> condition, std::function<void()> action)
   {
-    auto* poll = new QTimer(form);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
-      if (!condition())
-        return;
-      poll->stop();
-      action();
-    });
-    poll->start(5);
+    whenpolled(form, std::move(condition), std::move(action));
   }
 
   std::string logtext() const { return log.toPlainText().toStdString(); }

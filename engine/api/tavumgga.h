@@ -11,6 +11,17 @@
 ** its block comment says otherwise; the caller copies what it keeps. A text
 ** handed to the engine is copied by the engine unless the block comment says
 ** that it is lent.
+**
+** ONE RUN AT A TIME. The engine does one run at a time: a load, a search, a
+** save, a hand-over of results, the product's user functions and tools, the
+** population view, the start-up and the clean-up. Each export whose block
+** says "Refused during a run" refuses while another such export is under
+** way, on any thread (a host callback that calls back in is refused too):
+** it writes "<name> refused: a run is active." on the log (txtwritefunc,
+** style 0x10000FF), changes nothing, and answers its failure value (the
+** block's Returns), so the run under way and its result stay as they are.
+** Every other export is safe while a run is under way, from any thread,
+** unless its block says otherwise.
 */
 #ifndef TAVUMGGA_H
 #define TAVUMGGA_H
@@ -204,8 +215,9 @@ TAVU_API void setmonitoravailable(int32_t flag);
 ** createapplication: keeps path (at most 1024 characters; null keeps the
 ** path kept before) as the host program's path, frees an application
 ** object made before and makes a new one.
+** Refused during a run.
 ** Returns: 1, or 0 when the object could not be made (the name exports then
-**   answer null).
+**   answer null) or the call was refused.
 ** Memory: path is copied.
 ** Thread: the window thread, before any run.
 */
@@ -213,6 +225,7 @@ TAVU_API uint8_t createapplication(const char* path);
 
 /*
 ** deleteapplication: frees the application object, when there is one.
+** Refused during a run.
 ** Returns: nothing.
 ** Thread: the window thread, after the last run.
 */
@@ -243,7 +256,8 @@ TAVU_API void setgaparameterstring(const char* text);
 ** strings are freed. Stop requests left by an engine before it are
 ** cleared. A second start-up changes nothing. When an object cannot be
 ** made, the start-up says so once on the log, frees what it made and
-** leaves the engine as before it (getmaxage then answers 100).
+** leaves the engine as before it (getmaxage then answers 100). Refused
+** during a run.
 ** Returns: nothing.
 ** Memory: ga_cleanup frees what the start-up made.
 ** Thread: the window thread, before any run.
@@ -254,8 +268,8 @@ TAVU_API void ga_startup(void);
 ** ga_cleanup: stops the worker threads and frees the population, the
 ** instance, the template individual and the score and group templates,
 ** whichever exist (also after a start-up that stopped half-way). The
-** application object stays (deleteapplication frees it). Refused, with a
-** line on the log, while a load or a search runs.
+** application object stays (deleteapplication frees it). Refused during a
+** run; its line on the log is "Clean-up refused: a run is active.".
 ** Returns: nothing.
 ** Thread: the window thread, after the last run.
 */
@@ -295,16 +309,18 @@ TAVU_API const char* stopoptionname(void);
 
 /*
 ** importdata: the product's data import; without an application object
-** shows "Error: application not created.".
-** Returns: the import's answer, 0 without an application object.
+** shows "Error: application not created.". Refused during a run.
+** Returns: the import's answer, 0 without an application object or when
+**   refused.
 ** Thread: the run thread.
 */
 TAVU_API int32_t importdata(void);
 
 /*
 ** threadcall, threadcallend: the hooks of the host's engine-task run
-** command, handed a and b unchanged.
-** Returns: 1 when the hook ran, 0 without an application object.
+** command, handed a and b unchanged. Refused during a run.
+** Returns: 1 when the hook ran, 0 without an application object or when
+**   refused.
 ** Thread: the host's run thread.
 */
 TAVU_API int32_t threadcall(intptr_t a, intptr_t b);
@@ -331,7 +347,7 @@ TAVU_API void setwebbrowserexe(const char* path);
 **   when the run thread works too (a negative value is ignored); read at
 **   the next start-up.
 ** setpopsavestep: generations between two population-file rotations
-**   (0 never; a negative value is ignored).
+**   (0 never; a negative value is ignored); also while a search runs.
 ** getmaxage, getgenstep: the maximum age and the generational step; 100
 **   and 1000000 before start-up.
 ** getgenandage: stores the generation count and the age.
@@ -383,10 +399,12 @@ TAVU_API void SetPriorityOfAllThreads(int32_t priority);
 ** freedata4ext: frees the line data behind a handle.
 ** Every loader first clears the stop request and the ready state; graph
 ** events are served only once a loader that prepares (or Optimize) has
-** prepared the population.
+** prepared the population. All seven are refused during a run: a load
+** would take the line from under the search.
 ** Returns: the first three 1 on success, else 0; the others a non-zero
-**   handle on success, else 0 (also before start-up or for a null
-**   argument); freedata4ext the instance's answer, 0 before start-up.
+**   handle on success, else 0 (also before start-up, for a null argument
+**   or when refused); freedata4ext the instance's answer, 0 before start-up
+**   or when refused.
 ** Memory: readinstance and readinstance4ext copy path. The text given to
 **   setinstancememio is lent: it is cut in place and restored, and must
 **   stay alive and writable, as must *result, while the line is loaded.
@@ -410,10 +428,11 @@ TAVU_API int32_t freedata4ext(intptr_t handle);
 ** putresultinclipboard: hands the result to the host's clipboard.
 ** MMIreset: a reset asked for by the user interface (flag as the host
 **   gives it).
+** putresultinclipboard and MMIreset are refused during a run.
 ** Returns: getdatafromclipboard the file's path, null when there is
 **   nothing (or before start-up); putresultinclipboard the instance's
-**   answer, 0 before start-up; MMIreset the instance's answer, 1 before
-**   start-up.
+**   answer, 0 before start-up or when refused; MMIreset the instance's
+**   answer, 1 before start-up, 0 when refused.
 ** Memory: the path belongs to the engine until the next call.
 ** Thread: the run thread.
 */
@@ -439,7 +458,9 @@ TAVU_API const char* paramfullcheck(int32_t context);
 
 /*
 ** runtool, runhelp: tool n of the host's Tools menu and help topic n.
-** Returns: the instance's answer, 0 before start-up.
+** runtool is refused during a run.
+** Returns: the instance's answer, 0 before start-up (runtool also when
+**   refused).
 ** Thread: the run thread (runtool), the window thread (runhelp).
 */
 TAVU_API int32_t runtool(int32_t n);
@@ -456,8 +477,10 @@ TAVU_API int32_t runhelp(int32_t n);
 ** stores the result text through that call's result pointer; else it asks
 ** "Results not saved. Lose them?" when the best solution is unsaved. A line
 ** whose data freedata4ext freed before the close still closes on yes, with
-** no result text and a log line that says why.
-** Returns: 1 may close, 0 keep running (also 1 before start-up).
+** no result text and a log line that says why. Refused during a run: the
+** run keeps the engine open.
+** Returns: 1 may close, 0 keep running (also 1 before start-up, 0 when
+**   refused).
 ** Memory: the result text is allocated with malloc; the receiver frees it
 **   with free. A second hand-over through the same result pointer frees the
 **   first text when it is still in place there (a receiver that takes a
@@ -469,6 +492,7 @@ TAVU_API int32_t ga_canclose(int32_t reason, intptr_t value);
 /*
 ** updateinstancenow: asks the instance to take changed data; no instance
 ** of this product can, so it shows "Procedure failed or unavailable.".
+** Refused during a run.
 ** Returns: nothing.
 ** Thread: the run thread.
 */
@@ -485,6 +509,7 @@ TAVU_API void updateinstancenow(void);
 #define TAVU_STOP_GENSTEP 3       /* the generational step was reached */
 #define TAVU_STOP_MAXTIME 4       /* the maximum run time (setmaxtime) was reached */
 #define TAVU_STOP_CONDITION 5     /* the stop condition was met */
+#define TAVU_STOP_REFUSED (-1)    /* another run was under way: nothing was done */
 
 /*
 ** Optimize: with a handle from randinstance4ext, readinstance4ext or
@@ -496,19 +521,23 @@ TAVU_API void updateinstancenow(void);
 ** ga_optimize: the search alone, on the prepared population; asks
 ** "Maximum age attained. Continue anyway?" once per run when the age limit
 ** was reached before the search.
+** Both are refused during a run: a second search, or one during a load,
+** leaves the first one and its result as they are.
 ** Returns: a stop reason above; TAVU_STOP_USERBREAK also when a stop asked
 **   for during the load ended it; TAVU_STOP_NONE when the line could not be
-**   loaded or prepared, or before start-up.
+**   loaded or prepared, or before start-up; TAVU_STOP_REFUSED when refused.
 ** Memory: the line data behind first stays the host's (freedata4ext).
-** Thread: the host's run thread, one search at a time.
+** Thread: the host's run thread; a call from another thread while a run
+**   is under way is refused.
 */
 TAVU_API int32_t Optimize(intptr_t first, intptr_t second);
 TAVU_API int32_t ga_optimize(void);
 
 /*
 ** callpreloopfunc: the product's step before each round of the host's
-** loop option. calluserfunc: the product's user menu.
-** Returns: the product's answer; 0 before start-up.
+** loop option. calluserfunc: the product's user menu. Both are refused
+** during a run (the user menu changes what the search reads).
+** Returns: the product's answer; 0 before start-up or when refused.
 ** Thread: the run thread.
 */
 TAVU_API uint8_t callpreloopfunc(void);
@@ -561,12 +590,14 @@ TAVU_API uint8_t dialogrunning(void);
 ** something other than a regular file (a folder, a device, a fifo) is
 ** refused with a message and left alone; a symbolic link names the file it
 ** points to, which is replaced while the link stays. A file that cannot be
-** opened gets a message.
+** opened gets a message. All but getsavefilefilter are refused during a
+** run: the search changes the solutions they write.
 ** Returns: getsavefilefilter a text, null before start-up;
 **   beforesavesolution 0 cancels the save; the others 1 when written, 0 when
 **   not (also before start-up, for a null path or an index outside the
-**   population); savepopulation and loadpopulation always 0;
-**   savesolutiondirect the product's answer, 0 before start-up.
+**   population, or when refused); savepopulation and loadpopulation always
+**   0; savesolutiondirect the product's answer, 0 before start-up or when
+**   refused.
 ** Memory: paths are copied; the filter belongs to the engine.
 ** Thread: the run thread, no search going on.
 */
@@ -615,9 +646,9 @@ TAVU_API void setgrdepth16(int32_t flag);
 **   to 21 texts of the window's popup menu, ended by a null; 1 when there
 **   is a menu.
 ** grpopupoptcall: carries out popup item `item`.
-** grpopup, grpopupoptcall and grmousedn are not served either while a
-**   load or a search runs on the run thread: they read and draw the
-**   solutions that it changes.
+** grpopup, grpopupoptcall and grmousedn are not served either during a
+**   run (see ONE RUN AT A TIME): they read and draw the solutions that it
+**   changes.
 ** grsetwinsize (selects): the window's client size changed (flag 1 while
 **   the user still drags); served whenever the engine is started, loaded or
 **   not.
@@ -674,10 +705,14 @@ TAVU_API int32_t grwinhelp(int32_t a, int32_t b, int32_t c);
 ** showpop: the population view: asks "In graphic mode?" and hands the
 **   population size to popdisplayfunc, or lists the members on the log.
 ** callgraphuserfunc: the chart's user menu.
+** graphdisplayindi, showpop and callgraphuserfunc are refused during a run,
+** except that graphdisplayindi draws for the population view that showpop
+** opened on the same thread.
 ** Returns: graphdisplayglobal and graphdisplayindi the drawing's answer, 0
 **   when nothing was drawn (a stop requested, no such solution, before
-**   start-up); grsynchronizecall the call's answer, 0 for a null
-**   individual; callgraphuserfunc the menu's answer, 0 when not served.
+**   start-up, refused); grsynchronizecall the call's answer, 0 for a null
+**   individual; callgraphuserfunc the menu's answer, 0 when not served or
+**   refused.
 ** Thread: the window thread; graphdisplayglobal and grsynchronizecall
 **   while the thread that asked for them waits.
 */

@@ -4,6 +4,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/instance.h"
 #include "engine/framework/qmapplic.h"
@@ -46,6 +47,9 @@ extern "C" const char* stopoptionname(void)
 
 extern "C" int32_t importdata(void)
 {
+  runscope active("importdata");
+  if (!active)
+    return 0;
   abortflag = 0;
   if (gaapplication == nullptr) {
     showmsg(-1, "Error: application not created.");
@@ -58,6 +62,9 @@ extern "C" int32_t threadcall(intptr_t a, intptr_t b)
 {
   if (gaapplication == nullptr)
     return 0;
+  runscope active("threadcall");
+  if (!active)
+    return 0;
   abortflag = 0;
   gaapplication->threadcall(a, b);
   abortflag = 0;
@@ -67,6 +74,9 @@ extern "C" int32_t threadcall(intptr_t a, intptr_t b)
 extern "C" int32_t threadcallend(intptr_t a, intptr_t b)
 {
   if (gaapplication == nullptr)
+    return 0;
+  runscope active("threadcallend");
+  if (!active)
     return 0;
   abortflag = 0;
   gaapplication->threadcallend(a, b);

@@ -11,19 +11,28 @@
 #include "engine/framework/globals.h"
 #include "engine/product/productstartup.h"
 
-std::atomic<uint32_t> activeruns{0};
-
 namespace {
 
 // Members of the population unless the host set a size.
 constexpr uint32_t defaultpopsize = 32;
 
+void dropapplication()
+{
+  if (gaapplication != nullptr)
+    gaapplication->destroy();
+  gaapplication = nullptr;
+}
+
 } // namespace
 
 extern "C" uint8_t createapplication(const char* path)
 {
+  // A run reads the application object.
+  runscope active("createapplication");
+  if (!active)
+    return 0;
   sethostpath(path);
-  deleteapplication();
+  dropapplication();
   gaapplication = tavuapplication::make();
   if (gaapplication == nullptr)
     return 0;
@@ -33,15 +42,18 @@ extern "C" uint8_t createapplication(const char* path)
 
 extern "C" void deleteapplication(void)
 {
-  if (gaapplication != nullptr)
-    gaapplication->destroy();
-  gaapplication = nullptr;
+  runscope active("deleteapplication");
+  if (active)
+    dropapplication();
 }
 
 extern "C" void initmainthread(void) { initfpu(); }
 
 extern "C" void ga_startup(void)
 {
+  runscope active("ga_startup");
+  if (!active)
+    return;
   // A second start-up changes nothing.
   if (gapopulation != nullptr || curinstance != nullptr || templateindi != nullptr || fittemplate != nullptr)
     return;
@@ -63,7 +75,7 @@ extern "C" void ga_startup(void)
   // The product's classes; a start-up that fails leaves nothing it made.
   if (!productstartup(defaultpopsize)) {
     if (madeapplication)
-      deleteapplication();
+      dropapplication();
     return;
   }
   freegaparameters();
@@ -71,9 +83,7 @@ extern "C" void ga_startup(void)
 
 extern "C" void ga_cleanup(void)
 {
-  if (activeruns.load() != 0) {
-    txtwrite(styleboldred, "Clean-up refused: a run is active.\n");
-    return;
-  }
-  stopengine();
+  runscope active("Clean-up");
+  if (active)
+    stopengine();
 }

@@ -21,7 +21,7 @@ bool served() { return instanceready.load() != 0 && templateindi != nullptr; }
 // The events that read or draw the solutions (clicks and popups) wait for
 // no search or load: while one runs on the run thread, the solutions and
 // the chart's display state change there.
-bool idle() { return served() && activeruns.load() == 0; }
+bool idle() { return served() && !runactive(); }
 
 // An event that makes its window the drawing target before the template
 // solution answers it; 0 when it is not served.
@@ -148,6 +148,10 @@ extern "C" int32_t graphdisplayglobal(void* indi, int32_t index, int32_t flag)
 
 extern "C" int32_t graphdisplayindi(int32_t i)
 {
+  // The population view draws the members from inside `showpop`.
+  runscope active("graphdisplayindi", runscope::mode::joining);
+  if (!active)
+    return 0;
   abortflag = 0;
   population* pop = gapopulation;
   if (instanceready.load() == 0 || pop == nullptr || i < 0 || static_cast<uint32_t>(i) > pop->P)
@@ -164,12 +168,18 @@ extern "C" int32_t grsynchronizecall(void* indi, int32_t a, int32_t b)
 
 extern "C" void showpop(void)
 {
+  runscope active("showpop");
+  if (!active)
+    return;
   if (instanceready.load() != 0 && gapopulation != nullptr)
     gapopulation->showpop();
 }
 
 extern "C" int32_t callgraphuserfunc(void)
 {
+  runscope active("callgraphuserfunc");
+  if (!active)
+    return 0;
   abortflag = 0;
   return served() ? templateindi->callgraphuserfunc() : 0;
 }

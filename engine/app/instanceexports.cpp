@@ -17,9 +17,11 @@ bool started() { return gapopulation != nullptr && curinstance != nullptr && tem
 // The loaders that prepare the population: `instanceready` is raised when
 // the instance is in place and the population initialised.
 template <typename Load>
-uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
+uint8_t preparingload(const char* what, bool afteronlyonsuccess, Load&& load)
 {
-  runscope active;
+  runscope active(what);
+  if (!active)
+    return 0;
   abortflag = 0;
   instanceready = 0;
   forgetchart();
@@ -36,9 +38,11 @@ uint8_t preparingload(bool afteronlyonsuccess, Load&& load)
 // The loaders for an external host only parse the line; the population is
 // prepared, and `instanceready` raised, by the first `Optimize`.
 template <typename Load>
-intptr_t parsingload(Load&& load)
+intptr_t parsingload(const char* what, Load&& load)
 {
-  runscope active;
+  runscope active(what);
+  if (!active)
+    return 0;
   abortflag = 0;
   instanceready = 0;
   forgetchart();
@@ -53,38 +57,38 @@ intptr_t parsingload(Load&& load)
 
 extern "C" uint8_t randinstance(void)
 {
-  return preparingload(false, [] { return loadrandominstance(gapopulation); });
+  return preparingload("randinstance", false, [] { return loadrandominstance(gapopulation); });
 }
 
 extern "C" uint8_t readinstance(const char* path)
 {
   if (path == nullptr)
     return 0;
-  return preparingload(true, [path] { return loadinstancefile(gapopulation, path); });
+  return preparingload("readinstance", true, [path] { return loadinstancefile(gapopulation, path); });
 }
 
 extern "C" uint8_t reruninstance(void)
 {
-  return preparingload(false, [] { return reruninstance(gapopulation); });
+  return preparingload("reruninstance", false, [] { return reruninstance(gapopulation); });
 }
 
 extern "C" intptr_t randinstance4ext(void)
 {
-  return parsingload([] { return curinstance->randinstance4ext(); });
+  return parsingload("randinstance4ext", [] { return curinstance->randinstance4ext(); });
 }
 
 extern "C" intptr_t readinstance4ext(const char* path)
 {
   if (path == nullptr)
     return 0;
-  return parsingload([path] { return curinstance->readinstance4ext(path); });
+  return parsingload("readinstance4ext", [path] { return curinstance->readinstance4ext(path); });
 }
 
 extern "C" intptr_t setinstancememio(char* text, char** result)
 {
   if (text == nullptr)
     return 0;
-  return parsingload([text, result] {
+  return parsingload("setinstancememio", [text, result] {
     intptr_t handle = curinstance->setinstancememio(text, result);
     if (handle != 0) {
       curinstance->externaltext = text;
@@ -96,6 +100,9 @@ extern "C" intptr_t setinstancememio(char* text, char** result)
 
 extern "C" int32_t freedata4ext(intptr_t handle)
 {
+  runscope active("freedata4ext");
+  if (!active)
+    return 0;
   abortflag = 0;
   forgetchart();
   return curinstance != nullptr ? curinstance->freedata4ext(handle) : 0;
@@ -108,6 +115,9 @@ extern "C" const char* getdatafromclipboard(void)
 
 extern "C" int32_t putresultinclipboard(void)
 {
+  runscope active("putresultinclipboard");
+  if (!active)
+    return 0;
   return started() ? curinstance->putresultinclipboard(gapopulation) : 0;
 }
 
@@ -115,6 +125,9 @@ extern "C" uint8_t MMIreset(int32_t flag)
 {
   if (curinstance == nullptr)
     return 1;
+  runscope active("MMIreset");
+  if (!active)
+    return 0;
   return curinstance->MMIreset(flag, gapopulation) ? 1 : 0;
 }
 
@@ -139,6 +152,9 @@ extern "C" const char* paramfullcheck(int32_t context)
 
 extern "C" int32_t runtool(int32_t n)
 {
+  runscope active("runtool");
+  if (!active)
+    return 0;
   abortflag = 0;
   return curinstance != nullptr ? curinstance->runtool(n) : 0;
 }
@@ -149,6 +165,10 @@ extern "C" int32_t ga_canclose(int32_t reason, intptr_t value)
 {
   if (gapopulation == nullptr)
     return 1;
+  // A run under way keeps the engine open.
+  runscope active("ga_canclose");
+  if (!active)
+    return 0;
   gapopulation->closereason = reason;
   gapopulation->closevalue = value;
   // Without a best solution there is nothing to hand over or to lose.
@@ -159,6 +179,9 @@ extern "C" int32_t ga_canclose(int32_t reason, intptr_t value)
 
 extern "C" void updateinstancenow(void)
 {
+  runscope active("updateinstancenow");
+  if (!active)
+    return;
   abortflag = 0;
   if (started() && curinstance->updateinstance(gapopulation) == 0)
     showmsg(-1, "Procedure failed or unavailable.");

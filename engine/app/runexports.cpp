@@ -23,34 +23,9 @@ bool loadandprepare(population* pop, intptr_t handle)
   return true;
 }
 
-} // namespace
-
-extern "C" int32_t Optimize(intptr_t first, intptr_t)
+// The search of `ga_optimize`, for a caller that holds the run.
+int32_t search()
 {
-  runscope active;
-  if (gapopulation == nullptr || curinstance == nullptr)
-    return TAVU_STOP_NONE;
-  // A continuation keeps a stop asked for since the last return, so that
-  // the search below honours it; a new line starts without one.
-  if (first != 0) {
-    clearstoprequest();
-    instanceready = 0;
-    forgetchart();
-    if (!loadandprepare(gapopulation, first)) {
-      // A stop asked for while the line loaded is what ended the load.
-      bool asked = abortflag.load() != 0 || fastabortflag.load() != 0;
-      clearstoprequest();
-      return asked ? TAVU_STOP_USERBREAK : TAVU_STOP_NONE;
-    }
-  }
-  int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : ga_optimize();
-  clearstoprequest();
-  return reason;
-}
-
-extern "C" int32_t ga_optimize(void)
-{
-  runscope active;
   population* pop = gapopulation;
   if (pop == nullptr || curinstance == nullptr)
     return TAVU_STOP_NONE;
@@ -90,14 +65,53 @@ extern "C" int32_t ga_optimize(void)
   return reason;
 }
 
+} // namespace
+
+extern "C" int32_t Optimize(intptr_t first, intptr_t)
+{
+  runscope active("Optimize");
+  if (!active)
+    return TAVU_STOP_REFUSED;
+  if (gapopulation == nullptr || curinstance == nullptr)
+    return TAVU_STOP_NONE;
+  // A continuation keeps a stop asked for since the last return, so that
+  // the search below honours it; a new line starts without one.
+  if (first != 0) {
+    clearstoprequest();
+    instanceready = 0;
+    forgetchart();
+    if (!loadandprepare(gapopulation, first)) {
+      // A stop asked for while the line loaded is what ended the load.
+      bool asked = abortflag.load() != 0 || fastabortflag.load() != 0;
+      clearstoprequest();
+      return asked ? TAVU_STOP_USERBREAK : TAVU_STOP_NONE;
+    }
+  }
+  int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : search();
+  clearstoprequest();
+  return reason;
+}
+
+extern "C" int32_t ga_optimize(void)
+{
+  runscope active("ga_optimize");
+  return active ? search() : TAVU_STOP_REFUSED;
+}
+
 extern "C" uint8_t callpreloopfunc(void)
 {
+  runscope active("callpreloopfunc");
+  if (!active)
+    return 0;
   abortflag = 0;
   return templateindi != nullptr && templateindi->callpreloopfunc() ? 1 : 0;
 }
 
 extern "C" int32_t calluserfunc(void)
 {
+  runscope active("calluserfunc");
+  if (!active)
+    return 0;
   abortflag = 0;
   return templateindi != nullptr ? templateindi->calluserfunc() : 0;
 }

@@ -2,6 +2,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
+#include "engine/app/runscope.h"
 #include "engine/framework/globals.h"
 #include "engine/framework/individual.h"
 #include "engine/framework/instance.h"
@@ -39,12 +40,18 @@ extern "C" const char* getsavefilefilter(void)
 
 extern "C" uint8_t beforesavesolution(void)
 {
+  runscope active("beforesavesolution");
+  if (!active)
+    return 0;
   abortflag = 0;
   return output() != nullptr && output()->beforesavesolution() ? 1 : 0;
 }
 
 extern "C" uint8_t savesolution(const char* path)
 {
+  runscope active("savesolution");
+  if (!active)
+    return 0;
   abortflag = 0;
   if (output() == nullptr || path == nullptr)
     return 0;
@@ -56,6 +63,9 @@ extern "C" uint8_t savesolution(const char* path)
 
 extern "C" uint8_t savesolindi(int32_t index, const char* path)
 {
+  runscope active("savesolindi");
+  if (!active)
+    return 0;
   abortflag = 0;
   if (gapopulation == nullptr || templateindi == nullptr || path == nullptr || index < 0 ||
       static_cast<uint32_t>(index) >= gapopulation->P)
@@ -71,12 +81,18 @@ extern "C" uint8_t savesolindi(int32_t index, const char* path)
 
 extern "C" int32_t savesolutiondirect(void)
 {
+  runscope active("savesolutiondirect");
+  if (!active)
+    return 0;
   abortflag = 0;
   return output() != nullptr ? output()->savesolutiondirect() : 0;
 }
 
 extern "C" uint8_t saveinstance(const char* path)
 {
+  runscope active("saveinstance");
+  if (!active)
+    return 0;
   abortflag = 0;
   if (curinstance == nullptr || path == nullptr)
     return 0;
@@ -85,6 +101,9 @@ extern "C" uint8_t saveinstance(const char* path)
 
 extern "C" uint8_t savepopulation(const char* path)
 {
+  runscope active("savepopulation");
+  if (!active)
+    return 0;
   abortflag = 0;
   showmsg(-1, "Tried to save population\nto %s", path != nullptr ? path : "");
   return 0;
@@ -92,6 +111,9 @@ extern "C" uint8_t savepopulation(const char* path)
 
 extern "C" uint8_t loadpopulation(const char* path)
 {
+  runscope active("loadpopulation");
+  if (!active)
+    return 0;
   abortflag = 0;
   instanceready = 0;
   showmsg(-1, "Tried to load population\nfrom %s", path != nullptr ? path : "");

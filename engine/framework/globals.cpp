@@ -15,7 +15,7 @@ uint32_t statusstep = 10;
 uint32_t presetpopsize = 0;
 uint32_t threadconfig = 0;
 uint8_t threadconfigset = 0;
-uint32_t popsavestep = 0;
+std::atomic<uint32_t> popsavestep{0};
 
 namespace {
 

@@ -30,7 +30,7 @@ extern uint32_t statusstep;     ///< generations between two status lines
 extern uint32_t presetpopsize;  ///< population size, 0 = the default
 extern uint32_t threadconfig;   ///< worker threads x 10, last digit not 0: the master works too
 extern uint8_t threadconfigset;
-extern uint32_t popsavestep;    ///< generations between two population-file rotations, 0 never
+extern std::atomic<uint32_t> popsavestep; ///< generations between two population-file rotations, 0 never (set while a search runs)
 
 /// Counters of the genotype comparisons, read by the termination report:
 /// comparisons decided by differing hashes, all comparisons, hash

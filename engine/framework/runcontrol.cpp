@@ -475,8 +475,10 @@ int32_t optimizeloop(population* pop, int32_t maxage, int32_t genstep, bool quie
       pop->bestcopy->showstatus(0);
     if (pop->age <= 1)
       requestgraph(pop);
-    if (popsavestep != 0 && !stopping() && abortpending.load() == 0 && reason != reasonuserbreak &&
-        pop->generation % static_cast<int32_t>(popsavestep) == 0)
+    // Read once: the host may change the step while the search runs.
+    const uint32_t savestep = popsavestep.load();
+    if (savestep != 0 && !stopping() && abortpending.load() == 0 && reason != reasonuserbreak &&
+        pop->generation % static_cast<int32_t>(savestep) == 0)
       savepopulationstep(pop);
   }
 

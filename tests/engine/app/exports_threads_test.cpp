@@ -95,7 +95,7 @@ TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
   // asked for before it, and the clean-up may come before that.
   std::thread stopper = stopwhensearching(run.host, &abortrequest);
   std::thread search([handle] { Optimize(handle, 0); });
-  while (activeruns.load() == 0)
+  while (!runactive())
     std::this_thread::yield();
   ga_cleanup();
   EXPECT_NE(gapopulation, nullptr);
@@ -103,7 +103,7 @@ TEST_P(StopFromAnotherThread, CleanupIsRefusedWhileASearchRuns)
   EXPECT_NE(run.host.logtext().find("Clean-up refused: a run is active."), std::string::npos);
   stopper.join();
   search.join();
-  EXPECT_EQ(activeruns.load(), 0u);
+  EXPECT_FALSE(runactive());
 }
 
 // The window thread reads the run's counters while the search runs: the

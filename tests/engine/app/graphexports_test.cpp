@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/api/grcontext.h"
 #include "engine/api/runflags.h"
@@ -140,7 +141,7 @@ TEST(GraphExports, ClicksAndPopupsWaitForNoRun)
     SCOPED_TRACE(running ? "running" : "idle");
     std::optional<runscope> run;
     if (running)
-      run.emplace();
+      run.emplace("a search");
     c.windows.clear();
     char* items[22] = {};
     EXPECT_EQ(grpopup(3, 4, 0, items), running ? 0 : 1);
@@ -153,6 +154,53 @@ TEST(GraphExports, ClicksAndPopupsWaitForNoRun)
     grmousewheel(5, 6, 1, 1);
     EXPECT_EQ(c.windows.selections(), 1);
   }
+  instanceready = 0;
+}
+
+// The population view draws the members from inside showpop, on the
+// thread that opened it; meanwhile another thread's drawing is refused, as
+// is a second view.
+std::function<void(int32_t)> popview;
+void popdisplay(int32_t size) { popview(size); }
+
+TEST(GraphExports, ThePopulationViewDrawsMembersFromInsideShowpop)
+{
+  chartfixture c;
+  ASSERT_TRUE(c.start(smallline()));
+  instanceready = 1;
+  population& pop = *c.f.pop;
+  pop.bestcopy->graphic = 1;
+  int32_t viewsize = 0;
+  individual* drawninside = nullptr;
+  individual* drawnbyother = nullptr;
+  popview = [&](int32_t size) {
+    viewsize = size;
+    graphdisplayindi(1);
+    drawninside = chartindi.load();
+    chartindi = nullptr;
+    std::thread other([] {
+      graphdisplayindi(1);
+      showpop();
+    });
+    other.join();
+    drawnbyother = chartindi.load();
+  };
+  setpopdisplayfunc(popdisplay);
+  c.f.host.answer({true});
+  showpop();
+  setpopdisplayfunc(nullptr);
+  popview = nullptr;
+  EXPECT_EQ(viewsize, static_cast<int32_t>(pop.P));
+  EXPECT_EQ(drawninside, pop.atrank(0));
+  EXPECT_EQ(drawnbyother, nullptr);
+  const std::string log = c.f.host.logtext();
+  EXPECT_NE(log.find("graphdisplayindi refused: a run is active.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("showpop refused: a run is active.\n"), std::string::npos) << log;
+  EXPECT_EQ(c.f.host.questions().size(), 1u);
+  // Once the view is closed every thread may draw again.
+  std::thread after([] { graphdisplayindi(1); });
+  after.join();
+  EXPECT_EQ(chartindi.load(), pop.atrank(0));
   instanceready = 0;
 }
 

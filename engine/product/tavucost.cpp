@@ -2,6 +2,7 @@
 // samples of the progress charts and the user menu.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "engine/api/callbacks.h"
@@ -231,6 +232,12 @@ int32_t tavuindi::calluserfunc()
       ++first;
     double weight = 0.0;
     std::from_chars(first, answer + std::strlen(answer), weight);
+    // A weight the next set-up would refuse is refused here, where it is
+    // typed, and the weight set before stays.
+    if (!std::isfinite(weight) || weight < 0.0 || weight > 1.0) {
+      showmsg(-1, "The peak-time weight %g is outside 0 to 1: the weight stays as it was.", weight);
+      continue;
+    }
     userpeaktimeweight = weight;
     peakweightbyuser = 1;
     txtwrite(styleweight, "Peak-time weight set to %f.\n", weight);

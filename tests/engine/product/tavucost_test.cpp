@@ -249,24 +249,60 @@ TEST(TavuUserMenu, AWeightTypedInWaitsForTheNextSetUp)
   const testline line = threestations("AverageOptimization\t20\n");
   ASSERT_EQ(f.load(line), -1);
   ASSERT_DOUBLE_EQ(peaktimeweight, 0.2);
-  // Manual assign, a weight outside [0, 1] as typed, an empty answer, the
-  // weight to keep, then Quit.
-  f.host.answermenu({0, 1, 1, 1, 2});
-  f.host.answertext({"1.5", "", "0.4"});
+  // Manual assign, an empty answer, the weight to keep, then Quit.
+  f.host.answermenu({0, 1, 1, 2});
+  f.host.answertext({"", "0.4"});
   f.host.clear();
   EXPECT_EQ(f.member(0).calluserfunc(), 0);
   const auto menus = f.host.menus();
-  ASSERT_EQ(menus.size(), 5u);
+  ASSERT_EQ(menus.size(), 4u);
   EXPECT_EQ(menus[0], (std::vector<std::string>{"Kestrava", "User Menu", "Manual assign", "Peak-time Weight", "Quit"}));
-  EXPECT_EQ(f.host.prompts(), (std::vector<std::string>(3, "Peak-time weight [0..1]:")));
+  EXPECT_EQ(f.host.prompts(), (std::vector<std::string>(2, "Peak-time weight [0..1]:")));
   const std::vector<recordinghost::logline> log = f.host.log();
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].text, "Peak-time weight set to 1.500000.\n");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].text, "Peak-time weight set to 0.400000.\n");
   EXPECT_EQ(log[0].style, 0x7F007Fu);
-  EXPECT_EQ(log[1].text, "Peak-time weight set to 0.400000.\n");
   // The run goes on with its own weight; the next set-up takes the user's.
   EXPECT_DOUBLE_EQ(peaktimeweight, 0.2);
   EXPECT_EQ(peakweightbyuser.load(), 1);
   ASSERT_EQ(f.load(line), -1) << everything(f.host);
   EXPECT_DOUBLE_EQ(peaktimeweight, 0.4);
+}
+
+// A weight outside 0 to 1 is refused where it is typed, and the weight set
+// before (the user's, or none) stays: the next set-up still balances the
+// line instead of failing on the typed value.
+TEST(TavuUserMenu, AWeightOutsideZeroToOneIsRefusedAsTyped)
+{
+  struct {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"1.5", "The peak-time weight 1.5 is outside 0 to 1: the weight stays as it was."},
+      {"-0.05", "The peak-time weight -0.05 is outside 0 to 1: the weight stays as it was."},
+      {"1e9", "The peak-time weight 1e+09 is outside 0 to 1: the weight stays as it was."},
+      {"inf", "The peak-time weight inf is outside 0 to 1: the weight stays as it was."},
+  };
+  for (bool userset : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (userset ? " after 0.3" : " without a weight"));
+      tavufixture f;
+      const testline line = threestations("AverageOptimization\t20\n");
+      ASSERT_EQ(f.load(line), -1);
+      if (userset) {
+        f.host.answermenu({1, 1, 2});
+        f.host.answertext({"0.3", c.typed});
+      } else {
+        f.host.answermenu({1, 2});
+        f.host.answertext({c.typed});
+      }
+      f.host.clear();
+      EXPECT_EQ(f.member(0).calluserfunc(), 0);
+      EXPECT_EQ(f.host.messages(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(f.host.log().size(), userset ? 1u : 0u);
+      EXPECT_EQ(peakweightbyuser.load(), userset ? 1 : 0);
+      ASSERT_EQ(f.load(line), -1) << everything(f.host);
+      EXPECT_DOUBLE_EQ(peaktimeweight, userset ? 0.3 : 0.2);
+    }
+  }
 }

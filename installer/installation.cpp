@@ -78,6 +78,7 @@ const std::vector<SetEntry>& installationfiles()
       {SetEntry::Kind::package, "libstdc++6", "", "libstdc++.so.6"},
       {SetEntry::Kind::package, "libqt6widgets6", "", "libQt6Widgets.so.6"},
       {SetEntry::Kind::file, "Bin/libkvplatform.so", "", ""},
+      {SetEntry::Kind::file, "Bin/complete.wav", "", ""},
       {SetEntry::Kind::file, "Bin/KV2.png", "", ""},
   };
   return files;

@@ -83,6 +83,8 @@ public:
     }
     if (error == 0)
       error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, request.passfd >= 0 ? 4 : 3);
+    for (int fd = 0; error == 0 && request.silent && fd <= 2; ++fd)
+      error = ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     if (error == 0 && !request.folder.empty())
       error = ::posix_spawn_file_actions_addchdir_np(&actions_, request.folder.c_str());
     return error;

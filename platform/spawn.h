@@ -26,6 +26,9 @@ struct SpawnRequest {
   /// "NAME=value" entries set in the child's environment on top of the
   /// caller's.
   std::vector<std::string> environment;
+  /// The child's standard input, output and error are /dev/null, so that
+  /// what it says never reaches the caller's terminal or log.
+  bool silent = false;
 };
 
 /// What a start answers: the child's process id, or -1 and the error

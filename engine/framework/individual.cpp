@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/api/callbacks.h"
@@ -310,8 +311,13 @@ int32_t individual::reporttermination(int32_t reason, bool quiet)
   case 4: txtwrite(0x7F7F, "Maximum time exceeded.\n"); break;
   case 5:
     txtwrite(0x1007F00, "Stop condition attained.\n");
-    if (!quiet && (curinstance == nullptr || curinstance->silent == 0))
-      kvp::soundplayer().play(stopsoundfile);
+    // The platform's own completion sound; none is played when the
+    // platform has none.
+    if (!quiet && (curinstance == nullptr || curinstance->silent == 0)) {
+      const std::string sound = kvp::completionsound();
+      if (!sound.empty())
+        kvp::soundplayer().play(sound.c_str());
+    }
     break;
   default: txtwrite(stylered, "Unknown termination condition.\n"); break;
   }

@@ -201,7 +201,4 @@ public:
   virtual bool exchangeindi(individual* other);
 };
 
-/// The sound file played when the stop condition is reached.
-inline constexpr const char* stopsoundfile = "c:\\winnt\\media\\tada.wav";
-
 #endif

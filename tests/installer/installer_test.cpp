@@ -278,12 +278,13 @@ TEST_F(InstallerTest, InstallsTheSetWithItsShortcuts)
                                        ""};
   const std::vector<std::string> files = {"NoJava.htm",       "Brindlehook",         "libTavumgga.so",
                                           "libTavudlli.so",   "libKesvaDLLRun.so",   "libkvplatform.so",
-                                          "KV2.png"};
+                                          "complete.wav",     "KV2.png"};
   for (const char* file : {"NoJava.htm", "Brindlehook", "libTavumgga.so", "libTavudlli.so", "libKesvaDLLRun.so"})
     expected.push_back("- Check installer file : Bin/" + std::string(file) + " [OK]");
   expected.push_back("- Check system package : libstdc++6 (libstdc++.so.6) [OK]");
   expected.push_back("- Check system package : libqt6widgets6 (libQt6Widgets.so.6) [OK]");
   expected.push_back("- Check installer file : Bin/libkvplatform.so [OK]");
+  expected.push_back("- Check installer file : Bin/complete.wav [OK]");
   expected.push_back("- Check installer file : Bin/KV2.png [OK]");
   expected.push_back("- Kestrava Folder Creation [Ok]. ");
   expected.push_back("- Creating QM subfolders :  [Ok]");
@@ -383,7 +384,7 @@ TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
          EXPECT_TRUE(fs::exists(menuentry()));
        }},
       {"a file of the set missing", [&] { fs::remove(set() / "Bin" / "KV2.png"); }, target, true,
-       {"- Check installer file : Bin/libkvplatform.so [OK]", "- Check installer file : Bin/KV2.png [Failed]"}, true,
+       {"- Check installer file : Bin/complete.wav [OK]", "- Check installer file : Bin/KV2.png [Failed]"}, true,
        "", {missing, notinstalled}, [&] { EXPECT_FALSE(fs::exists(target)); }},
       {"a relative target", nothing, "Kestrava", true,
        {"- Kestrava Folder Creation [Failed]. ", "(*) Path : Kestrava"}, true, "", {notinstalled}, [&] {

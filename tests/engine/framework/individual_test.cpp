@@ -160,6 +160,13 @@ TEST_F(Individual, TerminationReportsPerReason)
     EXPECT_EQ(log[1].text, c.text);
     EXPECT_EQ(player.played.size(), c.sound ? 1u : 0u);
   }
+  // The sound played is one this platform has: the completion sound of the
+  // installation (or of the desktop), a file that exists.
+  player.played.clear();
+  best->reporttermination(5, false);
+  ASSERT_EQ(player.played.size(), 1u);
+  EXPECT_EQ(player.played[0], kvp::completionsound());
+  EXPECT_EQ(access(player.played[0].c_str(), R_OK), 0) << player.played[0];
   host.clear();
   p.age = 2;
   best->reporttermination(2, false);

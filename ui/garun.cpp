@@ -53,7 +53,8 @@ GArun::GArun(TForm1& form, uint8_t command)
       quitfile_(QuitFileName),
       titleprefix_(prefixof(runtitle())),
       externaltext_(InstanceText.load() != nullptr),
-      thread_([this] { Execute(); })
+      priority_(GAPriority.load()),
+      thread_([this] { Execute(); }, priority_)
 {
 }
 
@@ -79,9 +80,16 @@ void GArun::Execute()
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
   initmainthread();
-  const int32_t priority = GAPriority.load();
-  thread_.setpriority(priority);
-  SetPriorityOfAllThreads(priority);
+  // The thread took the run's priority at its start: a thread made anew
+  // is never held at the lower priority of an earlier run's thread.
+  const kvp::PriorityChange start = thread_.startpriority();
+  if (start.refused) {
+    const std::string refusal = "The system refused priority " + std::to_string(priority_) + " (nice " +
+                                std::to_string(start.asked) + ") for the run thread; it stays at nice " +
+                                std::to_string(start.stays) + ".\r";
+    synchronize([&refusal] { WriteTxtLogStr(0xFF, refusal); });
+  }
+  SetPriorityOfAllThreads(priority_);
   synchronize([this] { ShowRunStart(); });
 
   repetitions_ = 0;

@@ -22,7 +22,8 @@ class TForm1;
 /// it names are taken when the object is made, so a later change of the
 /// globals does not reach a run already under way.
 ///
-///     GARunning := 1; release the held engine threads; priority
+///     (the thread starts at the GA priority)
+///     GARunning := 1; release the held engine threads; the workers' priority
 ///     [ShowRunStart]
 ///     loop: reset (loads); the command's work
 ///           load with a line and Start on Load or Loop: [wizard state 7], command := search, again
@@ -90,6 +91,7 @@ private:
   const std::string runfile_, quitfile_;
   const QString titleprefix_;
   const bool externaltext_; // the caller handed over a line text
+  const int32_t priority_;  // the GA priority of this run; the thread starts at it
   QString savedstatus0_, savedstatus2_; // window thread
   int64_t logmark_ = 0;                 // the text log at the run's start; window thread
   int32_t repetitions_ = 0;             // Loop rounds done; run thread

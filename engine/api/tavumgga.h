@@ -365,7 +365,10 @@ TAVU_API void setwebbrowserexe(const char* path);
 ** SuspendAllThreads: pauses the run clocks, then holds the worker threads
 **   at their next hold point; ResumeAllThreads resumes the workers, then
 **   the clocks (suspensions nest). SetPriorityOfAllThreads: priority -2
-**   lowest to 1 higher for the workers, best effort.
+**   lowest to 1 higher for the workers, best effort: a priority that the
+**   system refuses (raising it again needs a privilege) leaves the workers
+**   where they are, and the log says so once, with the priority asked for
+**   and the nice value that stays.
 ** Returns: getgenandage 1, or 0 before start-up or for a null pointer.
 ** Thread: the window thread; the thread calls also while the run thread
 **   works, not after ga_cleanup.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -281,7 +282,17 @@ void setslavepriority(population* pop, int32_t priority)
 {
   if (priority < -2 || priority > 2)
     return;
-  controlworkers(pop, [priority](kvp::WorkerThread& thread) { thread.setpriority(priority); });
+  // Without the privilege the system refuses to raise a priority again;
+  // the log says so once for all the workers.
+  std::optional<kvp::PriorityChange> refusal;
+  controlworkers(pop, [priority, &refusal](kvp::WorkerThread& thread) {
+    const kvp::PriorityChange change = thread.setpriority(priority);
+    if (change.refused && !refusal.has_value())
+      refusal = change;
+  });
+  if (refusal.has_value())
+    txtwrite(stylered, "The system refused priority %d (nice %d) for the worker threads; they stay at nice %d.\n",
+             priority, refusal->asked, refusal->stays);
 }
 
 void suspendallthreads(population* pop)

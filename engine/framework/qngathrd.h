@@ -80,7 +80,9 @@ void stopslaves(population* pop);
 void suspendslaves(population* pop);
 void resumeslaves(population* pop);
 /// Priority -2 lowest, -1 lower, 0 normal, 1 higher, 2 highest; any other
-/// value changes nothing.
+/// value changes nothing. When the system refuses it (a priority raised
+/// again without the privilege), one red line on the log names what was
+/// asked and what the workers stay at.
 void setslavepriority(population* pop, int32_t priority);
 
 /// The run clocks stop with the workers: `pauseallclocks`, then

@@ -1,13 +1,18 @@
 #include "platform/holdgate.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/workerthread.h"
 #include "tests/support/bounded.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -80,6 +85,72 @@ TEST(WorkerThread, PriorityLevelsMapToNiceValues)
   EXPECT_EQ(kvp::nicevalue(0), 0);
   EXPECT_LT(kvp::nicevalue(2), kvp::nicevalue(1));
   EXPECT_EQ(kvp::nicevalue(3), 0);
+}
+
+// Raising a priority again is refused without the privilege: the thread
+// keeps its nice value, and the answer says what was asked and what stays.
+TEST(WorkerThread, ARefusedPriorityLeavesTheThreadWhereItWas)
+{
+  kvtest::unprivilegedpriorities unprivileged;
+  std::atomic<bool> stop{false};
+  kvp::WorkerThread worker([&] {
+    while (!stop.load())
+      std::this_thread::sleep_for(1ms);
+  });
+  // The worker starts at the test's own nice value, 0.
+  struct {
+    int level;
+    bool refused;
+    int stays;  // as the answer gives it
+    int kernel; // as the system has it afterwards
+  } steps[] = {
+      {-1, false, 10, 10}, {-2, false, 19, 19}, {0, true, 19, 19},
+      {1, true, 19, 19},   {-2, false, 19, 19}, {3, false, 0, 19},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.level);
+    const kvp::PriorityChange change = worker.setpriority(step.level);
+    EXPECT_EQ(change.refused, step.refused);
+    if (step.level <= 2) {
+      EXPECT_EQ(change.asked, kvp::nicevalue(step.level));
+      EXPECT_EQ(change.stays, step.stays);
+    }
+    EXPECT_EQ(kvtest::kernelnice(worker.tid()), step.kernel);
+  }
+  stop = true;
+}
+
+// A thread made with a priority level has it before its body runs, even
+// when the thread that makes it runs lower: it is never held at its
+// maker's priority (the system allows the raise here, the tests run as
+// root). Without the privilege its start says that the level was refused.
+TEST(WorkerThread, AThreadTakesItsLevelBeforeItsBodyRuns)
+{
+  for (bool privileged : {true, false}) {
+    SCOPED_TRACE(privileged ? "privileged" : "unprivileged");
+    std::optional<kvtest::unprivilegedpriorities> unprivileged;
+    if (!privileged)
+      unprivileged.emplace();
+    int seen = -100;
+    kvp::PriorityChange start;
+    std::thread maker([&] {
+      // The maker runs at the lowest priority, as a run thread of an
+      // earlier run did.
+      ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, kvp::nicevalue(-2)), 0);
+      kvp::WorkerThread made([&] { seen = kvtest::kernelnice(static_cast<pid_t>(::syscall(SYS_gettid))); }, 0);
+      start = made.startpriority();
+    });
+    maker.join();
+    if (privileged) {
+      EXPECT_EQ(seen, kvp::nicevalue(0));
+      EXPECT_FALSE(start.refused);
+    } else {
+      EXPECT_EQ(seen, kvp::nicevalue(-2));
+      EXPECT_TRUE(start.refused);
+      EXPECT_EQ(start.asked, 0);
+      EXPECT_EQ(start.stays, 19);
+    }
+  }
 }
 
 } // namespace

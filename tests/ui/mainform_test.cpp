@@ -29,6 +29,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/runstate.h"
 #include "tests/ui/scriptedtest.h"
+#include "tests/support/unprivileged.h"
 #include "tests/ui/whenpolled.h"
 #include "ui/formcallbacks.h"
 #include "ui/graphs/grwin.h"
@@ -241,6 +242,41 @@ TEST_F(MainWindowRun, ARunEndsByItselfAndTheConfirmedCloseHandsBackTheResult)
   ASSERT_NE(result, nullptr);
   line = bundledline(); // the engine may have cut the lent text
   EXPECT_EQ(checkresult(line.data(), result), "");
+  std::free(result);
+}
+
+// A run asks for the GA priority; the system refuses to raise a thread
+// without the privilege, and the text log says so once for the run thread
+// and once for the workers, with what was asked and what stays. The run
+// goes on at the priority the threads have.
+TEST_F(MainWindowRun, ARefusedPriorityIsSaidInTheTextLog)
+{
+  ScriptedPrompts& prompts = script("confirmation | yes | return the results?\n");
+  TForm1& window = start(16, 2);
+  handover();
+  setstep(2);
+  kvtest::unprivilegedpriorities unprivileged;
+  const int32_t priority = GAPriority.load();
+  GAPriority = 1;
+  ASSERT_TRUE(window.startrun(rcExternalData));
+  when([&] { return !window.runthreadbusy(); },
+       [&] {
+         EXPECT_EQ(RunResult.load(), TAVU_STOP_GENSTEP);
+         EXPECT_TRUE(window.close());
+       });
+  ASSERT_TRUE(runloop());
+  GAPriority = priority;
+  EXPECT_TRUE(AnsweredAsScripted(prompts));
+  const std::string log = logtext();
+  for (const std::string refusal :
+       {"The system refused priority 1 (nice -5) for the run thread; it stays at nice 0.",
+        "The system refused priority 1 (nice -5) for the worker threads; they stay at nice 0."}) {
+    const size_t at = log.find(refusal);
+    EXPECT_NE(at, std::string::npos) << refusal << "\n" << log;
+    EXPECT_EQ(log.find(refusal, at + 1), std::string::npos) << "said once: " << refusal;
+  }
+  ShutDownMainWindow(form);
+  form = nullptr;
   std::free(result);
 }
 

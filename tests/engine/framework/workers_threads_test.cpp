@@ -26,6 +26,7 @@
 #include "tests/support/bounded.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/recordinghost.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -142,6 +143,31 @@ TEST_F(Workers, PrioritiesAreSetOnEveryWorkerAndUnknownOnesIgnored)
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(p.threads[i]->thread().tid())), kvp::nicevalue(-1));
   setslavepriority(&p, 3);
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(p.threads[0]->thread().tid())), kvp::nicevalue(-1));
+}
+
+// Without the privilege to raise a priority again, the system refuses it:
+// the workers stay where they are, and the log says so once for all of
+// them, with what was asked and what stays.
+TEST_F(Workers, ARefusedPriorityIsSaidOnceWithWhatStays)
+{
+  population& p = start(40, 8);
+  kvtest::unprivilegedpriorities unprivileged;
+  host.clear();
+  setslavepriority(&p, -2);
+  EXPECT_TRUE(host.log().empty()) << "lowering is allowed";
+  for (int32_t asked : {0, 1}) {
+    SCOPED_TRACE(asked);
+    host.clear();
+    setslavepriority(&p, asked);
+    const auto log = host.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].style, 0xFFu);
+    EXPECT_EQ(log[0].text, "The system refused priority " + std::to_string(asked) + " (nice " +
+                               std::to_string(kvp::nicevalue(asked)) +
+                               ") for the worker threads; they stay at nice 19.\n");
+    for (uint32_t i = 0; i < p.runningworkers; ++i)
+      EXPECT_EQ(kvtest::kernelnice(p.threads[i]->thread().tid()), 19);
+  }
 }
 
 TEST_F(Workers, StopIsCleanWithFewerMembersThanWorkers)

@@ -96,7 +96,8 @@ int64_t within(int64_t value, int64_t low, int64_t high) { return std::max(low, 
 // of sizes `minimum` to `maximum` can take them: the size no larger than
 // the screens span together and within the window's limits (the minimum
 // wins), the position kept while the left end of the title bar lies on a
-// screen and otherwise moved the least way onto the screen nearest to it.
+// screen and otherwise moved onto the screen nearest to it, the whole
+// window as far as it fits.
 QRect onscreens(int64_t left, int64_t top, int64_t width, int64_t height, QSize minimum, QSize maximum)
 {
   QList<QRect> screens;
@@ -112,19 +113,27 @@ QRect onscreens(int64_t left, int64_t top, int64_t width, int64_t height, QSize 
   width = std::max<int64_t>(minimum.width(), std::min<int64_t>(width, maximum.width()));
   height = std::max<int64_t>(minimum.height(), std::min<int64_t>(height, maximum.height()));
 
+  // The screen nearest to the title bar's left end: the one it lies on,
+  // or the one it is moved the least way to reach.
   const int64_t strip = std::min(width, titlebarwidth);
-  int64_t bestleft = within(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  int64_t besttop = within(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  int64_t moved = -1;
+  const QRect* nearest = nullptr;
+  int64_t moved = 0;
   for (const QRect& screen : screens) {
     const int64_t x = within(left, screen.left(), int64_t{screen.right()} + 1 - strip);
     const int64_t y = within(top, screen.top(), int64_t{screen.bottom()} + 1 - titlebarheight);
     const int64_t distance = (x > left ? x - left : left - x) + (y > top ? y - top : top - y);
-    if (moved < 0 || distance < moved) {
+    if (nearest == nullptr || distance < moved) {
+      nearest = &screen;
       moved = distance;
-      bestleft = x;
-      besttop = y;
     }
+  }
+  int64_t bestleft = within(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  int64_t besttop = within(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // A window that must move comes wholly onto that screen, as far as it
+  // fits.
+  if (nearest != nullptr && moved > 0) {
+    bestleft = within(left, nearest->left(), std::max<int64_t>(nearest->left(), int64_t{nearest->right()} + 1 - width));
+    besttop = within(top, nearest->top(), std::max<int64_t>(nearest->top(), int64_t{nearest->bottom()} + 1 - height));
   }
   return QRect(static_cast<int>(bestleft), static_cast<int>(besttop), static_cast<int>(width),
                static_cast<int>(height));

@@ -83,7 +83,8 @@ void writeinifile(TForm1& form);
 /// allow: the size no larger than the screens span together and within the
 /// window's minimum and maximum sizes, the position kept while the left end
 /// of the title bar (64 pixels of it, 24 high) lies on a screen and
-/// otherwise moved the least way onto the nearest screen. The reader fits every saved geometry so, and the
+/// otherwise moved onto the screen nearest to it, the whole window as far
+/// as it fits. The reader fits every saved geometry so, and the
 /// windows that take one do again with their own limits.
 void PlaceOnScreens(QWidget& window, int32_t left, int32_t top, int32_t width, int32_t height);
 

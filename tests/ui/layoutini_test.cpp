@@ -762,7 +762,7 @@ TEST_F(Layout, HugeSavedSizesAndPositionsAreFittedOntoTheScreensAndWrittenSo)
   EXPECT_EQ(QRect(txtlog->pos(), txtlog->size()), log);
 }
 
-TEST_F(Layout, AWindowKeepsItsPlaceWhileItsTitleBarBeginsOnAScreenAndMovesTheLeastWayOntoOneOtherwise)
+TEST_F(Layout, AWindowKeepsItsPlaceWhileItsTitleBarBeginsOnAScreenAndMovesOntoTheNearestOtherwise)
 {
   // The screens: 1920 x 1200 at 0, 0 and 1280 x 1024 to its right.
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -779,10 +779,10 @@ TEST_F(Layout, AWindowKeepsItsPlaceWhileItsTitleBarBeginsOnAScreenAndMovesTheLea
       {"on the second screen", {2000, 50, 400, 300}, {2000, 50, 400, 300}},
       {"across both", {1700, 600, 400, 300}, {1700, 600, 400, 300}},
       {"off the left edge", {-300, 100, 400, 300}, {0, 100, 400, 300}},
-      {"right of the second screen", {5000, 500, 400, 300}, {3136, 500, 400, 300}},
-      {"below the second screen, beside the first", {2500, 1100, 400, 300}, {2500, 1000, 400, 300}},
+      {"right of the second screen", {5000, 500, 400, 300}, {2800, 500, 400, 300}},
+      {"below the second screen, beside the first", {2500, 1100, 400, 300}, {2500, 724, 400, 300}},
       {"above the first screen", {100, -50, 400, 300}, {100, 0, 400, 300}},
-      {"below both", {100, 5000, 400, 300}, {100, 1176, 400, 300}},
+      {"below both", {100, 5000, 400, 300}, {100, 900, 400, 300}},
       {"larger than both", {10, 10, 5000, 3000}, {10, 10, 3200, 1200}},
   };
   for (const Case& c : cases) {

@@ -39,15 +39,18 @@ std::string formatted(const char* format, unsigned value)
 // The fields of a node line: at most eleven, a field beginning with '"'
 // running to the next '"' (or the end of the line), the next field
 // beginning after the comma that follows. Missing fields are empty.
-void splitfields(std::string_view line, std::string_view (&fields)[11])
+// Returns the number of fields the line has.
+size_t splitfields(std::string_view line, std::string_view (&fields)[11])
 {
   constexpr size_t npos = std::string_view::npos;
   size_t at = 0;
+  size_t count = 0;
   for (auto& field : fields) {
     if (at > line.size()) {
       field = {};
       continue;
     }
+    ++count;
     size_t comma;
     if (at < line.size() && line[at] == '"') {
       const size_t close = line.find('"', at + 1);
@@ -59,20 +62,24 @@ void splitfields(std::string_view line, std::string_view (&fields)[11])
     }
     at = comma == npos ? line.size() + 1 : comma + 1;
   }
+  return count;
 }
 
 void readnode(std::string_view line, vargraphlinetype& node)
 {
   std::string_view fields[11];
-  splitfields(line, fields);
+  const size_t count = splitfields(line, fields);
   node.id = static_cast<uint16_t>(leadinginteger(fields[0]));
   node.percentage = narrowed(leadingdecimal(fields[1]) * 0.01);
   node.computed = narrowed(leadingdecimal(fields[2]) * 0.01);
   node.estimated = static_cast<uint8_t>(leadinginteger(fields[3]));
   node.predecessorstext.assign(fields[4]);
   node.type = fields[5].empty() ? '\0' : fields[5].front();
-  for (int i = 0; i < 3; ++i)
-    node.values[i] = leadinginteger(fields[7 + i]);
+  // The three integers are the front end's own: their texts go back as
+  // they came, never narrowed to a number of ours.
+  for (size_t i = 0; i < 3; ++i)
+    if (7 + i < count)
+      node.values[i].assign(fields[7 + i]);
 }
 
 // The predecessor lists from the texts (indexes below n, in text order),
@@ -442,6 +449,19 @@ void appendinteger(std::string& text, int64_t value)
   text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
+// A text the line carried, as a field of the answer: quoted when it holds
+// a comma (it came from a quoted field, and so holds no quote).
+void appendfield(std::string& text, std::string_view field)
+{
+  if (field.find(',') == std::string_view::npos) {
+    text += field;
+    return;
+  }
+  text += '"';
+  text += field;
+  text += '"';
+}
+
 void appendstatus(std::string& text, int32_t status)
 {
   bool any = false;
@@ -471,7 +491,7 @@ std::string writetree(const nodes& tree)
     answer += ',';
     appendinteger(answer, node.estimated);
     answer += ',';
-    answer += node.predecessorstext;
+    appendfield(answer, node.predecessorstext);
     answer += ',';
     if (isr(node))
       answer += node.predecessors.count > 0 && isr(first(tree, node.predecessors)) ? "rmod" : "r";
@@ -479,9 +499,9 @@ std::string writetree(const nodes& tree)
       answer += node.type;
     answer += ',';
     appendstatus(answer, node.status);
-    for (int32_t value : node.values) {
+    for (const std::string& value : node.values) {
       answer += ',';
-      appendinteger(answer, value);
+      appendfield(answer, value);
     }
     answer += '\n';
   }

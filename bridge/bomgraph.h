@@ -23,6 +23,9 @@
 /// Answer: "N\n", then per node "number,percentage,computed,estimated,
 /// predecessors,type,status,int,int,int\n" (percentages with two decimals;
 /// an r node whose first predecessor is an r node writes the type "rmod").
+/// The predecessor text and the three integers come back as the line gave
+/// them, whatever they hold; one that holds a comma (it came quoted) comes
+/// back quoted, so that the answer line keeps its fields.
 
 /// Status bits of a node.
 enum bomstatus : int32_t {
@@ -48,7 +51,9 @@ struct vargraphlinetype {
   std::string predecessorstext;
   char type = '\0'; ///< first character of the type field, '\0' when empty
   int32_t status = 0;
-  int32_t values[3] = {-1, -1, -1}; ///< carried from input to output
+  /// The three integers' texts, carried from input to output as they are
+  /// ("-1" when the line has no such field).
+  std::string values[3] = {"-1", "-1", "-1"};
   precedence predecessors;          ///< indexes of the predecessor nodes
   precedence successors;            ///< indexes of the successor nodes
   uint8_t state = 0;                ///< 0 not computed, 1 computed, 2 passed on

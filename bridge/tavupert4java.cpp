@@ -38,23 +38,30 @@ std::string positionvalue(std::string_view value)
 }
 
 // Decodes the operation whose words are `words` (from its "OPERATION=" up
-// to the next one or the end of the request).
-bool decodeoperation(std::string_view words, pertoperation& operation)
+// to the next one or the end of the request). `numeric` is cleared when a
+// field of a number holds none.
+bool decodeoperation(std::string_view words, pertoperation& operation, bool& numeric)
 {
-  operation.id = leadinginteger(words.substr(operationkey.size()));
+  const auto integer = [&numeric](std::string_view field) {
+    numeric = numeric && wordisinteger(field);
+    return leadinginteger(field);
+  };
+  operation.id = integer(words.substr(operationkey.size()));
   size_t at = words.find(operatorskey, operationkey.size());
   if (at == std::string_view::npos)
     return false;
-  operation.operators = leadinginteger(words.substr(at + operatorskey.size()));
+  operation.operators = integer(words.substr(at + operatorskey.size()));
   at = words.find(timekey, at + operatorskey.size());
   if (at == std::string_view::npos)
     return false;
   // Read as a double and narrowed, as atof and an assignment would.
-  operation.time = narrowed(leadingdecimal(words.substr(at + timekey.size())));
+  const std::string_view time = words.substr(at + timekey.size());
+  numeric = numeric && wordisdecimal(time);
+  operation.time = narrowed(leadingdecimal(time));
   at = words.find(linkkey, at + timekey.size());
   if (at == std::string_view::npos)
     return false;
-  operation.link = leadinginteger(words.substr(at + linkkey.size()));
+  operation.link = integer(words.substr(at + linkkey.size()));
   at = words.find(predskey, at + linkkey.size());
   if (at == std::string_view::npos)
     return false;
@@ -133,7 +140,7 @@ bool cyclic(const perttables& tables, uint32_t n)
 bool loadpert(const OrgDataPert& record, perttables& tables)
 {
   const auto& operations = record.operations;
-  if (operations.empty() || operations.size() > static_cast<size_t>(pertmaxoperations))
+  if (!record.numeric || operations.empty() || operations.size() > static_cast<size_t>(pertmaxoperations))
     return false;
   if (record.workers < 0 || record.workers > pertmaxworkers)
     return false;
@@ -277,7 +284,9 @@ bool decodepert(std::string_view request, OrgDataPert& record)
   const size_t workers = request.find(workerskey);
   if (workers == std::string_view::npos)
     return false;
-  record.workers = leadinginteger(request.substr(workers + workerskey.size()));
+  const std::string_view count = request.substr(workers + workerskey.size());
+  record.workers = leadinginteger(count);
+  record.numeric = wordisinteger(count);
 
   // The workers' positions come before the first operation, if at all.
   size_t next = request.find(operationkey);
@@ -290,7 +299,7 @@ bool decodepert(std::string_view request, OrgDataPert& record)
     next = request.find(operationkey, start + operationkey.size());
     const std::string_view words = request.substr(start, next == std::string_view::npos ? next : next - start);
     pertoperation& operation = record.operations.emplace_back();
-    if (!decodeoperation(words, operation))
+    if (!decodeoperation(words, operation, record.numeric))
       return false;
   }
   return true;

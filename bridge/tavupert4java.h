@@ -27,8 +27,10 @@
 /// The answer to a request that cannot be decoded (a key or a blank is
 /// missing).
 inline constexpr std::string_view pertfailure = "BEGIN FAILURE END";
-/// The answer to a decoded request that cannot be loaded: no operations,
-/// a number out of its range, a duplicate operation, a duration that is not
+/// The answer to a decoded request that cannot be loaded: a number field
+/// that holds no number (the whole word after its key: "OPERATION=x",
+/// "TIME=1.5s" and an empty value hold none), no operations, a number out
+/// of its range, a duplicate operation, a duration that is not
 /// a finite number of 0 or more, a precedence cycle, or too many position
 /// names.
 inline constexpr std::string_view pertloadfailure = "BEGIN FAILURE DECODE END";
@@ -54,6 +56,7 @@ struct pertoperation {
 /// A decoded request.
 struct OrgDataPert {
   int32_t workers = 0;
+  bool numeric = true; ///< every number field holds a number
   std::vector<pertoperation> operations;
   std::string position; ///< the workers' position list, empty when absent
 };
@@ -61,7 +64,9 @@ struct OrgDataPert {
 /// Decodes the words of a request. Every key of an operation is searched
 /// only among that operation's words, from its "OPERATION=" up to the next
 /// one, each after the one before. A number that does not fit an int32 is
-/// kept as the nearest int32 limit, so that its range check refuses it.
+/// kept as the nearest int32 limit, so that its range check refuses it; a
+/// number field that holds no number is read as atoi and atof read it and
+/// clears `numeric`, so that the loading refuses the request.
 /// @return false when "NOFWORKERS=", a key of an operation or the blank
 /// after a PREDS value is missing.
 bool decodepert(std::string_view request, OrgDataPert& record);

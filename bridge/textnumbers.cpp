@@ -9,6 +9,14 @@ namespace {
 
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isspace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text up to its first white space.
+std::string_view firstword(std::string_view text)
+{
+  return text.substr(0, static_cast<size_t>(std::find_if(text.begin(), text.end(), isspace) - text.begin()));
+}
+
 // Without the white space that atoi and atof pass over.
 std::string_view unspaced(std::string_view text)
 {
@@ -44,6 +52,26 @@ bool beginswithinteger(std::string_view text)
   if (!text.empty() && (text.front() == '+' || text.front() == '-'))
     text.remove_prefix(1);
   return !text.empty() && isdigit(text.front());
+}
+
+bool wordisinteger(std::string_view text)
+{
+  std::string_view word = firstword(text);
+  if (!word.empty() && (word.front() == '+' || word.front() == '-'))
+    word.remove_prefix(1);
+  return !word.empty() && std::all_of(word.begin(), word.end(), isdigit);
+}
+
+bool wordisdecimal(std::string_view text)
+{
+  std::string_view word = firstword(text);
+  // from_chars takes a minus sign but no plus sign.
+  if (word.size() > 1 && word.front() == '+' && word[1] != '-')
+    word.remove_prefix(1);
+  // A number beyond the range of a double is read to its end all the same.
+  double value = 0.0;
+  const char* end = std::from_chars(word.data(), word.data() + word.size(), value).ptr;
+  return end != word.data() && end == word.data() + word.size();
 }
 
 double leadingdecimal(std::string_view text)

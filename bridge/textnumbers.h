@@ -17,6 +17,16 @@ int32_t leadinginteger(std::string_view text);
 /// or a sign and digits.
 bool beginswithinteger(std::string_view text);
 
+/// Whether the word at the start of the text (up to the first white space
+/// or the end) is, whole, an optional sign and decimal digits. A field of
+/// blank-separated words holds an integer when this holds for it; "3x",
+/// "x" and an empty word hold none.
+bool wordisinteger(std::string_view text);
+
+/// Whether the word at the start of the text is, whole, a number that
+/// `leadingdecimal` reads.
+bool wordisdecimal(std::string_view text);
+
 /// An optional sign and a decimal number ("12", "1.5", "2e3", "inf",
 /// "nan"); 0 without one, NaN when it lies beyond the range of a double.
 double leadingdecimal(std::string_view text);

@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 
 namespace {
@@ -43,16 +48,56 @@ inireader::inireader(std::string_view bytes)
   }
 }
 
-bool inireader::open(const QString& path)
+inireader::opening inireader::open(const QString& path)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return false;
-  *this = inireader(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  return true;
+  *this = inireader();
+  const QByteArray name = QFile::encodeName(path);
+  // What the name is, before it is opened: opening a fifo waits for a
+  // writer, and opening a device may act on it.
+  struct stat status {};
+  if (::stat(name.constData(), &status) != 0)
+    return errno == ENOENT ? opening::missing : opening::failed;
+  if (!S_ISREG(status.st_mode))
+    return opening::notregular;
+  if (status.st_size > largest)
+    return opening::toolarge;
+  // The name may have changed since: the open does not wait, and what is
+  // read is what was opened.
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? opening::missing : opening::failed;
+  opening found = opening::opened;
+  std::string bytes;
+  if (::fstat(fd, &status) != 0) {
+    found = opening::failed;
+  } else if (!S_ISREG(status.st_mode)) {
+    found = opening::notregular;
+  } else {
+    // One byte beyond the limit tells a file that has grown past it.
+    char buffer[16384];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0) {
+        found = opening::failed;
+        break;
+      }
+      if (got == 0)
+        break;
+      bytes.append(buffer, static_cast<size_t>(got));
+      if (static_cast<int64_t>(bytes.size()) > largest) {
+        found = opening::toolarge;
+        break;
+      }
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  if (found == opening::opened)
+    *this = inireader(bytes);
+  return found;
 }
 
 bool inireader::seek(std::string_view header)
@@ -121,11 +166,22 @@ bool iniwriter::line(std::string_view text)
 
 bool iniwriter::commit(const QString& path) const
 {
+  // A name that is there and is no regular file is not replaced.
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+    return false;
+  // Unbuffered, so that the write goes to the system at once and its
+  // failure shows in its result: a buffered write reports success, and the
+  // flush at the commit fails without stopping the replacement.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return false;
   const auto size = static_cast<qint64>(text_.size());
-  if (file.write(text_.data(), size) != size) {
+  // The text on the disk before it replaces the old file: the toolkit's
+  // own sync at the commit goes unchecked, and a file system may report a
+  // lack of room only there.
+  if (file.write(text_.data(), size) != size || file.error() != QFileDevice::NoError || !file.flush() ||
+      ::fsync(file.handle()) != 0) {
     file.cancelWriting();
     return false;
   }

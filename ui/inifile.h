@@ -21,11 +21,25 @@
 /// ends the reading: from then on every seek and every read fails.
 class inireader {
 public:
+  /// What `open` found at the path.
+  enum class opening {
+    opened,     ///< a regular file, read
+    missing,    ///< nothing of that name
+    notregular, ///< a folder, a fifo, a device or a socket (a link is followed): not opened
+    toolarge,   ///< a regular file of more than `largest` bytes: not read
+    failed,     ///< it cannot be examined, opened or read (errno)
+  };
+  /// The longest layout file read: far beyond what the writer makes (the
+  /// windows' numbers, a browser and nine recent files).
+  static constexpr int64_t largest = 1 << 20;
+
   inireader() = default;
   /// The lines of `bytes`.
   explicit inireader(std::string_view bytes);
-  /// Reads the file at `path`; false, with no lines, when it cannot be read.
-  bool open(const QString& path);
+  /// Reads the file at `path`, only when it is a regular file of at most
+  /// `largest` bytes: a fifo would hold the start-up in its open and a
+  /// device could be read for ever. Anything but `opened` leaves no lines.
+  opening open(const QString& path);
 
   /// From the start of the file to the line after `header`; false when no
   /// line is `header` or the reading has ended.
@@ -63,7 +77,10 @@ public:
   const std::string& text() const { return text_; }
 
   /// Writes the text to `path`; false when the file cannot be made or
-  /// written, the old file untouched.
+  /// written (every write, the sync to the disk and the replacement are
+  /// checked: a full disk fails), the old file untouched. A path that
+  /// names something other than a regular file (a link is followed) is
+  /// left as it is and fails.
   bool commit(const QString& path) const;
 
 private:

@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/api/tavumgga.h"
 #include "ui/graphs/grwin.h"
@@ -18,6 +21,7 @@
 #include "ui/mainform.h"
 #include "ui/recentfiles.h"
 #include "ui/dialogs/prgressw.h"
+#include "ui/txtlog.h"
 #include "ui/txtlogform.h"
 #include "ui/wizardpanel.h"
 
@@ -76,10 +80,74 @@ SavedGeometry geometryof(const QWidget& window)
 
 namespace {
 
-void place(QWidget& window, int32_t left, int32_t top, int32_t width, int32_t height)
+// The least of a window's title bar kept on a screen: a strip at the top
+// left of its frame this high and this wide (or the window's width), enough
+// to take hold of it. It begins at the frame's left edge, so that it stays
+// on the screen when the window's size changes afterwards (the engine fixes
+// the size of some graph windows after they are placed).
+constexpr int64_t titlebarheight = 24;
+constexpr int64_t titlebarwidth = 64;
+
+constexpr uint32_t red = 0x0000FF;
+
+int64_t within(int64_t value, int64_t low, int64_t high) { return std::max(low, std::min(value, high)); }
+
+// A saved frame position and client size (any 32-bit values) as a window
+// of sizes `minimum` to `maximum` can take them: the size no larger than
+// the screens span together and within the window's limits (the minimum
+// wins), the position kept while the left end of the title bar lies on a
+// screen and otherwise moved onto the screen nearest to it, the whole
+// window as far as it fits.
+QRect onscreens(int64_t left, int64_t top, int64_t width, int64_t height, QSize minimum, QSize maximum)
 {
-  window.move(left, top);
-  window.resize(width, height);
+  QList<QRect> screens;
+  QRect span;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.append(screen->availableGeometry());
+    span |= screens.back();
+  }
+  if (!span.isEmpty()) {
+    width = std::min<int64_t>(width, span.width());
+    height = std::min<int64_t>(height, span.height());
+  }
+  width = std::max<int64_t>(minimum.width(), std::min<int64_t>(width, maximum.width()));
+  height = std::max<int64_t>(minimum.height(), std::min<int64_t>(height, maximum.height()));
+
+  // The screen nearest to the title bar's left end: the one it lies on,
+  // or the one it is moved the least way to reach.
+  const int64_t strip = std::min(width, titlebarwidth);
+  const QRect* nearest = nullptr;
+  int64_t moved = 0;
+  for (const QRect& screen : screens) {
+    const int64_t x = within(left, screen.left(), int64_t{screen.right()} + 1 - strip);
+    const int64_t y = within(top, screen.top(), int64_t{screen.bottom()} + 1 - titlebarheight);
+    const int64_t distance = (x > left ? x - left : left - x) + (y > top ? y - top : top - y);
+    if (nearest == nullptr || distance < moved) {
+      nearest = &screen;
+      moved = distance;
+    }
+  }
+  int64_t bestleft = within(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  int64_t besttop = within(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // A window that must move comes wholly onto that screen, as far as it
+  // fits.
+  if (nearest != nullptr && moved > 0) {
+    bestleft = within(left, nearest->left(), std::max<int64_t>(nearest->left(), int64_t{nearest->right()} + 1 - width));
+    besttop = within(top, nearest->top(), std::max<int64_t>(nearest->top(), int64_t{nearest->bottom()} + 1 - height));
+  }
+  return QRect(static_cast<int>(bestleft), static_cast<int>(besttop), static_cast<int>(width),
+               static_cast<int>(height));
+}
+
+// A saved geometry as any window can take it, before one takes it.
+void fitonscreens(SavedGeometry& saved)
+{
+  const QRect fitted = onscreens(saved.left, saved.top, saved.width, saved.height, QSize(0, 0),
+                                 QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  saved.left = fitted.left();
+  saved.top = fitted.top();
+  saved.width = fitted.width();
+  saved.height = fitted.height();
 }
 
 // A graph window's six values; a saved size of 0 or less saves none.
@@ -90,6 +158,7 @@ bool readgraph(inireader& file, const char* header, SavedGeometry& saved)
                                            &read.hscroll}))
     return false;
   if (read.saved()) {
+    fitonscreens(read);
     saved = read;
   } else {
     saved.height = 0;
@@ -106,7 +175,7 @@ bool readinifiledata(inireader& file, const char* header, TForm1& form)
   if (file.seek(header) && !file.integers({&height, &width, &left, &top}))
     return false;
   if (height > 0 && width > 0)
-    place(form, left, top, form.width(), height);
+    PlaceOnScreens(form, left, top, form.width(), height);
   return true;
 }
 
@@ -128,7 +197,7 @@ bool readtxtlog(inireader& file)
   if (TxtLogForm == nullptr)
     return true;
   if (height > 0 && width > 0)
-    place(*TxtLogForm, left, top, width, height);
+    PlaceOnScreens(*TxtLogForm, left, top, width, height);
   if (visible > 0)
     TxtLogForm->show();
   return true;
@@ -170,6 +239,7 @@ bool readmonitor(inireader& file)
   if (file.seek("[MonitorWin]") && !file.integers({&read.height, &read.width, &read.left, &read.top}))
     return false;
   if (read.saved()) {
+    fitonscreens(read);
     SavedMonitorWin = read;
   } else {
     SavedMonitorWin.height = 0;
@@ -178,9 +248,19 @@ bool readmonitor(inireader& file)
   return true;
 }
 
+// [UsrMenu]: a position saved (not 0, 0) is kept where a form of the
+// least size would show on a screen; the form fits it again with its own.
 bool readusrmenu(inireader& file)
 {
-  return !file.seek("[UsrMenu]") || file.integers({&SavedUsrMenuTop, &SavedUsrMenuLeft});
+  if (file.seek("[UsrMenu]") && !file.integers({&SavedUsrMenuTop, &SavedUsrMenuLeft}))
+    return false;
+  if (SavedUsrMenuTop != 0 || SavedUsrMenuLeft != 0) {
+    const QRect fitted = onscreens(SavedUsrMenuLeft, SavedUsrMenuTop, titlebarwidth, titlebarheight, QSize(0, 0),
+                                   QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    SavedUsrMenuLeft = fitted.left();
+    SavedUsrMenuTop = fitted.top();
+  }
+  return true;
 }
 
 // [MainWinWizard]: the wizard panel's look, applied to it at once.
@@ -254,7 +334,39 @@ std::string grwinstates(const TForm1& form)
   return states;
 }
 
+// Opens the layout file; says in the text log why one that is there is not
+// read. None there is a first start: nothing to say.
+bool openlayout(inireader& file, const QString& path)
+{
+  std::string why;
+  switch (file.open(path)) {
+  case inireader::opening::opened:
+    return true;
+  case inireader::opening::missing:
+    return false;
+  case inireader::opening::notregular:
+    why = "is not a regular file";
+    break;
+  case inireader::opening::toolarge:
+    why = "holds more than " + std::to_string(inireader::largest) + " bytes";
+    break;
+  case inireader::opening::failed:
+    why = std::string("cannot be read (") + std::strerror(errno) + ")";
+    break;
+  }
+  WriteTxtLogStr(red, "The layout file \"" + path.toLatin1().toStdString() + "\" " + why +
+                          ": the windows keep their designed layout.\n");
+  return false;
+}
+
 } // namespace
+
+void PlaceOnScreens(QWidget& window, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+  const QRect fitted = onscreens(left, top, width, height, window.minimumSize(), window.maximumSize());
+  window.move(fitted.topLeft());
+  window.resize(fitted.size());
+}
 
 QString LayoutFolder(bool workingoption)
 {
@@ -280,7 +392,7 @@ void readinifile(TForm1& form)
   GrWinState = std::string(17, '2');
   const QString path = layoutpath(form);
   inireader file;
-  if (path.isEmpty() || !file.open(path))
+  if (path.isEmpty() || !openlayout(file, path))
     return;
   // Each section is sought from the start of the file; a value that is
   // not an integer ends the reading.
@@ -355,12 +467,13 @@ void ApplySavedGeometry(Tgraphwin& window)
   const SavedGeometry& saved = n == 0 ? SavedMainGrWin : SavedGrWins[static_cast<size_t>(n - 1)];
   if (!saved.saved())
     return;
-  place(window, saved.left, saved.top, saved.width, saved.height);
+  PlaceOnScreens(window, saved.left, saved.top, saved.width, saved.height);
   window.restorescroll(QPoint(saved.hscroll, saved.vscroll));
 }
 
 void ApplySavedMonitorGeometry()
 {
   if (ProgressWindow != nullptr && SavedMonitorWin.saved())
-    place(*ProgressWindow, SavedMonitorWin.left, SavedMonitorWin.top, SavedMonitorWin.width, SavedMonitorWin.height);
+    PlaceOnScreens(*ProgressWindow, SavedMonitorWin.left, SavedMonitorWin.top, SavedMonitorWin.width,
+                   SavedMonitorWin.height);
 }

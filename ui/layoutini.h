@@ -66,14 +66,27 @@ QString LayoutFolder(bool workingoption);
 /// Reads the layout file of the main window's working folder: applies what
 /// it holds to the main window and the text-log window and stores the rest
 /// in the globals above and in `PixelDepth`, `GrWinState`, `ReopenSecWins`,
-/// `SecWinsShown` and the recent files. Nothing when the file cannot be
-/// read. A value that is not an integer ends the reading; what was read
-/// before it stays in effect.
+/// `SecWinsShown` and the recent files, every saved position and size
+/// fitted onto the screens at hand (`PlaceOnScreens`). Nothing when there
+/// is no file; nothing either, with the reason in the text log, when it is
+/// not a regular file, is larger than any layout file, or cannot be read.
+/// A value that is not an integer ends the reading; what was read before it
+/// stays in effect.
 void readinifile(TForm1& form);
 
 /// Writes the layout file anew from the windows, in one piece (nothing is
 /// written when it cannot be made). Paths with a line break are left out.
 void writeinifile(TForm1& form);
+
+/// Moves `window` to a saved frame position and gives it a saved client
+/// size (any 32-bit values) as far as the screens at hand and the window
+/// allow: the size no larger than the screens span together and within the
+/// window's minimum and maximum sizes, the position kept while the left end
+/// of the title bar (64 pixels of it, 24 high) lies on a screen and
+/// otherwise moved onto the screen nearest to it, the whole window as far
+/// as it fits. The reader fits every saved geometry so, and the
+/// windows that take one do again with their own limits.
+void PlaceOnScreens(QWidget& window, int32_t left, int32_t top, int32_t width, int32_t height);
 
 /// Gives a graph window the geometry saved for its number, when there is
 /// one, and the saved scroll positions once it is shown.

@@ -12,6 +12,11 @@
 /// and a file that is dropped, or whose commit fails, removes its own
 /// temporary file and nothing else.
 ///
+/// The temporary name is short whatever the target's ("." and 16 hex
+/// digits and ".part") and is reached through the target's folder, held
+/// open from `open` to the commit: every target that the file system takes,
+/// a name of its longest and a path of its longest included, can be saved.
+///
 /// The target must be a regular file or not exist: anything else (a
 /// folder, a device, a fifo, a socket, a symbolic link) is refused, never
 /// written to or replaced. The replacement belongs to whoever saves, and a
@@ -42,8 +47,9 @@ public:
   void discard();
 
 private:
-  std::string target_;
-  std::string temporary_;
+  int folder_ = -1;      // the target's folder, open
+  std::string name_;     // the target's name in it
+  std::string temporary_; // the temporary file's name in it
   std::FILE* stream_ = nullptr;
 };
 

@@ -164,6 +164,32 @@ TEST(BomTree, ReadsQuotedFields)
   EXPECT_EQ(reply.answer, "1\n4,25.00,25.00,0,,n,,1,2,3\n");
 }
 
+TEST(BomTree, CarriesTheThreeIntegersAndThePredecessorsAsTheyCame)
+{
+  // The front end's own integers come back as their texts, out of the
+  // int32 range too; a text with a comma comes back quoted, so that the
+  // answer keeps its fields; a line without the fields carries -1.
+  struct carried {
+    const char* what;
+    std::string fields; // from the predecessor text to the comment
+    std::string answer; // from the predecessor text to the end of the line
+  };
+  const std::vector<carried> cases = {
+      {"beyond int32", ",n,,99999999999,-99999999999,4294967296,", ",n,,99999999999,-99999999999,4294967296"},
+      {"as written", ",n,,007,+5, 12 ,c", ",n,,007,+5, 12 "},
+      {"empty and no number", ",n,,,x,1.5,", ",n,,,x,1.5"},
+      {"quoted with a comma", ",n,,\"1,2\",3,\"4\",", ",n,,\"1,2\",3,4"},
+      {"missing", ",n,,5", ",n,,5,-1,-1"},
+      {"a quoted predecessor list", "\"0,1\",n,,1,2,3,", "\"0,1\",n,,1,2,3"},
+  };
+  for (const carried& c : cases) {
+    const bomreply reply = evaluatebomtree("2\n0,-1,0,0,,r,,0,0,0,\n1,100,0,0," + c.fields + "\n", 0);
+    EXPECT_EQ(reply.printed, "") << c.what;
+    const std::string second = reply.answer.substr(reply.answer.find("\n1,") + 1);
+    EXPECT_EQ(second, "1,100.00,100.00,0," + c.answer + "\n") << c.what;
+  }
+}
+
 TEST(BomTree, MarksOnlyTheNodesOnACycle)
 {
   // 0 -> 1 -> 2 leads into the cycle 3 <-> 4, which leads to 5; the nodes

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/tavupert4java.h"
@@ -64,6 +65,40 @@ TEST(PertService, RefusesWhatItCannotTime)
   };
   for (const refused& c : cases)
     EXPECT_EQ(putpert(c.text).answer, pertloadfailure) << c.what << ": " << c.text;
+}
+
+TEST(PertService, RefusesAFieldThatHoldsNoNumber)
+{
+  // One worker, one operation of 2: each case changes one field's value.
+  const auto text = [](const std::string& workers, const std::string& id, const std::string& operators,
+                       const std::string& time, const std::string& link) {
+    return "NOFWORKERS=" + workers + " OPERATION=" + id + " NOPERATORS=" + operators + " TIME=" + time +
+           " LINK=" + link + " PREDS=; ";
+  };
+  ASSERT_EQ(putpert(text("1", "0", "1", "2", "0")).answer, line(0, "0.00", "0;"));
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"an operation x", text("1", "x", "1", "2", "0")},
+      {"an operation 3x", text("1", "3x", "1", "2", "0")},
+      {"an empty operation", text("1", "", "1", "2", "0")},
+      {"an operation 1.5", text("1", "1.5", "1", "2", "0")},
+      {"workers x", text("x", "0", "1", "2", "0")},
+      {"workers 1,5", text("1,5", "0", "1", "2", "0")},
+      {"operators one", text("1", "0", "one", "2", "0")},
+      {"a time 2s", text("1", "0", "1", "2s", "0")},
+      {"a time 2,5", text("1", "0", "1", "2,5", "0")},
+      {"an empty time", text("1", "0", "1", "", "0")},
+      {"a link x", text("1", "0", "1", "2", "x")},
+      {"a link 0x1", text("1", "0", "1", "2", "0x1")},
+  };
+  for (const auto& [what, request] : cases) {
+    EXPECT_EQ(putpert(request).answer, pertloadfailure) << what << ": " << request;
+    OrgDataPert record;
+    EXPECT_TRUE(decodepert(request, record)) << what;
+    EXPECT_FALSE(record.numeric) << what;
+  }
+  // In the second operation as in the first.
+  EXPECT_EQ(putpert(text("1", "0", "1", "2", "0") + "OPERATION=x NOPERATORS=1 TIME=1 LINK=0 PREDS=; ").answer,
+            pertloadfailure);
 }
 
 TEST(PertService, LooksForAKeyOnlyAmongTheWordsOfItsOperation)

@@ -42,4 +42,26 @@ TEST(TextNumbers, DecimalsWithAPointOnly)
   EXPECT_EQ(narrowed(0.1), 0.1f);
 }
 
+TEST(TextNumbers, AWordIsANumberOnlyWhole)
+{
+  struct word {
+    const char* text;
+    bool integer;
+    bool decimal;
+  };
+  // The word runs to the first white space; what follows it does not count.
+  const word cases[] = {
+      {"12", true, true},        {"-7 NOPERATORS=1", true, true}, {"+3\tx", true, true},
+      {"99999999999", true, true}, {"2.25", false, true},          {"-1e999", false, true},
+      {"inf", false, true},      {"", false, false},              {" 1", false, false},
+      {"x", false, false},       {"3x", false, false},            {"1.5s", false, false},
+      {"+", false, false},       {"+-1", false, false},           {"--1", false, false},
+      {"1,5", false, false},     {"0x10", false, false},          {"1e", false, false},
+  };
+  for (const word& c : cases) {
+    EXPECT_EQ(wordisinteger(c.text), c.integer) << '"' << c.text << '"';
+    EXPECT_EQ(wordisdecimal(c.text), c.decimal) << '"' << c.text << '"';
+  }
+}
+
 } // namespace

@@ -48,6 +48,8 @@ public final class BomTreeTest {
             new Case("each other's predecessor", "2\n0,-1,0,0,1,r,,0,0,0,\n1,-1,0,0,0,r,,0,0,0,\n", 0,
                 "2\n0,-1.00,0.00,1,1,rmod,In cycle + Can't compute,0,0,0\n"
                     + "1,-1.00,0.00,1,0,rmod,In cycle + Can't compute,0,0,0\n"),
+            new Case("integers beyond 32 bits", "1\n0,-1,0,0,,r,,99999999999,-99999999999,007,\n", 0,
+                "1\n0,-1.00,100.00,0,,r,,99999999999,-99999999999,007\n"),
             new Case("a node of type x", "2\n0,-1,55,1,,r,,0,0,0,\n1,20,10,1,0,x,,0,0,0,\n", 0,
                 "2\n0,-1.00,55.00,1,,r,,0,0,0\n1,20.00,10.00,1,0,x,Unknown node type,0,0,0\n")));
     }

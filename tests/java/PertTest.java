@@ -54,6 +54,9 @@ public final class PertTest {
             new Case("no NOFWORKERS=", op(0, 1, "1", ";"), FAILURE),
             new Case("no OPERATION=", "NOFWORKERS=2 ", DECODE_FAILURE),
             new Case("operation 1024", "NOFWORKERS=1 " + op(1024, 1, "1", ";"), DECODE_FAILURE),
+            new Case("an operation that is no number",
+                "NOFWORKERS=1 OPERATION=x NOPERATORS=1 TIME=1 LINK=0 PREDS=; ", DECODE_FAILURE),
+            new Case("a duration that is no number", "NOFWORKERS=1 " + op(0, 1, "1,5", ";"), DECODE_FAILURE),
             // 9 waits for both, and starts when 5 ends.
             new Case("PREDS=3;5;", threeFiveNine("3;5;"),
                 line(3, "0.00", "0;") + line(5, "0.00", "1;") + line(9, "6.00", "1;")),

@@ -6,15 +6,21 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -40,6 +46,7 @@
 #include "ui/runglobals.h"
 #include "ui/startup.h"
 #include "ui/synccall.h"
+#include "ui/txtlog.h"
 #include "ui/txtlogform.h"
 #include "ui/uiglobals.h"
 
@@ -553,6 +560,241 @@ TEST_F(Layout, AWriterKilledMidwayLeavesTheOldFileWhole)
   writeinifile(*form);
   EXPECT_NE(readbytes(path), saved);
   EXPECT_EQ(sectionlines(readbytes(path), "[MainWin]", 4).size(), 4u);
+}
+
+// Files of more than `bytes` cannot be written while it lives: a write
+// beyond fails (EFBIG) as on a full disk, and the process is not ended for
+// it.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(Layout, AWriteThatFailsForWantOfRoomLeavesTheOldFileWhole)
+{
+  const std::string saved = fixture("KValgo.ini");
+  place(saved);
+  start({}, false);
+  // Room for 64 bytes, for a text of several hundred; then for 0 bytes.
+  for (rlim_t room : {64, 0}) {
+    SCOPED_TRACE(room);
+    {
+      FileSizeLimit limit(room);
+      writeinifile(*form);
+    }
+    EXPECT_EQ(readbytes(path), saved);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{layoutfilename})
+        << "no temporary file stays behind";
+  }
+  // With room, the same writer replaces the file.
+  writeinifile(*form);
+  EXPECT_NE(readbytes(path), saved);
+  EXPECT_EQ(sectionlines(readbytes(path), "[MainWin]", 4).size(), 4u);
+}
+
+TEST_F(Layout, OnlyARegularFileOfALayoutFilesSizeIsRead)
+{
+  // Each case makes the name, which holds or leads to a depth of 16 where
+  // there is a file; what is no regular file is left in place at the close.
+  const std::string depth16 = "[GrDepth]\n16\n";
+  const QString elsewhere = folder + "elsewhere.ini";
+  std::atomic<bool> done{false};
+  std::thread writer;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* why; // in the log; none: the file is read
+    bool regular;    // the name is a regular file at the close
+  };
+  const Case cases[] = {
+      {"a fifo",
+       [&] {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         // A reader that waits for a writer gets one, which hands it a
+         // depth, so that a read shows rather than hangs.
+         writer = std::thread([&, name = QFile::encodeName(path)] {
+           while (!done.load()) {
+             const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+             if (fd >= 0) {
+               (void)!::write(fd, depth16.data(), depth16.size());
+               ::close(fd);
+               return;
+             }
+             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+           }
+         });
+       },
+       "is not a regular file", false},
+      {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "is not a regular file", false},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, "is not a regular file", false},
+      {"a file longer than any layout file",
+       [&] { place(depth16 + std::string(1 << 20, '\n')); }, "holds more than 1048576 bytes", true},
+      {"a link to a layout file",
+       [&] {
+         writebytes(elsewhere, depth16);
+         ASSERT_TRUE(QFile::link(elsewhere, path));
+       },
+       nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetlayout();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    c.make();
+    start({}, false);
+    const int64_t mark = TxtLogMark();
+    readinifile(*form);
+    done = true;
+    if (writer.joinable())
+      writer.join();
+    done = false;
+    const QString logged = TxtLogSince(mark, 5);
+    writeinifile(*form);
+    if (c.why == nullptr) {
+      EXPECT_EQ(PixelDepth.load(), 16);
+      EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+    } else {
+      EXPECT_EQ(PixelDepth.load(), 32) << "the file was read";
+      EXPECT_EQ(GrWinState, std::string(17, '2'));
+      EXPECT_EQ(logged, "The layout file \"" + path + "\" " + c.why + ": the windows keep their designed layout.");
+    }
+    end();
+    QFileInfo at(path);
+    EXPECT_EQ(at.isFile() && !at.isSymLink(), c.regular);
+    if (c.regular) {
+      EXPECT_EQ(sectionlines(readbytes(path), "[GrDepth]", 1), std::vector<std::string>{"32"});
+    }
+    if (c.why == nullptr) {
+      EXPECT_EQ(sectionlines(readbytes(elsewhere), "[GrDepth]", 1), std::vector<std::string>{"16"})
+          << "written through the link";
+    }
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::remove(elsewhere);
+  }
+}
+
+// Whether a strip of the title bar of `window` (at the top of its frame, 24
+// high, 64 or the window's width wide) lies on a screen.
+bool titlebaronascreen(const QWidget& window)
+{
+  const int64_t left = window.x(), top = window.y(), width = window.width();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect on = screen->availableGeometry();
+    const int64_t shown = std::min<int64_t>(left + width, on.right() + 1) - std::max<int64_t>(left, on.left());
+    if (top >= on.top() && top + 24 <= on.bottom() + 1 && shown >= std::min<int64_t>(width, 64))
+      return true;
+  }
+  return false;
+}
+
+// The screens together.
+QRect screenspan()
+{
+  QRect span;
+  for (const QScreen* screen : QGuiApplication::screens())
+    span |= screen->availableGeometry();
+  return span;
+}
+
+TEST_F(Layout, HugeSavedSizesAndPositionsAreFittedOntoTheScreensAndWrittenSo)
+{
+  const std::string most = "2147483647\n", least = "-2147483648\n";
+  std::string huge = "[MainWin]\n" + most + most + most + most;
+  huge += "[TxtLogWin]\n1\n" + most + most + least + least;
+  huge += "[UsrMenu]\n" + least + most;
+  huge += "[GrWin]\n" + most + most + most + least + most + most;
+  huge += "[MoreGrWin1]\n" + most + most + least + most + most + least;
+  huge += "[MonitorWin]\n" + most + most + most + most;
+  huge += "[MainWinWizard]\n1\n1\n";
+  place(huge);
+  start({}, true);
+  ASSERT_TRUE(StartupComplete.load());
+  MMIWinSize(1, 100, 100);
+  ASSERT_NE(GraphWindow(1), nullptr);
+  const QRect span = screenspan();
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"main window", form}, {"text log", txtlog}, {"main graph window", MainGrWin},
+      {"window 1", GraphWindow(1)}, {"progress window", monitor}};
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(titlebaronascreen(*window)) << window->x() << ", " << window->y();
+    EXPECT_LE(window->width(), std::max(span.width(), window->minimumWidth()));
+    EXPECT_LE(window->height(), std::max(span.height(), window->minimumHeight()));
+  }
+  EXPECT_TRUE(span.contains(QPoint(SavedUsrMenuLeft, SavedUsrMenuTop)));
+
+  // The file takes the fitted values; a second start puts the windows
+  // where the first did.
+  monitor->show();
+  writeinifile(*form);
+  const std::string written = readbytes(path);
+  // Sizes and positions, not the scroll positions.
+  const std::pair<const char*, size_t> sections[] = {{"[MainWin]", 4}, {"[TxtLogWin]", 5}, {"[UsrMenu]", 2},
+                                                     {"[GrWin]", 4},   {"[MoreGrWin1]", 4}, {"[MonitorWin]", 4}};
+  for (const auto& [section, count] : sections)
+    for (const std::string& value : sectionlines(written, section, count)) {
+      SCOPED_TRACE(std::string(section) + " " + value);
+      EXPECT_LT(std::abs(std::stoll(value)), 10000);
+    }
+  const QRect main(form->pos(), form->size()), log(txtlog->pos(), txtlog->size());
+  end();
+  EngineStarted = StartupComplete = ThreadsHeld = false;
+  resetlayout();
+  start({}, true);
+  EXPECT_EQ(QRect(form->pos(), form->size()), main);
+  EXPECT_EQ(QRect(txtlog->pos(), txtlog->size()), log);
+}
+
+TEST_F(Layout, AWindowKeepsItsPlaceWhileItsTitleBarBeginsOnAScreenAndMovesOntoTheNearestOtherwise)
+{
+  // The screens: 1920 x 1200 at 0, 0 and 1280 x 1024 to its right.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  ASSERT_EQ(screens[0]->availableGeometry(), QRect(0, 0, 1920, 1200));
+  ASSERT_EQ(screens[1]->availableGeometry(), QRect(1920, 0, 1280, 1024));
+  struct Case {
+    const char* name;
+    QRect saved; // the text log's frame position and client size
+    QRect shown;
+  };
+  const Case cases[] = {
+      {"on the first screen", {100, 100, 650, 210}, {100, 100, 650, 210}},
+      {"on the second screen", {2000, 50, 400, 300}, {2000, 50, 400, 300}},
+      {"across both", {1700, 600, 400, 300}, {1700, 600, 400, 300}},
+      {"off the left edge", {-300, 100, 400, 300}, {0, 100, 400, 300}},
+      {"right of the second screen", {5000, 500, 400, 300}, {2800, 500, 400, 300}},
+      {"below the second screen, beside the first", {2500, 1100, 400, 300}, {2500, 724, 400, 300}},
+      {"above the first screen", {100, -50, 400, 300}, {100, 0, 400, 300}},
+      {"below both", {100, 5000, 400, 300}, {100, 900, 400, 300}},
+      {"larger than both", {10, 10, 5000, 3000}, {10, 10, 3200, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetlayout();
+    place("[TxtLogWin]\n0\n" + std::to_string(c.saved.height()) + "\n" + std::to_string(c.saved.width()) + "\n" +
+          std::to_string(c.saved.left()) + "\n" + std::to_string(c.saved.top()) + "\n");
+    start({}, false);
+    readinifile(*form);
+    EXPECT_EQ(QRect(txtlog->pos(), txtlog->size()), c.shown);
+    end();
+  }
 }
 
 } // namespace

@@ -49,7 +49,7 @@ int32_t TUserMenuForm::ask(const QString& caption, const QStringList& items, int
   answer_ = -1;
   list_->setFocus();
   if (SavedUsrMenuTop != 0 || SavedUsrMenuLeft != 0)
-    move(SavedUsrMenuLeft, SavedUsrMenuTop);
+    PlaceOnScreens(*this, SavedUsrMenuLeft, SavedUsrMenuTop, width(), height());
   exec();
   SavedUsrMenuTop = y();
   SavedUsrMenuLeft = x();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,48 @@ TEST_F(ReplacingFile, WhatIsNotARegularFileIsRefusedAndLeftAlone)
     EXPECT_EQ(names(), (std::set<std::string>{"elsewhere.tsv", "line.tsv"}));
   }
   EXPECT_EQ(read(elsewhere), "linked text\n");
+}
+
+TEST_F(ReplacingFile, EveryNameAndPathTheFileSystemTakesIsSaved)
+{
+  // The longest name the folder takes, and a path of nearly the longest
+  // length a call takes, made of folders, with a short name at its end.
+  const long longestname = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longestname, 0);
+  std::string deep = folder;
+  const std::string step(200, 'd');
+  while (deep.size() + 1 + step.size() + 3 < PATH_MAX) {
+    deep += "/" + step;
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << std::strerror(errno);
+  }
+  struct {
+    const char* what;
+    std::string target;
+  } cases[] = {
+      {"the longest name", folder + "/" + std::string(static_cast<size_t>(longestname), 'n')},
+      {"the longest path", deep + "/ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.target.size(), static_cast<size_t>(PATH_MAX));
+    for (const char* text : {"old text\n", "new text\n"}) {
+      replacingfile file;
+      ASSERT_EQ(file.open(c.target), replacingfile::opening::opened) << std::strerror(errno);
+      std::fputs(text, file.stream());
+      EXPECT_TRUE(file.commit()) << std::strerror(errno);
+      EXPECT_EQ(read(c.target), text);
+    }
+  }
+  // While it is written, the text lies under a short name in the target's
+  // folder.
+  replacingfile file;
+  ASSERT_EQ(file.open(cases[0].target), replacingfile::opening::opened);
+  std::set<std::string> present = names();
+  present.erase(cases[0].target.substr(folder.size() + 1));
+  present.erase(step);
+  ASSERT_EQ(present.size(), 1u);
+  EXPECT_EQ(present.begin()->front(), '.');
+  EXPECT_LE(present.begin()->size(), 24u);
 }
 
 TEST_F(ReplacingFile, AMissingFolderFails)

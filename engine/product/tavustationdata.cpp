@@ -48,12 +48,12 @@ struct numbering {
   std::span<const double> durations(int32_t variant, const mplbindi* owner) const
   {
     if (variant >= 0) {
-      const auto& tables = lines ? lineopvariantdurations : opvariantdurations;
+      const auto& tables = timedvariantdurations(lines);
       return static_cast<size_t>(variant) < tables.size() ? std::span<const double>(tables[static_cast<size_t>(variant)])
                                                           : std::span<const double>();
     }
     if (lines)
-      return lineopduration;
+      return timedlineopduration();
     return {owner != nullptr ? owner->durations : opoperduration, mplbdata.nops};
   }
 };
@@ -330,7 +330,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
         work.inset[a] = 0;
     if (!linkedtoset && nv > 0)
       for (int32_t v = first; v < nv; ++v) {
-        const std::vector<double>& durations = opvariantdurations[static_cast<size_t>(v)];
+        const std::vector<double>& durations = timedvariantdurations(false)[static_cast<size_t>(v)];
         bool affected = false;
         for (auto changed : {add, remove})
           for (uint16_t x : changed)

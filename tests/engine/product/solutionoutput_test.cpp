@@ -269,6 +269,42 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProductSolutionOutput, testing::Bool(),
 
 } // namespace
 
+// One station of two operators and two variants: V1 (60 %) holds a (10)
+// and b (20), V2 (40 %) holds a and c (work 5 after a, on both operators,
+// 250 each). By hand: V1 works a and b side by side, 2 x 2000 = 4000, the
+// peak; V2 works a from 0 to 1000 and then c on both operators from 1000
+// to 1250, 2 x 1250. c, which the peak's variant leaves out, is written as
+// V2 works it.
+TEST(ProductSolutionView, AnOperationTakesItsScheduleFromAVariantThatHoldsIt)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t40\nAverageOptimization\t0\n";
+  line.addop("a", 10);
+  line.addop("b", 20);
+  line.addop("c", 5).operators = 2;
+  line.before(0, 2);
+  line.addstation(40, 60, 2);
+  line.extra = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
+               "<OPERATION VARIANTS TABLE>\n0\t1\t1\n1\t1\t0\n2\t0\t1\n</OPERATION VARIANTS TABLE>\n";
+  productfixture f;
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(pertengaged, 1);
+  timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
+  m.place({{0, 1, 2}});
+  solutionview view;
+  ASSERT_TRUE(solutionviewof(&m.x, view)) << everything(f.host);
+  EXPECT_NEAR(m.station(0).stationtime(), 0.6 * 4000 + 0.4 * 2500, 1e-3);
+  EXPECT_EQ(view.opoperators[2], (std::vector<uint8_t>{0, 1}));
+  EXPECT_NEAR(view.opstarts[2], 1000.0, 1e-3);
+  // a and b as the peak's variant works them: side by side from 0.
+  EXPECT_EQ(view.opoperators[0].size(), 1u);
+  EXPECT_EQ(view.opoperators[1].size(), 1u);
+  EXPECT_NE(view.opoperators[0], view.opoperators[1]);
+  EXPECT_NEAR(view.opstarts[0], 0.0, 1e-3);
+  EXPECT_NEAR(view.opstarts[1], 0.0, 1e-3);
+}
+
 // A product run's member saved through its own slot: the text reads back
 // as the line, every operation on one of the run's stations.
 TEST(ProductSolutionSave, AMemberSavesItsSolutionOutput)

@@ -31,6 +31,7 @@
 #include "engine/product/hardrules.h"
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
+#include "engine/product/solutionoutput.h"
 #include "engine/product/solutionwriters.h"
 #include "engine/product/tavuallowed.h"
 #include "engine/product/tavuthdata.h"
@@ -1190,6 +1191,10 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     setupdrift();
     setuplinkpositions();
     reporttotals();
+    // A line whose result could not be written back is refused before
+    // the run rather than after it.
+    if (!outputfitsline())
+      return fail();
   } else if (orgfile == nullptr || nbrws == 0 || mplbdata.nops != NBROBJ) {
     showmsg(-1, "No line is set up: the run cannot be repeated.");
     return fail();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/csvwriter.h"
 #include "engine/product/productstartup.h"
 #include "engine/product/solutionwriters.h"
 #include "tests/engine/layers/layertesting.h"
@@ -303,6 +304,52 @@ TEST(ProductSolutionView, AnOperationTakesItsScheduleFromAVariantThatHoldsIt)
   EXPECT_NE(view.opoperators[0], view.opoperators[1]);
   EXPECT_NEAR(view.opstarts[0], 0.0, 1e-3);
   EXPECT_NEAR(view.opstarts[1], 0.0, 1e-3);
+}
+
+// A comma-separated line the reader takes whose result could not be
+// written back is refused when the run is set up, before any search, by a
+// message naming its line. Operation 6 of the example (line 14) written
+// back at its widest: its 33 characters up to the name, the name, and
+// ",OP06,2;,-1,1,1,,0," (station -1 the longest of three, no operators,
+// start 0), 52 and the name in all; in PERT mode its one operator as "2;"
+// (the last of station 0's three) and the start as 37 digits (the largest
+// float in hundredths), 90 and the name.
+TEST(ProductSolutionOutputRoom, ALineThatCannotBeWrittenBackIsRefusedAtLoad)
+{
+  struct {
+    bool pert;
+    size_t name;
+    bool refused;
+  } cases[] = {{false, 3025, true}, {false, 3020, true}, {false, 3019, false}, {true, 2982, true}, {true, 2981, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pert ? "PERT, " : "") + "a name of " + std::to_string(c.name));
+    const std::string text = replaced(productline(c.pert), "Fit sunroof", std::string(c.name, 'n'));
+    const size_t at = text.find("\n6,1.000,") + 1;
+    ASSERT_LE(text.find('\n', at) - at, csvwriter::lineroom) << "the reader takes the line";
+    productfixture f;
+    const int32_t loaded = f.load(text);
+    const std::vector<std::string> messages = f.host.messages();
+    if (c.refused) {
+      EXPECT_NE(loaded, -1);
+      ASSERT_EQ(messages.size(), 1u) << everything(f.host);
+      EXPECT_EQ(messages[0].rfind("Operation 6 (line 14 of the line file) cannot be written back", 0), 0u)
+          << messages[0];
+      continue;
+    }
+    ASSERT_EQ(loaded, -1) << everything(f.host);
+    timedmember m(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m.prepared);
+    m.place({{0, 1, 3, 4}, {2, 5}, {6, 7}});
+    QMString output;
+    ASSERT_TRUE(writeoutputfile(&m.x, output)) << everything(f.host);
+    const std::string written = output.text;
+    for (size_t from = 0; from < written.size();) {
+      const size_t end = std::min(written.find('\n', from), written.size());
+      EXPECT_LE(end - from, csvwriter::lineroom) << written.substr(from, 40);
+      from = end + 1;
+    }
+    EXPECT_NE(written.find("," + std::string(c.name, 'n') + ",OP06,2;,"), std::string::npos);
+  }
 }
 
 // A product run's member saved through its own slot: the text reads back

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/api/callbacks.h"
+#include "engine/api/channels.h"
 #include "engine/api/grcontext.h"
 #include "engine/graphics/chartlayout.h"
 #include "engine/graphics/columnparts.h"
@@ -19,6 +20,10 @@
 #include "engine/linefile/linetables.h"
 #include "engine/linefile/mplbdata.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/product/operatorslots.h"
+#include "engine/product/tavuindi.h"
+#include "engine/product/tavuinfo.h"
+#include "engine/product/tavustationdata.h"
 
 namespace {
 
@@ -353,4 +358,43 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
   hostcall(repaintfunc)();
   precgraphdisp(*this);
   selectgrwindow(0);
+}
+
+void tavuindi::stationdisp(int32_t x, int32_t y, int32_t selected)
+{
+  // Another solution shown draws its own details.
+  if (chartindi.load() != this) {
+    mplbindi::stationdisp(x, y, selected);
+    return;
+  }
+  tavuinfo* station = nullptr;
+  if (pertengaged != 0) {
+    orderstations();
+    const int32_t position = pickstation(chartscaleof(*this), x, y);
+    if (position >= 0)
+      station = stationinfo(stationorder[position]);
+    // The details time the station again when its PERT data does not hold.
+    if (station != nullptr && station->secondvalid == 0)
+      txtwrite(0, "PERT dirty.\n");
+  }
+  mplbindi::stationdisp(x, y, selected);
+  if (station == nullptr || station->data == nullptr)
+    return;
+
+  // Who works what, and when, in the variant shown.
+  const std::vector<std::vector<schedulerecord>> schedules =
+      station->data->displayschedules(*station, chartvariant(*this));
+  for (size_t i = 0; i < schedules.size(); ++i) {
+    if (schedules[i].empty())
+      continue;
+    txtwrite(0, "Oper%u:", static_cast<unsigned>(i));
+    for (const schedulerecord& r : schedules[i]) {
+      const double start = r.start, end = r.end;
+      if (r.op == pertidle)
+        txtwrite(255, "  idl:[%.0f %.0f %.0f]", start, end - start, end);
+      else
+        txtwrite(0, "  %3u:[%.0f %.0f %.0f]", static_cast<unsigned>(r.op), start, end - start, end);
+    }
+    txtwrite(0, "\n");
+  }
 }

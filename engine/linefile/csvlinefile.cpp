@@ -106,6 +106,7 @@ bool readoperation(csvparse& parse, int32_t k)
   if (!lines.need(missing))
     return false;
   parse.oplines[static_cast<size_t>(k)] = lines.number();
+  op.textline = lines.number();
 
   int32_t number = 0;
   double reliability = 0.0;

@@ -141,20 +141,38 @@ void csvwriter::kind(uint8_t kind)
   add("%s", kind == kindrobotized ? "Robotized," : kind == kindautomated ? "Automated," : "Manual,");
 }
 
-bool csvwriter::linesfit() const
+void csvwriter::nameline(std::string name)
 {
-  const char* line = text_.text != nullptr ? text_.text : "";
+  if (!failed_)
+    names_.emplace_back(static_cast<size_t>(std::max<int64_t>(text_.length, 0)), std::move(name));
+}
+
+csvwriter::longline csvwriter::toolong() const
+{
+  const char* const text = text_.text != nullptr ? text_.text : "";
+  const char* line = text;
   for (uint32_t number = 1; *line != '\0'; ++number) {
     const size_t length = std::strcspn(line, "\n");
     if (length > lineroom) {
-      txtwrite(styleboldred, "Line %u of the text holds %zu characters, more than %zu.\n", number, length, lineroom);
-      return false;
+      const size_t at = static_cast<size_t>(line - text);
+      const auto named = std::find_if(names_.begin(), names_.end(), [at](const auto& n) { return n.first == at; });
+      return {number, length, named != names_.end() ? named->second : std::string()};
     }
     line += length;
     if (*line == '\n')
       ++line;
   }
-  return true;
+  return {};
+}
+
+bool csvwriter::linesfit() const
+{
+  const longline found = toolong();
+  if (found.number == 0)
+    return true;
+  txtwrite(styleboldred, "Line %u of the text holds %zu characters, more than %zu.\n", found.number, found.length,
+           lineroom);
+  return false;
 }
 
 bool writetextfile(std::FILE* file, const QMString& text)

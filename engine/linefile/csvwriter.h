@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/text/qmstring.h"
@@ -71,6 +72,18 @@ public:
   /// "Robotized,", "Automated," or, for any other kind, "Manual,".
   void kind(uint8_t kind);
 
+  /// Names the line that the next append begins, for `toolong`.
+  void nameline(std::string name);
+
+  /// A line of the text over the reader's line room.
+  struct longline {
+    uint32_t number = 0; ///< from 1; 0 when every line fits
+    size_t length = 0;
+    std::string name; ///< as `nameline` gave it; empty when none
+  };
+  /// The first line of the text over the reader's line room.
+  longline toolong() const;
+
   /// Whether an append ran out of memory.
   bool failed() const { return failed_; }
   /// Whether every line of the text fits the reader's line room; otherwise
@@ -80,6 +93,7 @@ public:
 private:
   QMString& text_;
   bool failed_ = false;
+  std::vector<std::pair<size_t, std::string>> names_; ///< where a named line begins, and its name
 };
 
 /// Writes a finished text to an open file and flushes it.

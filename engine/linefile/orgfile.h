@@ -43,6 +43,7 @@ struct orgoptype {
   uint8_t operators = 0;           ///< operators the operation needs
   int32_t station = -1;            ///< workstation of the OPERATION STATION TABLE; -1 none
   float reliability = 0.0f;        ///< comma-separated form only
+  uint32_t textline = 0;           ///< comma-separated form: its line in the text, from 1
   std::vector<uint8_t> variantset; ///< bit v of byte v / 8: belongs to variant v
   float graphx = 0.0f;             ///< PRECEDENCE GRAPH position
   float graphy = 0.0f;

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +18,9 @@
 #include "engine/linefile/csvwriter.h"
 #include "engine/linefile/linelimits.h"
 #include "engine/linefile/orgfile.h"
+#include "engine/linefile/mplbdata.h"
 #include "engine/linefile/zonetext.h"
+#include "engine/product/oplists.h"
 #include "engine/product/solutionwriters.h"
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavustationdata.h"
@@ -23,6 +29,17 @@
 namespace {
 
 bool sectioned() { return orgfile != nullptr && !orgfile->textcopy.empty() && orgfile->textcopy[0] == '<'; }
+
+// The name of a written line, for the message when it is too long.
+__attribute__((format(printf, 1, 2))) std::string linename(const char* format, ...)
+{
+  char name[96];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(name, sizeof name, format, args);
+  va_end(args);
+  return name;
+}
 
 // The view fits the line: one entry per line-file operation, stations
 // within the run's workstations.
@@ -55,6 +72,8 @@ void writeoperations(csvwriter& out, const solutionview& solution, const orgfile
     const size_t row = static_cast<size_t>(i);
     const orgoptype& op = line.ops[row];
     const int32_t* times = implicit ? op.bomtimes : op.times;
+    out.nameline(op.textline != 0 ? linename("Operation %d (line %u of the line file)", i, op.textline)
+                                  : linename("Operation %d", i));
     out.add("%d,%.3f,", i, static_cast<double>(op.reliability));
     out.value(op.positiontext);
     out.add(",");
@@ -105,6 +124,7 @@ void writevariants(csvwriter& out, const orgfileclass& line)
   const int32_t count = static_cast<int32_t>(line.varpercents.size());
   out.add("%d,0,\n;Percent per variants\n", count);
   if (named) {
+    out.nameline("The line of the variant names");
     for (size_t v = 0; v < line.varnames.size(); ++v) {
       if (v == 0)
         out.firstvalue(line.varnames[v]);
@@ -114,6 +134,7 @@ void writevariants(csvwriter& out, const orgfileclass& line)
     }
     out.add("\n");
   }
+  out.nameline("The line of the variant percentages");
   out.percents(line.varpercents);
   if (named) {
     out.add(";Color Red,Green,Blue\n");
@@ -133,6 +154,7 @@ void writestations(csvwriter& out, const solutionview& solution, const orgfilecl
   const WSProperties empty;
   const WSProperties& table = line.workstations != nullptr ? *line.workstations : empty;
   for (uint16_t g = 0; g < solution.stations; ++g) {
+    out.nameline(linename("Workstation %u", g));
     out.add("%u,", g);
     out.value(table.names[g]);
     out.add(",");
@@ -150,8 +172,9 @@ void writestations(csvwriter& out, const solutionview& solution, const orgfilecl
   if (memo.empty())
     out.add("1.0\nAdministrator\n");
   // The reader takes the first field of every memo line.
-  while (!memo.empty()) {
+  for (int32_t number = 1; !memo.empty(); ++number) {
     const size_t end = std::min(memo.find('\n'), memo.size());
+    out.nameline(linename("Memo line %d", number));
     out.firstvalue(memo.substr(0, end));
     out.add("\n");
     memo.remove_prefix(std::min(end + 1, memo.size()));
@@ -281,6 +304,60 @@ bool writeoutputfile(const solutionview& solution, QMString& text)
     return false;
   }
   return out.linesfit();
+}
+
+bool outputfitsline()
+{
+  if (sectioned() || orgfile == nullptr || nbrws == 0 || nbrws > MAXNBWS)
+    return true;
+  const orgfileclass& line = *orgfile;
+  const size_t rows = static_cast<size_t>(line.nops);
+  solutionview widest;
+  widest.stations = nbrws;
+  widest.operators.assign(wsoperators, wsoperators + nbrws);
+  // Every operation on the station of the longest number ("-1", none,
+  // below ten stations).
+  widest.opstations.assign(rows, nbrws > 10 ? nbrws - 1 : -1);
+  widest.opoperators.assign(rows, {});
+  widest.opstarts.assign(rows, 0.0);
+  widest.cost = -std::numeric_limits<double>::max();
+  if (pertengaged != 0) {
+    // As many operators as can work on it, each of the largest number, and
+    // the largest start a schedule holds.
+    const uint8_t most = *std::max_element(widest.operators.begin(), widest.operators.end());
+    std::vector<uint16_t> members(rows);
+    for (uint16_t s = 0; s < mplbdata.nops; ++s) {
+      const uint32_t count = expandops(members, std::span<const uint16_t>(&s, 1));
+      for (uint32_t m = 0; m < count; ++m) {
+        const uint16_t r = members[m];
+        if (r >= rows)
+          continue;
+        const uint8_t room = std::max(r < lineopoperators.size() ? lineopoperators[r] : uint8_t{1}, opoperators[s]);
+        widest.opoperators[r].assign(std::min(room, most), static_cast<uint8_t>(most - 1));
+        widest.opstarts[r] = std::numeric_limits<float>::max();
+      }
+    }
+  }
+  if (!viewfits(widest, line))
+    return false;
+  QMString text;
+  csvwriter out(text);
+  writeoperations(out, widest, line);
+  writevariants(out, line);
+  out.positions(line);
+  out.links(line, ";Num,Description,Red,Green,Blue,Fix,Type,WS");
+  writestations(out, widest, line);
+  if (out.failed()) {
+    showmsg(-1, "Can't save, low memory.");
+    return false;
+  }
+  const csvwriter::longline found = out.toolong();
+  if (found.number == 0)
+    return true;
+  const std::string name = !found.name.empty() ? found.name : linename("Line %u of the output", found.number);
+  showmsg(-1, "%s cannot be written back with the solution: its line would hold %zu characters, more than the %zu a line may hold.",
+          name.c_str(), found.length, csvwriter::lineroom);
+  return false;
 }
 
 bool savesolutiontext(const solutionview& solution, std::FILE* file)

@@ -73,6 +73,17 @@ bool writeoutputfile(const solutionview& solution, QMString& text);
 /// where this unit installs them.
 bool writeoutputfile(individual* solution, QMString& text);
 
+/// Whether every line of the comma-separated output of the line as set
+/// up fits the reader's line room whatever solution the run finds: the
+/// output of a solution that writes every field at its widest (every
+/// operation on a station of the longest number; in PERT mode with as many
+/// operators as may work on it, each of the largest number, and the
+/// largest start) is built and its lines measured. Otherwise a message box
+/// names the line of the line file that cannot be written back. True for a
+/// line given in the sectioned form, whose output holds the line's text as
+/// it came.
+bool outputfitsline();
+
 /// Writes the solution output to an open file. For a sectioned line the
 /// file is first emptied (when it can be rewound), so that the text
 /// replaces the result header written before it.

@@ -56,7 +56,8 @@ struct stdopersarrays;
 /// `strongmutate`, `Localimprovement`, `opallowedonws`,
 /// `maymergestations`, `mayreplace`, `precedesinslide`, `findreplacement`,
 /// `orderstations`, `opvarianttime` (tavumutate.cpp, tavulocal.cpp,
-/// tavustationmoves.cpp), `drawstationload` (engine/graphics); appended:
+/// tavustationmoves.cpp), `stationdisp`, `drawstationload`
+/// (engine/graphics); appended:
 /// `copygrouping`; the crossover's `crossover`, `inject`, `afterinject`
 /// and appended `buildchild` (tavucrossover.cpp). The local improvement is
 /// the multi-product sliding search, kept within the product's stations
@@ -250,6 +251,14 @@ public:
   /// The load label: the load's distance from 1 above the bar, red beyond
   /// 0.1, black from 0.05, green from 0.005, nothing closer (engine/graphics).
   void drawstationload(int32_t x, int32_t y, float load) override;
+  /// The station details of the multi-product layer; in PERT mode then the
+  /// schedule of every operator of the station under the point, timed in
+  /// the variant shown (the mean operation times when none is), into the
+  /// text log: "Oper%u:", then per record its operation (as the line file
+  /// numbers it), start, duration and end, idle periods in red, and a line
+  /// end. A station whose PERT data does not hold logs "PERT dirty.\n"
+  /// first (engine/graphics).
+  void stationdisp(int32_t x, int32_t y, int32_t selection) override;
 
   // Appended operation.
 

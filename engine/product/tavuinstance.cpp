@@ -31,6 +31,7 @@
 #include "engine/product/hardrules.h"
 #include "engine/product/oplists.h"
 #include "engine/product/progresscharts.h"
+#include "engine/product/solutionoutput.h"
 #include "engine/product/solutionwriters.h"
 #include "engine/product/tavuallowed.h"
 #include "engine/product/tavuthdata.h"
@@ -1080,6 +1081,45 @@ void tavuinstance::choosework()
   }
 }
 
+bool tavuinstance::countwork()
+{
+  countedlineopduration.clear();
+  countedlinevariantdurations.clear();
+  countedopvariantdurations.clear();
+  if (workmode == 0)
+    return true;
+  try {
+    countedlineopduration = lineopduration;
+    countedlinevariantdurations = lineopvariantdurations;
+    countedopvariantdurations = opvariantdurations;
+  } catch (const std::bad_alloc&) {
+    countedlineopduration.clear();
+    countedlinevariantdurations.clear();
+    countedopvariantdurations.clear();
+    showmsg(-1, "Can't allocate the durations of the work chosen.");
+    return false;
+  }
+  // The operations of the other work and the rows they stand for take no
+  // time, in every variant.
+  std::vector<uint16_t> rows(lineopduration.size() + 1);
+  for (uint32_t s = 0; s < mplbdata.nops; ++s) {
+    const uint16_t op = static_cast<uint16_t>(s);
+    if (workcounted(op))
+      continue;
+    for (std::vector<double>& table : countedopvariantdurations)
+      table[s] = 0.0;
+    const uint32_t count = expandops(rows, std::span<const uint16_t>(&op, 1));
+    for (uint32_t m = 0; m < count; ++m) {
+      if (rows[m] < countedlineopduration.size())
+        countedlineopduration[rows[m]] = 0.0;
+      for (std::vector<double>& table : countedlinevariantdurations)
+        if (rows[m] < table.size())
+          table[rows[m]] = 0.0;
+    }
+  }
+  return true;
+}
+
 bool tavuinstance::validate()
 {
   if (orgfile == nullptr || orgfile->workstations == nullptr || datainout == nullptr || mplbdata.nops == 0 ||
@@ -1151,6 +1191,10 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
     setupdrift();
     setuplinkpositions();
     reporttotals();
+    // A line whose result could not be written back is refused before
+    // the run rather than after it.
+    if (!outputfitsline())
+      return fail();
   } else if (orgfile == nullptr || nbrws == 0 || mplbdata.nops != NBROBJ) {
     showmsg(-1, "No line is set up: the run cannot be repeated.");
     return fail();
@@ -1193,6 +1237,8 @@ void tavuinstance::prepareinstance(population* pop, int32_t mode)
   }
 
   // With every operation optional work, the planner chooses how base and
-  // optional work are costed.
+  // optional work are costed, and the station timing counts the work chosen.
   choosework();
+  if (!countwork())
+    return fail();
 }

@@ -163,6 +163,7 @@ private:
   bool setupfillable();
   void setupspread();
   void choosework();
+  bool countwork();
 
   int32_t attributeindex(std::string_view text, uint8_t group) const;
   // The attribute mask of one line-file row.

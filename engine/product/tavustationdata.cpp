@@ -48,12 +48,12 @@ struct numbering {
   std::span<const double> durations(int32_t variant, const mplbindi* owner) const
   {
     if (variant >= 0) {
-      const auto& tables = lines ? lineopvariantdurations : opvariantdurations;
+      const auto& tables = timedvariantdurations(lines);
       return static_cast<size_t>(variant) < tables.size() ? std::span<const double>(tables[static_cast<size_t>(variant)])
                                                           : std::span<const double>();
     }
     if (lines)
-      return lineopduration;
+      return timedlineopduration();
     return {owner != nullptr ? owner->durations : opoperduration, mplbdata.nops};
   }
 };
@@ -72,6 +72,65 @@ repladdarrays& ownrepladd()
 }
 
 double squared(double x) { return x * x; }
+
+// Readies the per-entry records of a timing over the variants that is kept.
+void startkeeping(pertbodyarrays& work, std::span<const uint16_t> ops, uint32_t operators)
+{
+  const size_t entries = ops.size();
+  work.keptstarts.assign(entries, 0.0f);
+  work.kepttimes.assign(entries, 0.0f);
+  work.keptvalue.assign(entries, 0.0);
+  work.keptheld.assign(entries, 0);
+  work.kepttaken.assign(entries, 0);
+  work.keptcounts.assign(entries, 0);
+  work.keptoperators.assign(entries * operators, 0);
+  for (size_t k = 0; k < entries; ++k) {
+    if (ops[k] >= work.entryof.size())
+      work.entryof.resize(ops[k] + 1u);
+    work.entryof[ops[k]] = static_cast<uint16_t>(k);
+  }
+}
+
+// Takes from the variant just timed (value t, operation durations
+// `durations`) the schedule of the entries it decides. An operation takes
+// its start and its operators from the variant of largest value among
+// those that hold it (a duration above 0 there; the first such variant on
+// a tie), so that an operation the variant of the peak leaves out is still
+// given where and when it is worked; an operation no variant holds keeps
+// those of the variant of largest value, whose timelines (`largest`) are
+// the station's kept schedule.
+void keepvariant(pertbodyarrays& work, std::span<const uint16_t> ops, std::span<const double> durations, double t,
+                 bool largest, uint32_t operators)
+{
+  if (largest)
+    work.keptlines = work.timelines;
+  bool taken = false;
+  for (size_t k = 0; k < ops.size(); ++k) {
+    const uint16_t op = ops[k];
+    const bool holds = op < durations.size() && durations[op] > 0.0;
+    const bool take = holds ? work.keptheld[k] == 0 || t > work.keptvalue[k] : work.keptheld[k] == 0 && largest;
+    work.kepttaken[k] = take ? 1 : 0;
+    if (!take)
+      continue;
+    taken = true;
+    work.keptheld[k] = holds ? 1 : 0;
+    work.keptvalue[k] = t;
+    work.keptstarts[k] = op < work.scratch.times.size() ? static_cast<float>(work.scratch.times[op]) : 0.0f;
+    work.kepttimes[k] = op < work.scratch.starts.size() ? static_cast<float>(work.scratch.starts[op]) : 0.0f;
+    work.keptcounts[k] = 0;
+  }
+  if (!taken)
+    return;
+  // The operators of the entries taken, in operator order.
+  for (uint32_t i = 0; i < work.timelines.lines.size() && i < operators; ++i)
+    for (const pertinterval& interval : work.timelines.lines[i]) {
+      if (interval.op == pertidle || interval.op >= work.entryof.size())
+        continue;
+      const uint16_t k = work.entryof[interval.op];
+      if (k < ops.size() && ops[k] == interval.op && work.kepttaken[k] != 0 && work.keptcounts[k] < operators)
+        work.keptoperators[k * operators + work.keptcounts[k]++] = static_cast<uint8_t>(i);
+    }
+}
 
 } // namespace
 
@@ -221,12 +280,35 @@ stationtiming tavustationdata::stationtime(tavuinfo& station, int32_t variant, s
 
 stationtiming tavustationdata::measure(const tavuinfo& station) { return timing(station, -1, {}, {}, nullptr); }
 
+std::vector<std::vector<schedulerecord>> tavustationdata::displayschedules(const tavuinfo& station, int32_t variant)
+{
+  const int32_t v = variant >= 0 && variant < mplbdata.variants->nvariants ? variant : -2;
+  const stationtiming timed = timing(station, v, {}, {}, nullptr, true);
+  std::vector<std::vector<schedulerecord>> schedules;
+  if (timed.stopped)
+    return schedules;
+  const perttimelines& timelines = ownpertbody().timelines;
+  const uint16_t s = station.station();
+  const uint32_t operators = s != tavunone ? wsoperators[s] : 1;
+  schedules.resize(std::min<size_t>(operators, timelines.lines.size()));
+  for (size_t i = 0; i < schedules.size(); ++i)
+    for (const pertinterval& interval : timelines.lines[i]) {
+      if (interval.end >= 1e29)
+        break;
+      uint16_t op = interval.op;
+      if (op != pertidle && !timed.lines)
+        op = op < mplbdata.nops ? static_cast<uint16_t>(mplbdata.operations[op].row) : pertidle;
+      schedules[i].push_back({static_cast<float>(interval.start), static_cast<float>(interval.end), op});
+    }
+  return schedules;
+}
+
 stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
-                                      std::span<const uint16_t> remove, tavuinfo* keepin)
+                                      std::span<const uint16_t> remove, tavuinfo* keepin, bool ownscratch)
 {
   stationtiming result;
-  pertbodyarrays& work = pertbody != nullptr ? *pertbody : ownpertbody();
-  repladdarrays& lists = repladd != nullptr ? *repladd : ownrepladd();
+  pertbodyarrays& work = pertbody != nullptr && !ownscratch ? *pertbody : ownpertbody();
+  repladdarrays& lists = repladd != nullptr && !ownscratch ? *repladd : ownrepladd();
   const uint32_t n = mplbdata.nops;
   const uint16_t s = station.station();
   const uint32_t operators = s != tavunone ? wsoperators[s] : 1;
@@ -267,6 +349,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
     numbers.positions = positionmode != 0 ? std::span<const oppositionrecord>(lineoppositions)
                                           : std::span<const oppositionrecord>();
   }
+  result.lines = numbers.lines;
   pertstation timed{numbers.ops,        operators,        {}, numbers.needed, numbers.positions,
                     positionmode != 0 && s != tavunone ? std::span<const uint32_t>(wsoperposexpanded[s])
                                                        : std::span<const uint32_t>(),
@@ -302,6 +385,8 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
   work.variantloads.assign(static_cast<size_t>(slots) * operators, 0.0);
   work.operatorpeak.assign(operators, 0.0);
   work.recompute.assign(static_cast<size_t>(slots), 1);
+  if (store)
+    startkeeping(work, numbers.ops, operators);
 
   // Variants the changes cannot affect keep the station's stored values:
   // an added or removed operation of duration 0 in a variant, with no
@@ -330,7 +415,7 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
         work.inset[a] = 0;
     if (!linkedtoset && nv > 0)
       for (int32_t v = first; v < nv; ++v) {
-        const std::vector<double>& durations = opvariantdurations[static_cast<size_t>(v)];
+        const std::vector<double>& durations = timedvariantdurations(false)[static_cast<size_t>(v)];
         bool affected = false;
         for (auto changed : {add, remove})
           for (uint16_t x : changed)
@@ -359,16 +444,8 @@ stationtiming tavustationdata::timing(const tavuinfo& station, int32_t variant, 
       // The operators' loads in this variant.
       for (uint32_t i = 0; i < operators; ++i)
         loads[i] = squared(tavuratio(work.timelines.finishingtime(i), ideal / operators));
-      if (store && (timedvariants == 0 || t > result.largest)) {
-        work.keptlines = work.timelines;
-        work.keptstarts.resize(numbers.ops.size());
-        work.kepttimes.resize(numbers.ops.size());
-        for (size_t k = 0; k < numbers.ops.size(); ++k) {
-          const uint16_t op = numbers.ops[k];
-          work.keptstarts[k] = op < work.scratch.times.size() ? static_cast<float>(work.scratch.times[op]) : 0.0f;
-          work.kepttimes[k] = op < work.scratch.starts.size() ? static_cast<float>(work.scratch.starts[op]) : 0.0f;
-        }
-      }
+      if (store)
+        keepvariant(work, numbers.ops, timed.durations, t, timedvariants == 0 || t > result.largest, operators);
     }
     work.varianttimes[slot] = static_cast<float>(t);
     for (uint32_t i = 0; i < operators; ++i)
@@ -437,22 +514,19 @@ void tavustationdata::keep(tavuinfo& station, bool lines, std::span<const uint16
       records[inuse++] = {static_cast<float>(interval.start), static_cast<float>(interval.end), interval.op};
   }
 
-  // Starts and operators of the station's operations.
+  // Starts and operators of the station's operations, each as the
+  // variant kept for it schedules it.
   const auto rowof = [lines](uint16_t op) { return lines ? op : static_cast<uint16_t>(mplbdata.operations[op].row); };
+  const size_t operators = ops.empty() ? 0 : work.keptoperators.size() / ops.size();
   for (size_t k = 0; k < ops.size(); ++k) {
     const uint16_t row = rowof(ops[k]);
     if (row >= opstarts.size())
       continue;
     opstarts[row] = k < work.keptstarts.size() ? work.keptstarts[k] : 0.0f;
     optimes[row] = k < work.kepttimes.size() ? work.kepttimes[k] : 0.0f;
-    operatorcount[row] = 0;
+    const uint8_t count = k < work.keptcounts.size() ? std::min(work.keptcounts[k], operatorroom[row]) : 0;
+    std::copy_n(work.keptoperators.begin() + static_cast<std::ptrdiff_t>(k * operators), count,
+                operatorlist.begin() + operatorfirst[row]);
+    operatorcount[row] = count;
   }
-  for (size_t i = 0; i < work.keptlines.lines.size(); ++i)
-    for (const pertinterval& interval : work.keptlines.lines[i]) {
-      if (interval.op == pertidle)
-        continue;
-      const uint16_t row = rowof(interval.op);
-      if (row < operatorcount.size() && operatorcount[row] < operatorroom[row])
-        operatorlist[operatorfirst[row] + operatorcount[row]++] = static_cast<uint8_t>(i);
-    }
 }

@@ -30,6 +30,7 @@ struct stationtiming {
   double smallest = 0.0;     ///< smallest variant value
   double largest = 0.0;      ///< largest variant value: the peak time
   bool stopped = false;      ///< a fast abort stopped the timing
+  bool lines = false;        ///< timed as the line file's operations (a linked one among them)
 };
 
 /// The station data of one product solution that its station information
@@ -112,6 +113,13 @@ public:
   /// timing arrays, storing nothing: `station` may belong to a solution
   /// that other threads read meanwhile.
   stationtiming measure(const tavuinfo& station);
+  /// The operator schedules of `station` in `variant` (the mean operation
+  /// times when it is below 0 or the line has no variants of its own),
+  /// timed on the calling thread's own scratch and stored nowhere, so that
+  /// a display may time a solution that its thread holds: per operator its
+  /// records without the closing one, operations as the line file numbers
+  /// them. Empty after a fast abort.
+  std::vector<std::vector<schedulerecord>> displayschedules(const tavuinfo& station, int32_t variant);
   /// Moves the schedules of the stations of `owner` whose PERT data holds
   /// to the front of the buffer, in buffer order, and drops the others.
   void compact(groupoide& owner);
@@ -124,8 +132,10 @@ public:
 
 private:
   /// The timing of `stationtime`, stored in `keepin` when given.
+  /// On the calling thread's own scratch with `ownscratch`, else on the
+  /// bound arrays.
   stationtiming timing(const tavuinfo& station, int32_t variant, std::span<const uint16_t> add,
-                       std::span<const uint16_t> remove, tavuinfo* keepin);
+                       std::span<const uint16_t> remove, tavuinfo* keepin, bool ownscratch = false);
   /// Stores a timing over all variants of the operations `ops` (line-file
   /// numbers when `lines`) in `station` and in this data.
   void keep(tavuinfo& station, bool lines, std::span<const uint16_t> ops, const stationtiming& result);

@@ -5,7 +5,6 @@
 
 uint16_t nbrws = 0;
 uint8_t positionmode = 0;
-int8_t workmode = 0;
 
 uint32_t wsattribmask[MAXNBWS] = {};
 uint32_t opattribmask[MAXNBROBJ] = {};
@@ -45,6 +44,9 @@ std::vector<double> lineopduration;
 std::vector<uint8_t> lineopoperators;
 std::vector<std::vector<double>> lineopvariantdurations;
 std::vector<std::vector<double>> opvariantdurations;
+std::vector<double> countedlineopduration;
+std::vector<std::vector<double>> countedlinevariantdurations;
+std::vector<std::vector<double>> countedopvariantdurations;
 
 uint8_t wsoperators[MAXNBWS] = {};
 double wsidealtime[MAXNBWS] = {};
@@ -162,6 +164,9 @@ void freetavutables()
   lineopvariantdurations.clear();
   opvariantdurations.clear();
   lineopduration.clear();
+  countedlineopduration.clear();
+  countedlinevariantdurations.clear();
+  countedopvariantdurations.clear();
   lineopoperators.clear();
   lineoppositions.clear();
   for (std::vector<uint32_t>& positions : wsoperposexpanded)

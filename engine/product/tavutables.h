@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/framework/objectlimit.h"
+#include "engine/layers/multiproduct/mplbtables.h"
 #include "engine/linefile/linelimits.h"
 #include "engine/product/badattribtailstore.h"
 #include "engine/product/operpositions.h"
@@ -22,7 +23,7 @@
 /// is, because individuals are prepared before the set-up sets W.
 ///
 /// The multi-product tables the set-up fills as well (`zonewsok4op`,
-/// `driftrole`, `opsortweight`, `optionalwork`, `pertengaged`,
+/// `driftrole`, `opsortweight`, `optionalwork`, `workmode`, `pertengaged`,
 /// `basetotalcosted`) are declared in mplbtables.h.
 ///
 /// Times are in hundredths of the line's time unit. An operation's
@@ -51,7 +52,6 @@ inline double tavuratio(double x, double base) { return base < ratiofloor ? rati
 // Run modes.
 extern uint16_t nbrws;        ///< W: the line's workstations, lowered to N when more
 extern uint8_t positionmode;  ///< some operation names operator positions other than '*'
-extern int8_t workmode;       ///< 0 all work, 1 base work only, -1 optional work only
 
 // Attributes: bits 0 to 2 kinds, from bit 3 the attribute values.
 extern uint32_t wsattribmask[MAXNBWS];   ///< per station: kind bits and the attribute bits it allows
@@ -96,6 +96,26 @@ extern std::vector<uint8_t> lineopoperators;  ///< per line-file operation: oper
 /// summed over the rows of every solver operation.
 extern std::vector<std::vector<double>> lineopvariantdurations;
 extern std::vector<std::vector<double>> opvariantdurations;
+/// When the run keeps base or optional work alone (`workmode`): copies of
+/// `lineopduration`, `lineopvariantdurations` and `opvariantdurations` in
+/// which every operation of the other work takes no time; empty when the
+/// run counts all work. Made by the set-up once the work is chosen.
+extern std::vector<double> countedlineopduration;
+extern std::vector<std::vector<double>> countedlinevariantdurations;
+extern std::vector<std::vector<double>> countedopvariantdurations;
+
+/// The durations the station timing reads: those of the work the run
+/// counts.
+inline const std::vector<double>& timedlineopduration()
+{
+  return workmode != 0 ? countedlineopduration : lineopduration;
+}
+inline const std::vector<std::vector<double>>& timedvariantdurations(bool lines)
+{
+  if (workmode != 0)
+    return lines ? countedlinevariantdurations : countedopvariantdurations;
+  return lines ? lineopvariantdurations : opvariantdurations;
+}
 
 // Workstations.
 extern uint8_t wsoperators[MAXNBWS]; ///< per station: its operators (at least 1)

@@ -38,6 +38,7 @@ bool pertbodyarrays::allocate(uint32_t n)
     keptstarts.assign(n + 1u, 0.0f);
     kepttimes.assign(n + 1u, 0.0f);
     inset.assign(n, 0);
+    entryof.assign(n, 0);
   });
 }
 

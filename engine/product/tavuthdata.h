@@ -23,8 +23,14 @@ struct pertbodyarrays {
   perttimelines timelines;         ///< the operators' timelines of the last timing
   perttimelines keptlines;         ///< those of the variant whose schedule is kept
   std::vector<uint16_t> setops;    ///< the operations timed (solver or line-file numbers), n + 1
-  std::vector<float> keptstarts;   ///< per entry of `setops`: its start in the kept schedule
+  std::vector<float> keptstarts;   ///< per entry of `setops`: its start in the schedule kept for it
   std::vector<float> kepttimes;    ///< per entry of `setops`: its critical-path time there
+  std::vector<double> keptvalue;   ///< per entry: the makespan value of the variant kept for it
+  std::vector<uint8_t> keptheld;   ///< per entry: that variant holds the operation
+  std::vector<uint8_t> kepttaken;  ///< per entry: kept from the variant just timed
+  std::vector<uint8_t> keptcounts; ///< per entry: operators working on it there
+  std::vector<uint8_t> keptoperators; ///< per entry, room for every station operator: who they are
+  std::vector<uint16_t> entryof;   ///< per operation (n) in the set: its entry
   std::vector<uint8_t> inset;      ///< per operation (n): in the set being timed
   std::vector<float> varianttimes; ///< per variant: its makespan value in this timing
   std::vector<double> variantloads;///< per operator and variant: its load in this timing

@@ -30,10 +30,11 @@ double percentof(int32_t v)
 }
 
 // An operation's time in variant v for time column `column`: in the
-// variants it belongs to (a fixed operation belongs to all).
+// variants it belongs to (a fixed operation belongs to all), and only when
+// the run counts its work.
 int32_t optime(const operation& op, int32_t v, uint8_t column)
 {
-  if (column >= op.times.size() || (op.timemode == timesbykind && !op.invariant(v)))
+  if (column >= op.times.size() || (op.timemode == timesbykind && !op.invariant(v)) || !workcounted(op.index))
     return 0;
   return op.times[column];
 }
@@ -58,6 +59,8 @@ double stationoptime(uint16_t object, int32_t v, uint8_t stationcolumn)
 {
   const operation& op = mplbdata.operations[object];
   float time = 0.0f;
+  if (!workcounted(object))
+    return 0.0;
   if (linktime(op, v, time))
     return time;
   return optime(op, v, opcolumn(op.kind, stationcolumn));
@@ -127,11 +130,13 @@ void mplbinfo::assign(groupinfo* other)
 
 int32_t mplbinfo::weightedtime(uint16_t object, uint8_t column) const
 {
-  return column < 3 ? mplbdata.operations[object].weighted[column] : 0;
+  return column < 3 && workcounted(object) ? mplbdata.operations[object].weighted[column] : 0;
 }
 
 int32_t mplbinfo::weightedoptime(uint16_t object)
 {
+  if (!workcounted(object))
+    return 0;
   if (kind > 2 || nvariants() == 0)
     return static_cast<int32_t>(mplbdata.operations[object].averagetime);
   return weightedtime(object, opcolumn(mplbdata.operations[object].kind, kind));
@@ -145,7 +150,7 @@ uint32_t mplbinfo::computefill() const
   if (nv == 0) {
     uint64_t sum = 0;
     for (uint16_t i = 0; i < count; ++i)
-      sum += mplbdata.operations[list[i]].averagetime;
+      sum += workcounted(list[i]) ? mplbdata.operations[list[i]].averagetime : 0;
     return static_cast<uint32_t>(std::min<uint64_t>(sum, std::numeric_limits<uint32_t>::max()));
   }
   int64_t accumulated = 0;
@@ -263,6 +268,8 @@ namespace {
 // sums of the nv variants.
 [[gnu::always_inline]] inline void addvarianttimes(uint16_t object, uint8_t kind, int32_t nv, double* sum)
 {
+  if (!workcounted(object))
+    return;
   const operation& op = mplbdata.operations[object];
   const uint8_t column = opcolumn(op.kind, kind);
   const double time = column < op.times.size() ? op.times[column] : 0;
@@ -502,6 +509,8 @@ float mplbinfo::varianttime(int32_t v)
   for (uint16_t i = 0; i < count; ++i) {
     const operation& op = mplbdata.operations[list[i]];
     float time = 0.0f;
+    if (!workcounted(list[i]))
+      continue;
     if (linktime(op, v, time)) {
       sum += time;
       continue;
@@ -558,7 +567,7 @@ void mplbinfo::addvariantterms(uint16_t object, int32_t first, double sign, std:
   const int32_t last = first + static_cast<int32_t>(sums.size());
   const operation& op = mplbdata.operations[object];
   const uint8_t column = opcolumn(op.kind, kind);
-  if (column >= op.times.size())
+  if (column >= op.times.size() || !workcounted(object))
     return;
   const double term = sign * op.times[column];
   const bool bykind = op.timemode == timesbykind;

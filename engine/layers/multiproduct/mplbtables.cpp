@@ -9,6 +9,7 @@ uint64_t zoneclosed[MAXNBROBJ][MAXNBWS / 64] = {};
 uint8_t driftrole[MAXNBROBJ] = {};
 double opsortweight[MAXNBROBJ] = {};
 int8_t optionalwork[MAXNBROBJ] = {};
+int8_t workmode = 0;
 uint8_t pertengaged = 0;
 uint8_t basetotalcosted = 0;
 

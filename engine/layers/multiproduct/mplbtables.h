@@ -27,10 +27,17 @@ extern uint8_t driftrole[MAXNBROBJ];
 extern double opsortweight[MAXNBROBJ];
 /// Base work 1, optional work -1, neither 0.
 extern int8_t optionalwork[MAXNBROBJ];
+/// The work a run counts: 0 all, 1 base work only, -1 optional work only.
+extern int8_t workmode;
 /// Station times come from the product's timing, not from weighted times.
 extern uint8_t pertengaged;
 /// Base work and total balance are both costed.
 extern uint8_t basetotalcosted;
+
+/// Whether the run counts the work of `object`: every operation's, or,
+/// when the run keeps base or optional work alone, only the operations
+/// of that work; the others take no time on any station.
+inline bool workcounted(uint16_t object) { return workmode == 0 || optionalwork[object] == workmode; }
 
 /// Per operation, the workstation numbers below MAXNBWS that its zoning
 /// closes, bit s % 64 of word s / 64: `zonewsok4op` as the search reads it,

@@ -395,3 +395,68 @@ TEST(StationDetails, ALongPredecessorListStaysInItsSlice)
 }
 
 } // namespace
+
+// In PERT mode the details write the schedule of every operator of the
+// station clicked into the text log. Station 0 has two operators: a (4)
+// and b (6) come before c (3, needing both). By hand: the critical path
+// b -> c puts b at 0 and c at 600, a lies at 0 on the path a -> c; a takes
+// operator 0 (the lower on a tie), b operator 1, c both from 600, its work
+// of 300 shared, 150 each; operator 0 waits from 400 to 600.
+TEST(StationDetails, APertStationWritesItsOperatorSchedules)
+{
+  testline line = chainline(0);
+  line.addop("a", 4);
+  line.addop("b", 6);
+  line.addop("c", 3).operators = 2;
+  line.addop("d", 5);
+  line.before(0, 2).before(1, 2);
+  line.addstation(10, 14, 2);
+  line.addstation(10, 14);
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(line));
+  ASSERT_EQ(pertengaged, 1);
+  tavuindi& x = c.x();
+  const std::vector<uint16_t> order = {0, 1, 2, 3}, stations = {0, 0, 0, 1};
+  x.placeoperations(order.data(), stations.data(), false, nullptr);
+  showchart(c);
+  const point p = columnmiddle(x, 0);
+  ASSERT_EQ(stationat(x, 0).count, 3);
+
+  const std::vector<recordinghost::logline> expected = {
+      {0, "Oper0:"}, {0, "    0:[0 400 400]"}, {255, "  idl:[400 200 600]"}, {0, "    2:[600 150 750]"}, {0, "\n"},
+      {0, "Oper1:"}, {0, "    1:[0 600 600]"}, {0, "    2:[600 150 750]"}, {0, "\n"}};
+  const auto written = [&c] {
+    std::vector<recordinghost::logline> log = c.f.host.log();
+    const auto first = std::find_if(log.begin(), log.end(), [](const auto& l) { return l.text == "Oper0:"; });
+    return std::vector<recordinghost::logline>(first, log.end());
+  };
+  const auto same = [](const std::vector<recordinghost::logline>& a, const std::vector<recordinghost::logline>& b) {
+    std::string text;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+      if (i >= a.size() || i >= b.size() || a[i].style != b[i].style || a[i].text != b[i].text)
+        return "differs at " + std::to_string(i) + ": '" + (i < a.size() ? a[i].text : "") + "' and '" +
+               (i < b.size() ? b[i].text : "") + "'";
+    return std::string();
+  };
+  // a leaves and comes back: the station's PERT data no longer holds.
+  x.groups[x.stationorder[1]].insertobject(0);
+  x.groups[x.stationorder[0]].insertobject(0);
+  ASSERT_EQ(stationat(x, 0).count, 3);
+  c.f.host.clear();
+  grmousedn(p.x, p.y, 0);
+  EXPECT_EQ(same(written(), expected), "");
+  EXPECT_NE(c.f.host.logtext().find("PERT dirty.\n"), std::string::npos);
+  EXPECT_LT(c.f.host.logtext().find("PERT dirty.\n"), c.f.host.logtext().find("Oper0:"));
+  // Timed: the same schedules, nothing dirty.
+  ASSERT_NEAR(x.stationinfo(x.stationorder[0])->stationtime(), 1500.0, 1e-3);
+  c.f.host.clear();
+  grmousedn(p.x, p.y, 0);
+  EXPECT_EQ(same(written(), expected), "");
+  EXPECT_EQ(c.f.host.logtext().find("PERT dirty."), std::string::npos);
+  // The station of one operator has no schedules to show but its one.
+  const point q = columnmiddle(x, 1);
+  c.f.host.clear();
+  grmousedn(q.x, q.y, 0);
+  EXPECT_EQ(same(written(), {{0, "Oper0:"}, {0, "    3:[0 500 500]"}, {0, "\n"}}), "");
+  instanceready = 0;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layers/multiproduct/mplbtables.h"
+#include "engine/linefile/csvwriter.h"
 #include "engine/product/productstartup.h"
 #include "engine/product/solutionwriters.h"
 #include "tests/engine/layers/layertesting.h"
@@ -268,6 +269,88 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProductSolutionOutput, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pert" : "Plain"; });
 
 } // namespace
+
+// One station of two operators and two variants: V1 (60 %) holds a (10)
+// and b (20), V2 (40 %) holds a and c (work 5 after a, on both operators,
+// 250 each). By hand: V1 works a and b side by side, 2 x 2000 = 4000, the
+// peak; V2 works a from 0 to 1000 and then c on both operators from 1000
+// to 1250, 2 x 1250. c, which the peak's variant leaves out, is written as
+// V2 works it.
+TEST(ProductSolutionView, AnOperationTakesItsScheduleFromAVariantThatHoldsIt)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t40\nAverageOptimization\t0\n";
+  line.addop("a", 10);
+  line.addop("b", 20);
+  line.addop("c", 5).operators = 2;
+  line.before(0, 2);
+  line.addstation(40, 60, 2);
+  line.extra = "<VARIANTS TABLE>\n0\tV1\t60\t0\t0\t0\n1\tV2\t40\t0\t0\t0\n</VARIANTS TABLE>\n"
+               "<OPERATION VARIANTS TABLE>\n0\t1\t1\n1\t1\t0\n2\t0\t1\n</OPERATION VARIANTS TABLE>\n";
+  productfixture f;
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(pertengaged, 1);
+  timedmember m(f.member(0), f.pop->masterrecord);
+  ASSERT_TRUE(m.prepared);
+  m.place({{0, 1, 2}});
+  solutionview view;
+  ASSERT_TRUE(solutionviewof(&m.x, view)) << everything(f.host);
+  EXPECT_NEAR(m.station(0).stationtime(), 0.6 * 4000 + 0.4 * 2500, 1e-3);
+  EXPECT_EQ(view.opoperators[2], (std::vector<uint8_t>{0, 1}));
+  EXPECT_NEAR(view.opstarts[2], 1000.0, 1e-3);
+  // a and b as the peak's variant works them: side by side from 0.
+  EXPECT_EQ(view.opoperators[0].size(), 1u);
+  EXPECT_EQ(view.opoperators[1].size(), 1u);
+  EXPECT_NE(view.opoperators[0], view.opoperators[1]);
+  EXPECT_NEAR(view.opstarts[0], 0.0, 1e-3);
+  EXPECT_NEAR(view.opstarts[1], 0.0, 1e-3);
+}
+
+// A comma-separated line the reader takes whose result could not be
+// written back is refused when the run is set up, before any search, by a
+// message naming its line. Operation 6 of the example (line 14) written
+// back at its widest: its 33 characters up to the name, the name, and
+// ",OP06,2;,-1,1,1,,0," (station -1 the longest of three, no operators,
+// start 0), 52 and the name in all; in PERT mode its one operator as "2;"
+// (the last of station 0's three) and the start as 37 digits (the largest
+// float in hundredths), 90 and the name.
+TEST(ProductSolutionOutputRoom, ALineThatCannotBeWrittenBackIsRefusedAtLoad)
+{
+  struct {
+    bool pert;
+    size_t name;
+    bool refused;
+  } cases[] = {{false, 3025, true}, {false, 3020, true}, {false, 3019, false}, {true, 2982, true}, {true, 2981, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pert ? "PERT, " : "") + "a name of " + std::to_string(c.name));
+    const std::string text = replaced(productline(c.pert), "Fit sunroof", std::string(c.name, 'n'));
+    const size_t at = text.find("\n6,1.000,") + 1;
+    ASSERT_LE(text.find('\n', at) - at, csvwriter::lineroom) << "the reader takes the line";
+    productfixture f;
+    const int32_t loaded = f.load(text);
+    const std::vector<std::string> messages = f.host.messages();
+    if (c.refused) {
+      EXPECT_NE(loaded, -1);
+      ASSERT_EQ(messages.size(), 1u) << everything(f.host);
+      EXPECT_EQ(messages[0].rfind("Operation 6 (line 14 of the line file) cannot be written back", 0), 0u)
+          << messages[0];
+      continue;
+    }
+    ASSERT_EQ(loaded, -1) << everything(f.host);
+    timedmember m(f.member(0), f.pop->masterrecord);
+    ASSERT_TRUE(m.prepared);
+    m.place({{0, 1, 3, 4}, {2, 5}, {6, 7}});
+    QMString output;
+    ASSERT_TRUE(writeoutputfile(&m.x, output)) << everything(f.host);
+    const std::string written = output.text;
+    for (size_t from = 0; from < written.size();) {
+      const size_t end = std::min(written.find('\n', from), written.size());
+      EXPECT_LE(end - from, csvwriter::lineroom) << written.substr(from, 40);
+      from = end + 1;
+    }
+    EXPECT_NE(written.find("," + std::string(c.name, 'n') + ",OP06,2;,"), std::string::npos);
+  }
+}
 
 // A product run's member saved through its own slot: the text reads back
 // as the line, every operation on one of the run's stations.

@@ -306,3 +306,121 @@ TEST(TavuUserMenu, AWeightOutsideZeroToOneIsRefusedAsTyped)
     }
   }
 }
+
+namespace {
+
+// The line of the base/optional menu: four base operations of 10 (0 to 3)
+// and four optional ones of 30 (4 to 7) on four stations of cycle time 40
+// and peak limit 60, each with `operators` operators.
+testline basework(uint8_t operators, const std::string& weight)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t40\nAverageOptimization\t" + weight + "\n";
+  for (int o = 0; o < 8; ++o)
+    line.addop("Op" + std::to_string(o), o < 4 ? 10 : 30).code = o < 4 ? "BASEWORK" : "OPTIONWORK";
+  for (int s = 0; s < 4; ++s)
+    line.addstation(40, 60, operators);
+  return line;
+}
+
+// The cost of an assignment of the line above (one operator a station)
+// worked out from the line alone: the stations keep the share of the work
+// of the mode, every station holds its kept work only.
+double keptworkcost(const testline& line, int8_t mode, const std::vector<uint16_t>& stations, double w)
+{
+  const auto kept = [&](const testline::op& o) { return (o.code == "BASEWORK") == (mode > 0); };
+  double all = 0.0, keptwork = 0.0;
+  for (const testline::op& o : line.ops) {
+    all += o.time;
+    keptwork += kept(o) ? o.time : 0.0;
+  }
+  const double share = keptwork / all;
+  std::vector<double> times(line.stations.size(), 0.0);
+  for (size_t o = 0; o < stations.size(); ++o)
+    if (kept(line.ops[o]))
+      times[stations[o]] += 100.0 * line.ops[o].time;
+  double T = 0.0, P = 0.0;
+  int over = 0;
+  for (size_t s = 0; s < times.size(); ++s) {
+    const double ideal = 100.0 * line.stations[s].cycle * share;
+    const double peak = 100.0 * line.stations[s].peak * share;
+    T += (times[s] - ideal) / ideal * ((times[s] - ideal) / ideal);
+    if (times[s] > peak) {
+      P += (times[s] - peak) / peak * ((times[s] - peak) / peak);
+      ++over;
+    }
+  }
+  return T * (1 - w) + P * w + (w > 0 ? w * T * over / static_cast<double>(times.size()) : 0.0);
+}
+
+} // namespace
+
+// "Base work only" and "Optional work only" cost the kept work alone: the
+// other work's operations take no time on their stations.
+TEST(TavuWorkMode, TheStationsTimeTheKeptWorkOnly)
+{
+  struct row {
+    const char* name;
+    int32_t item; // of the base/optional menu
+    int8_t mode;
+    std::vector<uint16_t> stations;
+  };
+  const row rows[] = {
+      {"base work, one base operation a station", 1, 1, {0, 1, 2, 3, 0, 1, 2, 3}},
+      {"base work, two on the first station", 1, 1, {0, 0, 2, 3, 1, 1, 2, 3}},
+      {"optional work, one optional operation a station", 2, -1, {0, 0, 0, 0, 0, 1, 2, 3}},
+      {"optional work, two on the last station", 2, -1, {0, 1, 2, 3, 0, 1, 3, 3}},
+  };
+  for (const char* weight : {"0", "30"}) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + ", weight " + weight + " %");
+      const testline line = basework(1, weight);
+      tavufixture f;
+      f.host.answermenu({r.item});
+      ASSERT_EQ(f.load(line), -1) << everything(f.host);
+      ASSERT_EQ(workmode, r.mode);
+      tavuindi& x = f.member(0);
+      assign(x, r.stations);
+      const tavufitness& score = *static_cast<tavufitness*>(x.getfitness());
+      EXPECT_NEAR(score.value, keptworkcost(line, r.mode, r.stations, std::atof(weight) * 0.01), 1e-9);
+    }
+  }
+}
+
+// With base work only, each station holds one base operation at cost 0,
+// and the run is done as soon as it has such a solution.
+TEST(TavuWorkMode, BaseWorkOnlyIsDoneWithOneBaseOperationAStation)
+{
+  const testline line = basework(1, "0");
+  tavufixture f(1, 4);
+  f.host.answermenu({1});
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  EXPECT_EQ(f.build(), reasonstopcondition) << everything(f.host);
+  const std::vector<int> stations = stationsof(f.best());
+  std::vector<int> base(4, 0);
+  for (int o = 0; o < 4; ++o)
+    ++base[static_cast<size_t>(stations[o])];
+  EXPECT_EQ(base, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_NEAR(f.best().cost().value, 0.0, 1e-12);
+}
+
+// In PERT mode the other work takes no time either: a station of two
+// operators holding only optional work is timed at 0; one holding base
+// operations of 10 works them side by side, 2 x 1000.
+TEST(TavuWorkMode, PertStationsTimeTheKeptWorkOnly)
+{
+  const testline line = basework(2, "0");
+  tavufixture f;
+  f.host.answermenu({1});
+  ASSERT_EQ(f.load(line), -1) << everything(f.host);
+  ASSERT_EQ(pertengaged, 1);
+  tavuindi& x = f.member(0);
+  //            base 0  1  2  3  optional 4  5  6  7
+  assign(x, {0, 2, 2, 3, 0, 1, 1, 3});
+  const double expected[4] = {2000.0, 0.0, 2000.0, 2000.0};
+  for (uint16_t p = 0; p < x.k; ++p) {
+    tavuinfo& info = *x.stationinfo(x.grouplist[p].number);
+    ASSERT_LT(info.stationnumber, 4);
+    EXPECT_NEAR(info.stationtime(), expected[info.stationnumber], 1e-3) << "station " << info.stationnumber;
+  }
+}

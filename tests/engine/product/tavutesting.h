@@ -35,6 +35,7 @@ public:
     mplbdata.clear();
     std::free(result);
     peakweightbyuser = 0;
+    workmode = 0;
   }
 
   /// Parses, converts, loads and sets up the line and prepares the

@@ -498,6 +498,10 @@ void Tgraphwin::continuerun()
   TForm1* form = Form1.load();
   if (form == nullptr || !form->goenabled())
     return;
+  // "Continue" shows once the run has ended, while its thread still
+  // finishes its last steps; the next run starts once that thread is gone.
+  if (form->runthreadbusy())
+    form->waitrunthread();
   runstart(true);
   form->GoButtClick();
 }

@@ -2,9 +2,12 @@
 // the engine's control window as a planner steers it: the window appears
 // with the run, "End" comes on once the population is being built, the
 // progress curves and the line's chart are drawn while the search runs,
-// and "End", "Freeze" and "Abort" do what their captions say. What the
-// windows show is checked against the line and the result as this test
-// reads them.
+// and "End", "Freeze", "Stop", "Continue" and "Abort" do what their
+// captions say; a stopped search lets the charts take clicks; the graph
+// windows come up at a first start, after a start in safe mode and with
+// the layout file such a start leaves, and come back from the control
+// window's popup. What the windows show is checked against the line and
+// the result as this test reads them.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

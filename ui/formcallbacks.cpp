@@ -1,5 +1,6 @@
 #include "ui/formcallbacks.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,8 @@ int32_t MMIMenu(char** menu)
   QStringList items;
   for (int i = 2; i < 2 + menumaxitems && menu[i]; ++i)
     items.append(EngineText(menu[i]));
+  // Handed over from the run thread, the user's abort also ends the run.
+  const bool fromrun = GARunning.load() && !OnUIThread() && !InSyncCall.load();
   int32_t answer = -1;
   RunOnWindowThread([&] {
     if (menuopen || QuitRequested.load())
@@ -66,6 +69,17 @@ int32_t MMIMenu(char** menu)
     menuopen = true;
     answer = prompts().menu(caption, items, 0);
     menuopen = false;
+    if (answer != -1)
+      return;
+    MenuQuit = true;
+    if (!fromrun)
+      return;
+    // The engine reads the abort as no choice and would go on with its
+    // work: the main window closes once this call has returned, and its
+    // close, seeing the menu's abort, shuts down without a result.
+    QuitRequested = true;
+    if (TForm1* form = Form1.load())
+      QMetaObject::invokeMethod(form, [form] { form->close(); }, Qt::QueuedConnection);
   });
   return answer;
 }

@@ -217,11 +217,11 @@ bool readdepth(inireader& file)
 
 bool readgrwinstate(inireader& file)
 {
-  SecWinsShown = false;
-  ReopenSecWins = false;
-  GrWinState = std::string(17, '2');
+  FirstStartGrWinState();
   if (!file.seek("[GrWinState]"))
     return !file.failed();
+  SecWinsShown = false;
+  ReopenSecWins = false;
   std::string state;
   if (file.line(state))
     GrWinState = state;
@@ -382,14 +382,23 @@ QString LayoutFolder(bool workingoption)
   return withseparator(base) + "Kestrava/";
 }
 
+void FirstStartGrWinState()
+{
+  // Without a layout file (a first start) or with one whose reading stops
+  // early, all hidden would leave the planner no way to the charts where
+  // the main window stays hidden behind the engine's control window; and
+  // the secondary windows, made hidden while the engine's control window
+  // is still to come, are shown only when they are to be reopened.
+  GrWinState = std::string(17, '2');
+  ReopenSecWins = true;
+  SecWinsShown = true;
+}
+
 void readinifile(TForm1& form)
 {
-  // Until a window-state section says otherwise, the main graph window and
-  // the secondary windows 1 to 16 come up shown: without a layout file (a
-  // first start) or with one whose reading stops early, all hidden would
-  // leave the planner no way to the charts where the main window stays
-  // hidden behind the engine's control window.
-  GrWinState = std::string(17, '2');
+  // Until a window-state section says otherwise, the graph windows come up
+  // shown.
+  FirstStartGrWinState();
   const QString path = layoutpath(form);
   inireader file;
   if (path.isEmpty() || !openlayout(file, path))

@@ -74,6 +74,12 @@ QString LayoutFolder(bool workingoption);
 /// stays in effect.
 void readinifile(TForm1& form);
 
+/// The graph windows' states of a first start, with no layout file or none
+/// that says which windows were open: the main graph window and the
+/// secondary windows 1 to 16 shown, and reopened when the engine shows its
+/// windows.
+void FirstStartGrWinState();
+
 /// Writes the layout file anew from the windows, in one piece (nothing is
 /// written when it cannot be made). Paths with a line break are left out.
 void writeinifile(TForm1& form);

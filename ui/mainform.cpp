@@ -396,6 +396,10 @@ bool TForm1::FormClose()
     return true;
   };
 
+  // The user aborted a host menu: nothing more is asked.
+  if (MenuQuit.load())
+    return shutdown();
+
   // Not while a box is up or the engine shows a dialog; not from inside
   // a call the run thread waits for (the thread could not end meanwhile).
   if (MsgBoxOpen.load() || dialogrunning() || (GARunning.load() && InSyncCall.load()))
@@ -765,6 +769,16 @@ void TForm1::enablegraphmenus(bool enabled)
 QAction* TForm1::secondarywindowitem(int n) const
 {
   return n >= 1 && n <= static_cast<int>(secwinitems_.size()) ? secwinitems_[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+QList<QAction*> TForm1::windowshowentries() const
+{
+  QList<QAction*> entries{maingraph_};
+  entries.append(QList<QAction*>(secwinitems_.begin(), secwinitems_.end()));
+  for (const char* name : {"All2ndrygraphsOnOpt", "Maintextwindow1"})
+    if (QAction* entry = findChild<QAction*>(name))
+      entries.append(entry);
+  return entries;
 }
 
 void ShowGrWinFront(int32_t n)

@@ -188,6 +188,9 @@ public:
   /// The Window-menu entry of secondary window n ("2nd graph" to "9th
   /// graph" for 1 to 8); null for other numbers.
   QAction* secondarywindowitem(int n) const;
+  /// The Window-menu entries that show a window: "Main graph", "2nd graph"
+  /// to "9th graph", "Open All 2ndry graphs" and "Text Log window".
+  QList<QAction*> windowshowentries() const;
 
   /// The toolbar state the engine handed over last (none: the engine gave
   /// the wizard panel back), applied to the wizard.

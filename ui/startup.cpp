@@ -52,6 +52,7 @@ bool TStartupFormMustBeLast::safemode()
 {
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
     return false;
+  const SplashAside seen;
   return ShowBox(BoxKind::warning, "Pressed shift key(s) detected.\rStart up in safe mode?", ButtonYes | ButtonNo) ==
          ButtonYes;
 }
@@ -215,9 +216,15 @@ void TStartupFormMustBeLast::FormCreate()
     form->setGeometry(8, 8, 428, 216);
     TxtLogForm->setGeometry(10, 539, 689, 199);
     TxtLogForm->show();
+    FirstStartGrWinState();
   } else {
     readinifile(*form);
   }
+  // The main chart comes up whatever the saved state says: on the road
+  // where the main window stays hidden nothing else could show it. The
+  // option "-g" still keeps it off.
+  if (!GrWinState.empty() && GrWinState[0] == '0')
+    GrWinState[0] = '2';
   // The recent files read, with their separator only when there are some.
   form->commands().refreshrecentfiles();
   ApplySavedMonitorGeometry();
@@ -243,6 +250,7 @@ void TStartupFormMustBeLast::FormCreate()
     ThreadsHeld = true;
     EngineStarted = true;
     if (!MMIreset(1)) {
+      const SplashAside seen;
       ShowBox(BoxKind::error, WithLogReason("Environment initialization failed.", mark), ButtonOk);
       // The loop ends at its first turn; the second pass still runs, but the
       // main form starts no run thread any more.

@@ -7,6 +7,7 @@ std::atomic<bool> GAOnHold{false};
 std::atomic<bool> ShuttingDown{false};
 std::atomic<bool> HostDialogOpen{false};
 std::atomic<bool> MsgBoxOpen{false};
+std::atomic<bool> MenuQuit{false};
 
 bool OnUIThread()
 {

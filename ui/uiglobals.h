@@ -24,6 +24,9 @@ extern std::atomic<bool> HostDialogOpen;
 /// A message box, question box, text input or the parameter editor is on
 /// screen; the main window refuses to close meanwhile.
 extern std::atomic<bool> MsgBoxOpen;
+/// The user cancelled a host menu (the user menu's abort): the main window's
+/// next close goes straight to its shutdown, without asking the engine.
+extern std::atomic<bool> MenuQuit;
 
 /// True on the window thread.
 bool OnUIThread();

@@ -2,19 +2,35 @@
 // the engine's control window as a planner steers it: the window appears
 // with the run, "End" comes on once the population is being built, the
 // progress curves and the line's chart are drawn while the search runs,
-// and "End", "Freeze" and "Abort" do what their captions say. What the
-// windows show is checked against the line and the result as this test
-// reads them.
+// and "End", "Freeze", "Stop", "Continue" and "Abort" do what their
+// captions say; a stopped search lets the charts take clicks; the graph
+// windows come up at a first start, after a start in safe mode and with
+// the layout file such a start leaves, and come back from the control
+// window's popup. What the windows show is checked against the line and
+// the result as this test reads them.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -90,6 +106,138 @@ QImage picture(int n)
 
 QRgb rgb(uint32_t colorref) { return qRgb(colorref & 0xFF, colorref >> 8 & 0xFF, colorref >> 16 & 0xFF); }
 
+bool shown(int n)
+{
+  return onwindow<bool>([n] {
+    QWidget* window = graphwindow(n);
+    return window != nullptr && window->isVisible();
+  });
+}
+
+bool buttonshown(const char* name)
+{
+  return onwindow<bool>([name] {
+    QPushButton* button = controlbutton(name);
+    return button != nullptr && button->isVisible();
+  });
+}
+
+// A click of `button` at `at` on the client area of graph window n, as
+// the toolkit delivers it.
+void clickat(int n, QPoint at, Qt::MouseButton button)
+{
+  onwindow<bool>([n, at, button] {
+    QWidget* window = graphwindow(n);
+    QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
+    if (canvas == nullptr)
+      return false;
+    const QPointF local(at), global(canvas->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+    return true;
+  });
+}
+
+// The captions of the entries graph window n's popup menu shows, when it
+// is open; the menu is closed again.
+std::vector<std::string> popupentries(int n)
+{
+  return onwindow<std::vector<std::string>>([n] {
+    std::vector<std::string> entries;
+    QWidget* window = graphwindow(n);
+    QMenu* menu = window != nullptr ? window->findChild<QMenu*>("GrPopupMenu") : nullptr;
+    if (menu == nullptr || !menu->isVisible())
+      return entries;
+    for (QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        entries.push_back(action->text().toStdString());
+    menu->hide();
+    return entries;
+  });
+}
+
+bool holds(const std::vector<std::string>& entries, const std::string& entry)
+{
+  return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// An X server of the test's own (Xvfb), so that a key the test holds down
+// reaches no other test; its display becomes the process's while it runs.
+class OwnXServer {
+public:
+  OwnXServer()
+  {
+    int ends[2];
+    if (pipe(ends) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The reading end goes first: it may be descriptor 3 itself.
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    // -displayfd: the server takes a free display number and writes it, a
+    // line, once it accepts connections. -noreset: it does not start afresh
+    // between the test's two runs.
+    std::string program = "Xvfb", fd = "-displayfd", three = "3", tcp = "-nolisten", none = "tcp",
+                noreset = "-noreset", screen = "-screen", zero = "0", size = "1280x1024x24";
+    char* argv[] = {program.data(), fd.data(),      three.data(), tcp.data(),  none.data(),
+                    noreset.data(), screen.data(), zero.data(),  size.data(), nullptr};
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv, environ) != 0)
+      pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    // The number comes within seconds, or the server is not usable.
+    std::string number;
+    char c = 0;
+    pollfd ready{ends[0], POLLIN, 0};
+    while (pid_ != 0 && poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(ends[0]);
+    if (number.empty())
+      return;
+    const char* old = std::getenv("DISPLAY");
+    olddisplay_ = old != nullptr ? old : "";
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  ~OwnXServer()
+  {
+    if (!display_.empty())
+      setenv("DISPLAY", olddisplay_.c_str(), 1);
+    if (pid_ != 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+
+  bool running() const { return !display_.empty(); }
+
+private:
+  pid_t pid_ = 0;
+  std::string display_, olddisplay_;
+};
+
+// Runs a program by its argument vector and answers its exit status; -1
+// when it cannot be started.
+int runprogram(std::vector<std::string> arguments)
+{
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The last generation the engine's generation callback reported, on the
 // run thread. Until it reports one the test reaches nothing of the
 // library: the callback orders the making of the windows before the
@@ -118,6 +266,12 @@ protected:
   {
     if (IsSkipped())
       return;
+    if (savedconfig_) {
+      if (savedconfig_->has_value())
+        setenv("XDG_CONFIG_HOME", savedconfig_->value().c_str(), 1);
+      else
+        unsetenv("XDG_CONFIG_HOME");
+    }
     const std::string said = readall(script_ + ".transcript");
     EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
     lib.unload();
@@ -126,10 +280,41 @@ protected:
   void writescript(const std::string& text) { std::ofstream(script_ + ".script") << text; }
   std::string transcript() const { return readall(script_ + ".transcript"); }
 
+  // The runs of this test keep their layout file in a configuration folder
+  // of their own, which starts with `ini` as the file (none when empty).
+  // Answers the file's path.
+  std::string layoutfolder(const std::string& ini)
+  {
+    const std::string home = script_ + ".config";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home + "/Kestrava");
+    const std::string file = home + "/Kestrava/KValgo.ini";
+    if (!ini.empty())
+      std::ofstream(file, std::ios::binary) << ini;
+    if (!savedconfig_) {
+      const char* config = std::getenv("XDG_CONFIG_HOME");
+      savedconfig_.emplace(config != nullptr ? std::optional<std::string>(config) : std::nullopt);
+    }
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    return file;
+  }
+
+  // Unloads the libraries after a run and loads them again for the next.
+  void reload()
+  {
+    lib.unload();
+    lib = Libraries();
+    ASSERT_TRUE(lib.load());
+    reported = -1;
+    lib.setcallbackfunc(ongeneration);
+  }
+
   Libraries lib;
   const std::string line = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
   const ExampleLine example = readexample(line);
   std::string script_;
+  // The configuration folder before the test changed it, once it did.
+  std::optional<std::optional<std::string>> savedconfig_;
 };
 
 // The chart of window 0 against the result: a red peak frame per station
@@ -291,6 +476,201 @@ TEST_F(ControlRoad, AbortAsksAndHandsBackNothing)
   });
   EXPECT_EQ(result, "");
   EXPECT_NE(transcript().find("Abort immediately"), std::string::npos) << transcript();
+}
+
+// The title bar of the station details takes the colour of the station's
+// kind: red for manual work, grey for a robot cell.
+QRgb titlecolour(char kind) { return kind == 'R' ? rgb(0x909090) : rgb(0xFF2020); }
+
+// A first start (no layout file): the main chart and windows 1 and 2 come
+// up with the control window. The search stopped with "Stop" lets the
+// charts take clicks: a station's column of the main chart shows that
+// station in window 1, a right click opens the engine's popup items;
+// "Continue" goes on with the search and "End" hands back the result.
+TEST_F(ControlRoad, StoppedTheChartsAnswerAndContinueGoesOn)
+{
+  writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
+  std::array<QImage, 2> details;
+  std::vector<std::string> entries;
+  const std::string result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+    ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+    EXPECT_TRUE(shown(0)) << "the main chart";
+    EXPECT_TRUE(shown(1)) << "the station details";
+    EXPECT_TRUE(shown(2)) << "the precedence graph";
+    ASSERT_TRUE(buttonshown("GrStopButt"));
+    EXPECT_FALSE(buttonshown("GrRestartButt"));
+    click("GrStopButt");
+    ASSERT_TRUE(waitfor([] { return buttonshown("GrRestartButt") && !enabled("GrPauseButt"); }));
+    EXPECT_FALSE(buttonshown("GrStopButt"));
+    const int32_t stopped = generation();
+    for (int s = 0; s < 2; ++s) {
+      clickat(0, QPoint(15 + 50 * s + 12, 200), Qt::LeftButton);
+      details[static_cast<size_t>(s)] = picture(1);
+    }
+    clickat(0, QPoint(600, 200), Qt::RightButton);
+    entries = popupentries(0);
+    click("GrRestartButt");
+    ASSERT_TRUE(waitfor([&] { return generation() > stopped; })) << "the search stayed stopped";
+    EXPECT_TRUE(buttonshown("GrStopButt"));
+    click("GrEndButt");
+  });
+  ASSERT_FALSE(result.empty()) << transcript();
+  failures = 0;
+  checkresult(&example.l, result.c_str());
+  EXPECT_EQ(failures, 0) << result;
+  for (size_t s = 0; s < details.size(); ++s) {
+    SCOPED_TRACE("station " + std::to_string(s));
+    ASSERT_EQ(details[s].size(), QSize(400, 600));
+    EXPECT_EQ(details[s].pixel(395, 3), titlecolour(example.stationkinds[s]));
+  }
+  EXPECT_TRUE(holds(entries, "Refresh") && holds(entries, "Scan All Variants") &&
+              holds(entries, "Show all successors"))
+      << entries.size() << " entries";
+  details[0].save(QString::fromStdString(roadfile("controlroad-window1", ".png")));
+}
+
+// A start with the layout file that a start in safe mode leaves (the main
+// chart and windows 1 and 2 saved hidden) shows the main chart; windows
+// closed during the run come back from the control window's popup menu.
+TEST_F(ControlRoad, TheSavedStatesHideNoWindowForGood)
+{
+  layoutfolder(readall(KV_SOURCE_DIR "/tests/fixtures/layout/KValgo-after-safe-mode.ini"));
+  writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
+  std::vector<std::string> entries;
+  bool back0 = false, back1 = false;
+  const std::string result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+    ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+    EXPECT_TRUE(shown(0)) << "the main chart";
+    EXPECT_FALSE(shown(1)) << "saved hidden";
+    // The planner closes the main chart; the popup of the control window,
+    // which takes right clicks while the search runs, shows it again, and
+    // the station details too.
+    onwindow<bool>([] { return graphwindow(0)->close(); });
+    ASSERT_FALSE(shown(0));
+    clickat(3, QPoint(200, 100), Qt::RightButton);
+    entries = popupentries(3);
+    for (const char* name : {"Maingraph1", "SecWin1Front"})
+      onwindow<bool>([name] {
+        for (QAction* action : graphwindow(3)->findChild<QMenu*>("GrPopupMenu")->actions())
+          if (action->objectName() == name)
+            action->trigger();
+        return true;
+      });
+    back0 = shown(0);
+    back1 = shown(1);
+    click("GrEndButt");
+  });
+  EXPECT_FALSE(result.empty()) << transcript();
+  EXPECT_TRUE(holds(entries, "Main graph") && holds(entries, "Text Log window")) << entries.size() << " entries";
+  EXPECT_TRUE(back0) << "the main chart";
+  EXPECT_TRUE(back1) << "the station details";
+}
+
+// Without "-r" (the second one switches Start on Load off again) the line
+// is loaded and no search starts: "Continue" starts it.
+TEST_F(ControlRoad, WithoutStartOnLoadContinueStartsTheSearch)
+{
+  writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
+  const std::string result = runbridge(
+      lib, line,
+      [&] {
+        ASSERT_TRUE(waitfor([] { return buttonshown("GrRestartButt") && enabled("GrRestartButt"); }))
+            << "no Continue";
+        EXPECT_FALSE(buttonshown("GrStopButt"));
+        EXPECT_EQ(generation(), -1) << "a search without Continue";
+        click("GrRestartButt");
+        ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+        ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+        click("GrEndButt");
+      },
+      {"-r"});
+  ASSERT_FALSE(result.empty()) << transcript();
+  failures = 0;
+  checkresult(&example.l, result.c_str());
+  EXPECT_EQ(failures, 0) << result;
+}
+
+// A line whose every operation is base or optional work makes the engine
+// ask how to cost them in a user menu; its abort ends the run there,
+// without a result and without a search.
+TEST_F(ControlRoad, TheUserMenusAbortEndsTheRunWithoutAResult)
+{
+  // Every code marked base work.
+  std::string marked;
+  bool inops = false;
+  for (const std::string& row : split(line, '\n')) {
+    std::string out = row;
+    if (row == "<OPERATION TABLE>")
+      inops = true;
+    else if (row == "</OPERATION TABLE>")
+      inops = false;
+    else if (inops && row.rfind("//", 0) != 0 && !row.empty()) {
+      std::vector<std::string> cells = split(row, '\t');
+      cells.at(2) += "BASEWORK";
+      out = cells.front();
+      for (size_t k = 1; k < cells.size(); ++k)
+        out += "\t" + cells[k];
+    }
+    marked += out + "\n";
+  }
+  // The abort's question is the test's own way out when the run goes on.
+  writescript("menu | cancel | Base/Optional work handling\n"
+              "warning | yes | Abort immediately and lose all data?\n");
+  bool ended = false;
+  const std::string result = runbridge(lib, marked, [&] {
+    ASSERT_TRUE(waitfor([this] { return transcript().find("menu | cancel") != std::string::npos; }));
+    ended = waitfor([] { return jlibmainreturned.load() || generation() >= 0; }) && jlibmainreturned.load();
+    if (!ended) {
+      ASSERT_TRUE(waitfor([] { return enabled("GrAbortButt"); }));
+      click("GrAbortButt");
+    }
+  });
+  EXPECT_TRUE(ended) << "the run went on after the abort";
+  EXPECT_EQ(result, "");
+}
+
+// On a real X server, Shift held at the start: safe mode asked and taken.
+// The run searches, and the layout file it leaves lets the next plain
+// start show the main chart and windows 1 and 2.
+TEST_F(ControlRoad, ASafeModeStartAndTheFileItLeaves)
+{
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform == nullptr || std::string(platform) != "xcb")
+    GTEST_SKIP() << "Shift is held on a real X server only";
+  const OwnXServer server;
+  if (!server.running())
+    GTEST_SKIP() << "no X server of the test's own (Xvfb) to hold Shift on";
+  if (runprogram({"xdotool", "keyup", "shift"}) != 0)
+    GTEST_SKIP() << "no xdotool to hold Shift";
+  const std::string file = layoutfolder("");
+  writescript("warning | yes | Pressed shift key(s) detected.\\rStart up in safe mode?\n"
+              "confirmation | yes | End the optimization and\\nreturn the results?\n");
+  ASSERT_EQ(runprogram({"xdotool", "keydown", "shift"}), 0);
+  std::string result = runbridge(lib, line, [&] {
+    const bool asked = waitfor([this] { return transcript().find("safe mode") != std::string::npos; });
+    runprogram({"xdotool", "keyup", "shift"});
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+    ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+    EXPECT_TRUE(shown(0)) << "the main chart in safe mode";
+    click("GrEndButt");
+  });
+  runprogram({"xdotool", "keyup", "shift"});
+  EXPECT_FALSE(result.empty()) << transcript();
+  ASSERT_NE(readall(file).find("[GrWinState]"), std::string::npos) << "no layout file";
+
+  reload();
+  writescript("confirmation | yes | End the optimization and\\nreturn the results?\n");
+  result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+    ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+    EXPECT_TRUE(shown(0)) << "the main chart";
+    EXPECT_TRUE(shown(1) && shown(2)) << "windows 1 and 2";
+    click("GrEndButt");
+  });
+  EXPECT_FALSE(result.empty()) << transcript();
 }
 
 } // namespace

@@ -32,6 +32,7 @@ protected:
     ScriptedTest::TearDown();
     GARunning = false;
     QuitRequested = false;
+    MenuQuit = false;
     MsgBoxOpen = false;
     ApplicationCreated = false;
   }
@@ -97,7 +98,11 @@ TEST_F(ScriptedForm, TheUserMenuAnswersTheChosenItemAndAnAbortArmsNoQuit)
   char title[] = "Colours", message[] = "pick one", red[] = "red", green[] = "green";
   char* menu[35] = {title, message, red, green};
   EXPECT_EQ(MMIMenu(menu), 1);
+  EXPECT_FALSE(MenuQuit.load());
   EXPECT_EQ(MMIMenu(menu), -1);
+  // The abort marks the main window's next close as one that asks nothing;
+  // outside a run nothing more.
+  EXPECT_TRUE(MenuQuit.load());
   EXPECT_FALSE(QuitRequested.load());
   // A quit already requested answers at once, without a menu.
   QuitRequested = true;

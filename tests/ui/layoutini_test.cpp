@@ -248,6 +248,7 @@ TEST_F(Layout, WithoutAFileTheGraphWindowsComeUpShown)
   start({}, true);
   ASSERT_TRUE(StartupComplete.load());
   EXPECT_EQ(GrWinState, std::string(17, '2'));
+  EXPECT_TRUE(ReopenSecWins);
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(QFile::exists(path));
 }
@@ -264,13 +265,15 @@ TEST_F(Layout, ReadCases)
     std::function<void(TForm1&)> check;
   };
   const Case cases[] = {
-      {"no window-state section: the main window and windows 1 to 16 shown",
+      {"no window-state section: the main window and windows 1 to 16 shown, and reopened",
        "[MainWin]\n300\n381\n40\n30\n",
        {},
        [](TForm1&) {
          EXPECT_EQ(GrWinState, std::string(17, '2'));
-         EXPECT_FALSE(ReopenSecWins);
-         EXPECT_FALSE(SecWinsShown);
+         // The secondary windows are made hidden while the engine's control
+         // window is still to come; they show when they are reopened.
+         EXPECT_TRUE(ReopenSecWins);
+         EXPECT_TRUE(SecWinsShown);
        }},
       {"a short state string: a window never shown keeps its character, one shown pads with 0",
        "[GrWinState]\n212\n257\n",
@@ -456,6 +459,44 @@ TEST_F(Layout, TheStartUpTakesTheSavedDepthAndSafeModeReadsNoFile)
   EXPECT_TRUE(AnsweredAsScripted(answers));
   EXPECT_EQ(form->pos(), QPoint(8, 8));
   EXPECT_EQ(PixelDepth.load(), 32);
+}
+
+// The file a start in safe mode leaves saves the main chart hidden; a
+// plain start shows it all the same once the engine shows its windows, and
+// only "-g" keeps it off. Safe mode itself starts as a first start.
+TEST_F(Layout, TheMainChartComesUpWhateverTheSavedStateSays)
+{
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool safemode, shown;
+  } cases[] = {
+      {"plain start", {}, false, true},
+      {"-g", {"-g"}, false, false},
+      {"safe mode", {}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetlayout();
+    RestoreGrWins = true;
+    place(fixture("KValgo-after-safe-mode.ini"));
+    if (c.safemode) {
+      script("warning | yes | Start up in safe mode?\n");
+      holdshift(true);
+    }
+    start(c.arguments, true);
+    holdshift(false);
+    ASSERT_TRUE(StartupComplete.load());
+    if (c.safemode) {
+      EXPECT_EQ(GrWinState, std::string(17, '2'));
+      EXPECT_TRUE(ReopenSecWins);
+    }
+    MMIShowGrWinsNow();
+    EXPECT_EQ(MainGrWin->isVisible(), c.shown);
+    end();
+    EngineStarted = StartupComplete = ThreadsHeld = false;
+  }
+  RestoreGrWins = true;
 }
 
 TEST_F(Layout, AGraphWindowWithScrollBarsTakesAndGivesBackItsScrollPositions)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -195,6 +196,9 @@ struct Libraries {
 };
 
 
+/// Set once jlibmain, run by `runbridge`, has returned.
+inline std::atomic<bool> jlibmainreturned{false};
+
 /// jlibmain on a thread of its own with the bridge's argument vector and
 /// `extra` options after it; `during` runs on the calling thread meanwhile.
 /// Answers the result text ("" for none).
@@ -209,8 +213,10 @@ inline std::string runbridge(Libraries& lib, std::string text, const std::functi
   text += '\r';
   char* result = nullptr;
   std::promise<void> ended;
+  jlibmainreturned = false;
   std::thread host([&] {
     lib.jlibmain(text.data(), &result);
+    jlibmainreturned = true;
     ended.set_value();
   });
   during();

@@ -16,7 +16,7 @@
 /// at load.
 inline void resetrunflags()
 {
-  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen,
+  for (auto* flag : {&InSyncCall, &GARunning, &GAOnHold, &ShuttingDown, &HostDialogOpen, &MsgBoxOpen, &MenuQuit,
                      &ApplicationCreated, &ExternalMode, &QuitRequested, &CloseWithoutAsking, &ThreadsHeld,
                      &CloseRefused, &QuitAfterRun, &StartOnLoad, &LoopOption, &OptimisedOnce, &EndMessageShown,
                      &SolutionAvailable})

@@ -15,6 +15,7 @@
 #include "tests/ui/qtapp.h"
 #include "tests/ui/runstate.h"
 #include "ui/argtable.h"
+#include "ui/dialogs/copyrght.h"
 #include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
@@ -151,6 +152,33 @@ TEST_F(StartUp, ShiftHeldAndSafeModeChosenGiveTheFixedGeometry)
   EXPECT_EQ(txtlog_->geometry(), QRect(10, 539, 689, 199));
   EXPECT_FALSE(txtlog_->isVisible());
   EXPECT_TRUE(ControlDesignated.load());
+}
+
+// Answers as scripted and notes whether the splash was in sight when the
+// question came.
+class SplashWatch : public ScriptedPrompts {
+public:
+  using ScriptedPrompts::ScriptedPrompts;
+  PromptButton message(BoxKind kind, const QString& text, unsigned buttons) override
+  {
+    splashshown = CopyRightForm != nullptr && CopyRightForm->isVisible();
+    return ScriptedPrompts::message(kind, text, buttons);
+  }
+  bool splashshown = true;
+};
+
+// The splash stays above every window: the safe-mode question, which would
+// come up behind it unseen, has it out of the way while it is asked.
+TEST_F(StartUp, TheSafeModeQuestionIsNotHiddenBehindTheSplash)
+{
+  auto owned = std::make_unique<SplashWatch>("warning | no | Start up in safe mode?\n");
+  SplashWatch& answers = *owned;
+  installprompts(std::move(owned));
+  TCopyRightForm about;
+  about.show();
+  start({}, Qt::ShiftModifier);
+  EXPECT_TRUE(answers.finished());
+  EXPECT_FALSE(answers.splashshown);
 }
 
 TEST_F(StartUp, TheMaximumAgeIsInForceAndRememberedAsTheInitialOne)

@@ -107,3 +107,19 @@ void TCopyRightForm::keyPressEvent(QKeyEvent* event)
   }
   QWidget::keyPressEvent(event);
 }
+
+SplashAside::SplashAside()
+{
+  const TForm1* form = Form1.load();
+  if (CopyRightForm == nullptr || !CopyRightForm->isVisible() || (form != nullptr && form->splashdone()))
+    return;
+  CopyRightForm->hide();
+  hidden_ = true;
+}
+
+SplashAside::~SplashAside()
+{
+  const TForm1* form = Form1.load();
+  if (hidden_ && CopyRightForm != nullptr && (form == nullptr || !form->splashdone()))
+    CopyRightForm->show();
+}

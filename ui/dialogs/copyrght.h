@@ -44,4 +44,19 @@ private:
 /// The about box of the run; null while there is none.
 extern TCopyRightForm* CopyRightForm;
 
+/// While it lives, the about box shown as the splash steps aside: it stays
+/// above every other window, so that a box opened meanwhile would come up
+/// behind it, unseen. Shown again afterwards unless the splash ended
+/// meanwhile.
+class SplashAside {
+public:
+  SplashAside();
+  ~SplashAside();
+  SplashAside(const SplashAside&) = delete;
+  SplashAside& operator=(const SplashAside&) = delete;
+
+private:
+  bool hidden_ = false;
+};
+
 #endif

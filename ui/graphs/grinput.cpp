@@ -93,6 +93,10 @@ void grinput::mousedown(QMouseEvent* event)
   if (window_.notapplicable() || graphevents().dialogrunning())
     return;
   if (GARunning.load()) {
+    // The control window's popup shows the other windows; the engine is
+    // not asked for its items during the run.
+    if (window_.iscontrolwindow() && event->button() == Qt::RightButton)
+      popup(point, event->globalPosition().toPoint(), false);
     if (!window_.iscontrolwindow()) {
       // At the cursor, its right edge there unless that leaves the window.
       const QPoint at = window_.canvas()->mapTo(&window_, point);
@@ -130,16 +134,16 @@ void grinput::mousedown(QMouseEvent* event)
       start_ = point;
     }
   } else if (event->button() == Qt::RightButton) {
-    popup(point, event->globalPosition().toPoint());
+    popup(point, event->globalPosition().toPoint(), true);
   }
   inmousedown_ = false;
 }
 
-void grinput::popup(QPoint point, QPoint global)
+void grinput::popup(QPoint point, QPoint global, bool askengine)
 {
   clicked_ = point;
   char* items[popupitems + 1] = {};
-  const bool offered = graphevents().popup(point.x(), point.y(), window_.number(), items) != 0;
+  const bool offered = askengine && graphevents().popup(point.x(), point.y(), window_.number(), items) != 0;
   bool ownsave = offered;
   bool ended = !offered;
   for (int k = 0; k < popupitems; ++k) {
@@ -160,9 +164,10 @@ void grinput::popup(QPoint point, QPoint global)
   }
   if (QAction* save = window_.popup_->findChild<QAction*>("GrSaveImageArea"))
     save->setVisible(ownsave);
-  // Without the engine's items only the window's help would be left.
+  // Without the engine's items only the window's help would be left, and
+  // on the control window its entries that show the other windows.
   const bool help = !window_.helppage().isEmpty();
-  if (offered || help)
+  if (offered || help || window_.iscontrolwindow())
     window_.popup_->popup(global);
 }
 

@@ -27,7 +27,8 @@ class Tgraphwin;
 ///
 /// While a run is in progress the window takes no clicks, which would reach
 /// the engine while it searches: a window other than the control window
-/// says "Mouse disabled" instead. Keys and hints still reach the engine.
+/// says "Mouse disabled" instead, and the control window's popup opens
+/// without the engine's items. Keys and hints still reach the engine.
 ///
 /// Timers: the hint timer (500 ms) counts the ticks of rest, shows a hint
 /// after two of them and hides it after its number of lines + 4; the drag
@@ -62,8 +63,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // The popup menu at the click point, with the engine's items for it.
-  void popup(QPoint point, QPoint global);
+  // The popup menu at the click point, with the engine's items for it
+  // when `askengine`.
+  void popup(QPoint point, QPoint global, bool askengine);
   void drop();
   void hidehint();
   void showhint(const QString& text, QPoint point);

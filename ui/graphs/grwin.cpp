@@ -360,6 +360,12 @@ void Tgraphwin::makecontrolwindow()
 {
   control_ = true;
   GrButtHolder->show();
+  // The main window stays hidden on this road: its Window menu's entries
+  // that show the other windows come to this window's popup.
+  if (const TForm1* form = Form1.load()) {
+    popup_->addSeparator();
+    popup_->addActions(form->windowshowentries());
+  }
   const QSize client = bitmap_.size();
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(client + buttonbarsize());
@@ -375,6 +381,11 @@ void Tgraphwin::showbyprogram()
 void Tgraphwin::runstart(bool initialising)
 {
   GrPauseButt->setEnabled(true);
+  // The search can be stopped, for the charts to take clicks, and
+  // continued afterwards.
+  GrRestartButt->hide();
+  GrStopButt->show();
+  GrStopButt->setEnabled(true);
   if (initialising)
     enableend();
   activateWindow();
@@ -390,6 +401,11 @@ void Tgraphwin::enableend()
 void Tgraphwin::runend()
 {
   GrPauseButt->setEnabled(false);
+  // A stopped search, or a line loaded without starting one, goes on with
+  // "Continue".
+  GrStopButt->hide();
+  const TForm1* form = Form1.load();
+  GrRestartButt->setVisible(form != nullptr && form->goenabled());
   if (!ShuttingDown.load())
     activateWindow();
 }
@@ -482,6 +498,10 @@ void Tgraphwin::continuerun()
   TForm1* form = Form1.load();
   if (form == nullptr || !form->goenabled())
     return;
+  // "Continue" shows once the run has ended, while its thread still
+  // finishes its last steps; the next run starts once that thread is gone.
+  if (form->runthreadbusy())
+    form->waitrunthread();
   runstart(true);
   form->GoButtClick();
 }

@@ -30,8 +30,11 @@ class grinput;
 /// surface and which paints that bitmap on screen. It follows the engine's
 /// window properties, tells the engine its client size as the user resizes
 /// it, and can be the control window, whose button bar steers the run:
-/// "Freeze" (the main form's Hold), "End" (a stop, then the main form's
-/// close, which hands the result back), "Abort" (the main form's close).
+/// "Freeze" (the main form's Hold), "Stop" (the main form's Stop, shown
+/// while a run goes on), "Continue" (a search of the line, shown once a run
+/// has ended), "End" (a stop, then the main form's close, which hands the
+/// result back), "Abort" (the main form's close); its popup menu carries
+/// the entries of the main form's Window menu that show the windows.
 ///
 /// The client area is the part below the button bar; the back bitmap is
 /// drawn at its top left corner and is kept at least as large as it.
@@ -87,13 +90,15 @@ public:
   /// the bitmap's, a dialog frame without a close box, shown.
   void makecontrolwindow();
   bool iscontrolwindow() const { return control_; }
-  /// The run starts: "Freeze" enabled; "End" too, made the default button
-  /// and focused, when the population has begun to initialise.
+  /// The run starts: "Freeze" enabled, "Stop" shown in place of
+  /// "Continue"; "End" too, made the default button and focused, when the
+  /// population has begun to initialise.
   void runstart(bool initialising);
   /// The population has begun to initialise: "End" enabled and focused.
   void enableend();
-  /// The run has ended: "Freeze" disabled, the window focused unless the
-  /// main form shuts down.
+  /// The run has ended: "Freeze" disabled, "Stop" hidden, "Continue" shown
+  /// when the main form's Go is enabled, the window focused unless the main
+  /// form shuts down.
   void runend();
   /// The "Optimization finished" panel, centred below the button bar.
   void showendpanel();

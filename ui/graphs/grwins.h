@@ -27,7 +27,8 @@ extern std::array<Tgraphwin*, secondarywindows> GrWins;
 extern std::atomic<int32_t> CurGrWin;
 /// The saved window states: character n for window n, "0" hidden, "1"
 /// minimised, "2" shown; a missing character is none of these. At load 31
-/// characters "0": without a layout file no graph window is restored.
+/// characters "0"; the start-up sets those of a first start when no layout
+/// file says otherwise (layoutini.h).
 extern std::string GrWinState;
 /// Reopen the secondary windows the saved states mark shown.
 extern bool ReopenSecWins;

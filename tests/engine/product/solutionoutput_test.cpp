@@ -339,7 +339,8 @@ TEST(ProductSolutionOutputRoom, ALineThatCannotBeWrittenBackIsRefusedAtLoad)
     ASSERT_EQ(loaded, -1) << everything(f.host);
     timedmember m(f.member(0), f.pop->masterrecord);
     ASSERT_TRUE(m.prepared);
-    m.place({{0, 1, 3, 4}, {2, 5}, {6, 7}});
+    // Solver operations: rows 3 and 4 are one (3), row 6 is 5.
+    m.place({{0, 1, 3}, {2, 4}, {5, 6}});
     QMString output;
     ASSERT_TRUE(writeoutputfile(&m.x, output)) << everything(f.host);
     const std::string written = output.text;

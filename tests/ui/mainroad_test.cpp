@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -161,6 +162,54 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.unload();
   EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
       << "a thread of the library is left: " << threadnames();
+}
+
+// The host ends the process, calling exit on a thread of its own as the Java
+// virtual machine's System.exit does, while a run goes on: while the search
+// runs, and while the box of a failed load waits for its answer (no script
+// answers it). The process ends with the host's code; a read of freed memory
+// or a crash while the exit frees the statics of the toolkit, the engine and
+// the library would end it otherwise (under the address sanitizer with its
+// report). Each case runs in a process of its own.
+std::atomic<int32_t> generationseen{-1};
+void notegeneration(uint8_t, int32_t generation, int32_t) { generationseen = generation; }
+
+[[noreturn]] void exitduringrun(const std::string& line, bool boxopen)
+{
+  if (boxopen)
+    unsetenv("KV_PROMPT_SCRIPT");
+  Libraries lib;
+  if (!lib.load())
+    std::_Exit(2);
+  lib.setcallbackfunc(notegeneration);
+  lib.GAreleasename();
+  lib.MMIreleasename();
+  const char* const argv[] = {"Java class", "-i", "-p32", "-l", "-r", "-a100"};
+  lib.jlibsetup(6, argv);
+  static std::string text;
+  static char* result = nullptr;
+  text = line + '\r';
+  std::thread([&lib] { lib.jlibmain(text.data(), &result); }).detach();
+  const bool reached = waitfor([boxopen] {
+    if (!boxopen)
+      return generationseen.load() >= 20;
+    auto shown = std::make_shared<std::promise<bool>>();
+    if (!onwindowthread([shown] { shown->set_value(qobject_cast<QDialog*>(QApplication::activeModalWidget())); }))
+      return false;
+    auto answer = shown->get_future();
+    return answer.wait_for(patience) == std::future_status::ready && answer.get();
+  });
+  std::exit(reached ? 7 : 3);
+}
+
+TEST_F(MainRoad, TheProcessEndingDuringARunEndsTheRunFirst)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writescript("");
+  const std::string example = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
+  EXPECT_EXIT(exitduringrun(example, false), testing::ExitedWithCode(7), "") << "while the search runs";
+  EXPECT_EXIT(exitduringrun("<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", true), testing::ExitedWithCode(7), "")
+      << "while a box is open";
 }
 
 } // namespace

@@ -2,14 +2,21 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
@@ -35,14 +42,18 @@ std::condition_variable parkedchanged;
 Stage stage = Stage::idle;
 bool exiting = false; // the process is ending: the window thread parks
 bool parked = false;
-bool registered = false; // the handler, once for each load
+// `exiting` for the window thread's event filter, which reads it unlocked.
+std::atomic<bool> exitingnow{false};
+
+void parkhere();
 
 // The exit handler. It is also called when the library is unloaded, when
 // no run is going.
 void endatexit()
 {
+  exitingnow = true;
   std::unique_lock held(lock);
-  if (stage == Stage::idle)
+  if (stage == Stage::idle || exiting)
     return;
   exiting = true;
   // From now on no box is shown and no step of the run thread waits for the
@@ -61,29 +72,60 @@ void endatexit()
       form->endrunthread();
     return;
   }
-  // Every loop of the window thread ends, a modal box's too, and the
-  // shut-down after the main loop follows.
+  // The window thread parks at the next event it takes, in whichever loop
+  // it is, a modal box's too: it paints nothing more.
   if (stage == Stage::looping)
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { parkhere(); }, Qt::QueuedConnection);
   if (!parkedchanged.wait_for(held, patience, [] { return parked; }))
     std::fputs("Tavudlli: the user interface did not end before the process did\n", stderr);
 }
+
+// The window thread's watch over its events while the run goes on. Once the
+// process is ending, the thread parks at the first event it takes, before
+// the event reaches its receiver: nothing is painted any more. The handler
+// runs before the handlers registered earlier only, and the toolkit makes
+// statics of its own when it first paints a kind of window (a box, say):
+// the handler is registered again after the first paint of each window.
+class ExitEventWatch : public QObject {
+public:
+  bool eventFilter(QObject* receiver, QEvent* event) override
+  {
+    if (exitingnow.load())
+      parkhere();
+    if (event->type() == QEvent::Paint) {
+      auto* widget = qobject_cast<QWidget*>(receiver);
+      if (widget != nullptr && widget->isWindow() && painted_.insert(widget).second)
+        QTimer::singleShot(0, this, [] { std::atexit(endatexit); });
+    }
+    return false;
+  }
+
+private:
+  std::unordered_set<const QWidget*> painted_;
+};
+
+// Left to the process's end when the window thread parks.
+ExitEventWatch* eventwatch = nullptr;
 
 } // namespace
 
 ProcessExitWatch::ProcessExitWatch()
 {
   std::lock_guard held(lock);
-  if (!registered)
-    registered = std::atexit(endatexit) == 0;
+  std::atexit(endatexit);
+  eventwatch = new ExitEventWatch;
+  QCoreApplication::instance()->installEventFilter(eventwatch);
   stage = Stage::looping;
 }
 
 ProcessExitWatch::~ProcessExitWatch()
 {
-  std::lock_guard held(lock);
-  if (stage == Stage::looping)
-    stage = Stage::closing;
+  {
+    std::lock_guard held(lock);
+    if (stage == Stage::looping)
+      stage = Stage::closing;
+  }
+  delete std::exchange(eventwatch, nullptr);
 }
 
 namespace {
@@ -98,6 +140,18 @@ namespace {
   held.unlock();
   for (;;)
     pause();
+}
+
+// Window thread, from inside a loop, possibly inside calls that the run
+// thread waits for: those calls are let go, since the thread never returns
+// to them; the run thread is ended and the engine released.
+void parkhere()
+{
+  kvp::callqueue().abandon();
+  ParkIfProcessEnds([] {
+    if (TForm1* form = Form1.load())
+      form->releaseengine();
+  });
 }
 
 } // namespace

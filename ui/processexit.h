@@ -11,12 +11,14 @@
 /// The process's exit handlers then free the statics of the toolkit, of the
 /// engine and of this library in turn. Before they do, the handler that
 /// `ProcessExitWatch` registers ends the run: no box is shown any more, no
-/// hand-over to the window thread is taken, the search is stopped at once,
-/// and the window thread leaves its loops (a modal box's included), ends the
-/// run thread, releases the engine and its workers, and then parks for good:
-/// it neither frees the windows and the application, whose toolkit the exit
-/// is taking apart, nor returns into the host, which the exit is ending. The
-/// handler waits for it (10 s at most) and lets the exit go on.
+/// hand-over to the window thread is taken, and the search is stopped at
+/// once. The window thread, at the next event it takes in whichever loop it
+/// is (a modal box's too), lets go of the hand-overs it is running, ends the
+/// run thread, releases the engine and its workers, and then parks for
+/// good: it paints nothing more, frees neither the windows nor the
+/// application, whose toolkit the exit is taking apart, and never returns
+/// into the host, which the exit is ending. The handler waits for it (10 s
+/// at most) and lets the exit go on.
 ///
 /// An exit handler runs before the handlers registered earlier, so the
 /// handler is registered once the toolkit and the forms are made, and

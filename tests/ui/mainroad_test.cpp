@@ -206,6 +206,14 @@ TEST_F(MainRoad, TheProcessEndingDuringARunEndsTheRunFirst)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   writescript("");
+  // The toolkit is left to the process's end (processexit.h); what it frees
+  // only with its application is not counted.
+  const char* options = std::getenv("LSAN_OPTIONS");
+  setenv("LSAN_OPTIONS",
+         ((options != nullptr ? std::string(options) + ":" : std::string()) +
+          "suppressions=" KV_SOURCE_DIR "/tests/ui/toolkitatexit.supp")
+             .c_str(),
+         1);
   const std::string example = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
   EXPECT_EXIT(exitduringrun(example, false), testing::ExitedWithCode(7), "") << "while the search runs";
   EXPECT_EXIT(exitduringrun("<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", true), testing::ExitedWithCode(7), "")

@@ -2,19 +2,19 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -42,8 +42,11 @@ std::condition_variable parkedchanged;
 Stage stage = Stage::idle;
 bool exiting = false; // the process is ending: the window thread parks
 bool parked = false;
-// `exiting` for the window thread's event filter, which reads it unlocked.
+// `exiting` for the window thread's event filter, which reads it unlocked,
+// and that thread: the toolkit's exit handlers on the exiting thread send
+// events too.
 std::atomic<bool> exitingnow{false};
+std::atomic<std::thread::id> windowthread{};
 
 void parkhere();
 
@@ -51,7 +54,6 @@ void parkhere();
 // no run is going.
 void endatexit()
 {
-  exitingnow = true;
   std::unique_lock held(lock);
   if (stage == Stage::idle || exiting)
     return;
@@ -74,6 +76,7 @@ void endatexit()
   }
   // The window thread parks at the next event it takes, in whichever loop
   // it is, a modal box's too: it paints nothing more.
+  exitingnow = true;
   if (stage == Stage::looping)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { parkhere(); }, Qt::QueuedConnection);
   if (!parkedchanged.wait_for(held, patience, [] { return parked; }))
@@ -90,7 +93,7 @@ class ExitEventWatch : public QObject {
 public:
   bool eventFilter(QObject* receiver, QEvent* event) override
   {
-    if (exitingnow.load())
+    if (exitingnow.load() && std::this_thread::get_id() == windowthread.load())
       parkhere();
     if (event->type() == QEvent::Paint) {
       auto* widget = qobject_cast<QWidget*>(receiver);
@@ -113,6 +116,7 @@ ProcessExitWatch::ProcessExitWatch()
 {
   std::lock_guard held(lock);
   std::atexit(endatexit);
+  windowthread = std::this_thread::get_id();
   eventwatch = new ExitEventWatch;
   QCoreApplication::instance()->installEventFilter(eventwatch);
   stage = Stage::looping;

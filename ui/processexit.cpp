@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -22,7 +21,15 @@
 #include "platform/callqueue.h"
 #include "ui/mainform.h"
 #include "ui/runglobals.h"
+#include "ui/synccall.h"
 #include "ui/uiglobals.h"
+
+// The C++ run-time's registration of a handler that goes with the library
+// named by its handle when the library is unloaded. `std::atexit` is not
+// tied to the library under every run-time (the thread sanitizer's keeps
+// the handler and calls it at the exit, after the unload).
+extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
+extern "C" void* __dso_handle;
 
 namespace {
 
@@ -49,6 +56,14 @@ std::atomic<bool> exitingnow{false};
 std::atomic<std::thread::id> windowthread{};
 
 void parkhere();
+void endatexit();
+
+// Registers the exit handler once more: it runs before every handler
+// registered so far.
+void registerhandler()
+{
+  __cxa_atexit([](void*) { endatexit(); }, nullptr, &__dso_handle);
+}
 
 // The exit handler. It is also called when the library is unloaded, when
 // no run is going.
@@ -95,10 +110,14 @@ public:
   {
     if (exitingnow.load() && std::this_thread::get_id() == windowthread.load())
       parkhere();
+    // The pump's wake-ups are made by other threads, under a lock of the
+    // toolkit's that the thread sanitizer does not see: they are not read.
+    if (qobject_cast<SyncCallPump*>(receiver) != nullptr)
+      return false;
     if (event->type() == QEvent::Paint) {
       auto* widget = qobject_cast<QWidget*>(receiver);
       if (widget != nullptr && widget->isWindow() && painted_.insert(widget).second)
-        QTimer::singleShot(0, this, [] { std::atexit(endatexit); });
+        QTimer::singleShot(0, this, [] { registerhandler(); });
     }
     return false;
   }
@@ -115,7 +134,7 @@ ExitEventWatch* eventwatch = nullptr;
 ProcessExitWatch::ProcessExitWatch()
 {
   std::lock_guard held(lock);
-  std::atexit(endatexit);
+  registerhandler();
   windowthread = std::this_thread::get_id();
   eventwatch = new ExitEventWatch;
   QCoreApplication::instance()->installEventFilter(eventwatch);

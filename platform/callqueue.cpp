@@ -37,6 +37,17 @@ void CallQueue::close()
   finished_.notify_all();
 }
 
+void CallQueue::abandon()
+{
+  {
+    std::lock_guard lock(m_);
+    for (Call* c : running_)
+      c->state = Call::State::refused;
+    running_.clear();
+  }
+  close();
+}
+
 bool CallQueue::isopen() const
 {
   std::lock_guard lock(m_);
@@ -79,9 +90,11 @@ void CallQueue::runfront(std::unique_lock<std::mutex>& lock)
   Call* call = calls_.front();
   calls_.pop_front();
   call->state = Call::State::running;
+  running_.push_back(call);
   lock.unlock();
   (*call->body)();
   lock.lock();
+  running_.pop_back();
   // The caller may return and drop its record as soon as the lock is free.
   call->state = Call::State::ran;
   finished_.notify_all();

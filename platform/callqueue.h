@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kvp {
 
@@ -37,6 +38,10 @@ public:
   /// Refuses every later call and fails every call still waiting to run. A
   /// closure already running finishes. The wake function is dropped.
   void close();
+  /// Window thread, when it will never return to the closures it is running
+  /// (the process is ending and the thread parks for good): closes the queue
+  /// and lets the callers of those closures go on as refused too.
+  void abandon();
   bool isopen() const;
 
   /// Runs `body` on the window thread and waits until it has run. On the
@@ -82,6 +87,7 @@ private:
   std::condition_variable arrived_; // window side: a closure or a notice came
   std::condition_variable finished_; // callers: a closure ran or was refused
   std::deque<Call*> calls_;          // guarded by m_
+  std::vector<Call*> running_;       // guarded by m_; innermost last
   std::function<void()> wake_;       // guarded by m_
   bool open_ = false;                // guarded by m_
   bool wakeposted_ = false;          // guarded by m_

@@ -25,6 +25,7 @@
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 #include "ui/mainform.h"
+#include "ui/processexit.h"
 #include "ui/runglobals.h"
 #include "ui/startup.h"
 #include "ui/txtlogform.h"
@@ -152,6 +153,8 @@ void runwindows()
   // The splash, until the main form's timer hides it.
   about->show();
   forms.add(new TStartupFormMustBeLast);
+  // A process that ends from here on ends the run first.
+  const ProcessExitWatch watch;
   application.exec();
 }
 
@@ -172,6 +175,7 @@ void jlibmain(char* instanceText, char** resultOut)
   } catch (...) {
     std::fputs("jlibmain: the user interface failed\n", stderr);
   }
+  EndWatchingProcessExit();
   InstanceText = nullptr;
   ResultOut = nullptr;
 }

@@ -34,6 +34,7 @@
 #include "ui/hostcallbacks.h"
 #include "ui/layoutini.h"
 #include "ui/maincommands.h"
+#include "ui/processexit.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
@@ -112,7 +113,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+  releaseengine();
+  Form1 = nullptr;
+}
+
+void TForm1::releaseengine()
+{
   endrunthread();
+  if (std::exchange(enginereleased_, true))
+    return;
   // The workers are released so that the clean-up can end them.
   if (ThreadsHeld.exchange(false))
     ResumeAllThreads();
@@ -122,7 +131,6 @@ TForm1::~TForm1()
   ga_cleanup();
   deleteapplication();
   ApplicationCreated = false;
-  Form1 = nullptr;
 }
 
 bool TForm1::scanarguments()
@@ -799,8 +807,17 @@ void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
 {
   if (form)
     form->endrunthread();
+  // When the process is ending, its exit frees what the toolkit holds: the
+  // windows are left to it, and only the engine goes first.
+  const auto releaseengine = [form] {
+    if (form)
+      form->releaseengine();
+  };
+  ParkIfProcessEnds(releaseengine);
   FreeGraphWindows();
-  for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made)
+  for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made) {
+    ParkIfProcessEnds(releaseengine);
     delete *made;
+  }
   delete form;
 }

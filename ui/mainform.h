@@ -72,6 +72,10 @@ public:
   /// released, then a wait that serves the thread's calls until it has
   /// ended. Nothing when there is none.
   void endrunthread();
+  /// Releases the engine: the run thread ended, the held workers let go,
+  /// the line freed, `ga_cleanup` and `deleteapplication`. Once only; the
+  /// destruction does it when nothing did before.
+  void releaseengine();
 
   /// The wizard panel; `ShowWizardState` shows one of its states (0 to 16).
   TWizardPanel& wizard() const { return *wizard_; }
@@ -230,6 +234,7 @@ private:
   bool initialising_ = false;
   bool terminating_ = false;
   bool closewaiting_ = false;
+  bool enginereleased_ = false;
   bool splashdone_ = false;
   QString workingfolder_;
   QString droppedfile_;
@@ -266,7 +271,9 @@ extern std::atomic<TForm1*> Form1;
 /// once no thread of the library runs. Call it after the event loop has
 /// ended, on every path (a close, a forced exit, a failed start-up), before
 /// the call queue closes. The forms stay alive until the thread has ended,
-/// since its last steps may still show something in them.
+/// since its last steps may still show something in them. When the process
+/// is ending meanwhile (processexit.h), the engine is released and the
+/// window thread parks instead of freeing the windows.
 void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms = {});
 
 /// Graph window n shown (restored when minimised), marked shown, in front

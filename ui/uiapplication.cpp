@@ -9,6 +9,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "ui/processexit.h"
+
 namespace {
 
 // The toolkit keeps objects it makes during a run (its platform and image
@@ -49,6 +51,8 @@ UIApplication::UIApplication()
 
 UIApplication::~UIApplication()
 {
+  // A process that is ending takes the toolkit apart itself.
+  ParkIfProcessEnds();
   // Calls made after the loop has ended fail at once from here on.
   pump_.reset();
   buttons_.reset();

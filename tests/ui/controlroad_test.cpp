@@ -6,20 +6,27 @@
 // captions say; a stopped search lets the charts take clicks; the graph
 // windows come up at a first start, after a start in safe mode and with
 // the layout file such a start leaves, and come back from the control
-// window's popup. What the windows show is checked against the line and
-// the result as this test reads them.
+// window's popup; boxes left open do not stop the search or its charts.
+// What the windows show is checked against the line and the result as this
+// test reads them.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -587,6 +594,102 @@ TEST_F(ControlRoad, WithoutStartOnLoadContinueStartsTheSearch)
       },
       {"-r"});
   ASSERT_FALSE(result.empty()) << transcript();
+  failures = 0;
+  checkresult(&example.l, result.c_str());
+  EXPECT_EQ(failures, 0) << result;
+}
+
+// Window thread: the message boxes on screen, the last opened last.
+std::vector<QMessageBox*> openboxes()
+{
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+      boxes.push_back(box);
+  if (auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    std::erase(boxes, top);
+    boxes.push_back(top);
+  }
+  return boxes;
+}
+
+size_t boxcount() { return onwindow<size_t>([] { return openboxes().size(); }); }
+
+// Answers the box on top with its button `which` when its text holds
+// `text`; false when there is no such box.
+bool answertop(const QString& text, QMessageBox::StandardButton which)
+{
+  return onwindow<bool>([text, which] {
+    const std::vector<QMessageBox*> boxes = openboxes();
+    if (boxes.empty() || !boxes.back()->text().contains(text) || boxes.back()->button(which) == nullptr)
+      return false;
+    boxes.back()->button(which)->click();
+    return true;
+  });
+}
+
+// Drops a file on the main window, without waiting: during a run the drop
+// is refused with a box that waits for its answer.
+void dropfile(const std::string& path)
+{
+  onwindowthread([path] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<QMainWindow*>(widget)) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window: the toolkit hands a drop on only while
+        // a drag of its own is under way.
+        static_cast<QObject*>(main)->event(&drop);
+      }
+  });
+}
+
+// Boxes left open while the search goes on, with the toolkit's own boxes
+// (no script answers them): a file dropped during the run is refused with a
+// box, a second drop while it is open stacks a second box on it. While they
+// wait for their answers the search's callbacks keep coming through their
+// loops: the generations go on, the progress curves are redrawn and the
+// graph windows are resized and repainted meanwhile. Round after round the
+// boxes are answered; then End, answered in its own box, hands the line
+// back. A read of freed memory, or a painting after a window's surface has
+// gone, ends the test under the address sanitizer.
+TEST_F(ControlRoad, BoxesLeftOpenWhileTheSearchGoesOnThenEnd)
+{
+  unsetenv("KV_PROMPT_SCRIPT");
+  const QString refused = "The algorithm is currently running.";
+  const std::string result = runbridge(lib, line, [&] {
+    ASSERT_TRUE(waitfor([] { return generation() > 2; }));
+    ASSERT_TRUE(waitfor([] { return enabled("GrEndButt"); }));
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      dropfile(KV_SOURCE_DIR "/examples/mixedline.tsv");
+      ASSERT_TRUE(waitfor([] { return boxcount() == 1; }));
+      dropfile(KV_SOURCE_DIR "/examples/mixedline.csv");
+      ASSERT_TRUE(waitfor([] { return boxcount() == 2; }));
+      // The search goes on under the boxes, and its charts with it.
+      const int32_t before = generation();
+      const QImage curves = picture(3);
+      ASSERT_TRUE(waitfor([&] { return generation() > before + 3; })) << "the search stood still";
+      EXPECT_TRUE(waitfor([&] { return picture(3) != curves; })) << "the progress curves stood still";
+      onwindowthread([round] {
+        for (int n : {0, 2, 3})
+          if (QWidget* window = graphwindow(n))
+            window->resize(window->size() + QSize(round % 2 == 0 ? 40 : -40, 30));
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      ASSERT_TRUE(answertop(refused, QMessageBox::Ok));
+      ASSERT_TRUE(waitfor([] { return boxcount() == 1; }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(answertop(refused, QMessageBox::Ok));
+      ASSERT_TRUE(waitfor([] { return boxcount() == 0; }));
+    }
+    const int32_t after = generation();
+    ASSERT_TRUE(waitfor([&] { return generation() > after; })) << "the search stood still after the boxes";
+    click("GrEndButt");
+    ASSERT_TRUE(waitfor([] { return answertop("End the optimization", QMessageBox::Yes); }));
+  });
+  ASSERT_FALSE(result.empty());
   failures = 0;
   checkresult(&example.l, result.c_str());
   EXPECT_EQ(failures, 0) << result;

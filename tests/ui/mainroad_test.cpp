@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -27,6 +29,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "tests/support/threadcount.h"
 #include "tests/support/waitfor.h"
@@ -161,6 +167,132 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.unload();
   EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
       << "a thread of the library is left: " << threadnames();
+}
+
+// The example line with `count` variants in its table, each in every
+// operation: more than a line may have.
+std::string withvariants(const std::string& example, int count)
+{
+  const std::string open = "<VARIANTS TABLE>\n", close = "</VARIANTS TABLE>";
+  const size_t start = example.find(open) + open.size();
+  std::string rows;
+  for (int v = 0; v < count; ++v)
+    rows += std::to_string(v) + "\tV" + std::to_string(v) + "\t1\t10\t20\t30\n";
+  return example.substr(0, start) + rows + example.substr(example.find(close));
+}
+
+// Where a library is mapped, on the standard error ("path at address"), so
+// that the frames of a leak report that lie in it once it is unloaded can
+// be named (addr2line -e path, at the frame's address less this one).
+void saywhere(void* library, const char* symbol)
+{
+  Dl_info info{};
+  if (library != nullptr && dladdr(dlsym(library, symbol), &info) != 0)
+    std::fprintf(stderr, "%s at %p\n", info.dli_fname, info.dli_fbase);
+}
+
+// A run of a line that does not load, in a process of its own, then the
+// leak check of the address sanitizer's build: once the libraries are
+// unloaded, what the run left allocated is reachable from nothing.
+[[noreturn]] void failedrun(const std::string& line)
+{
+  {
+    Libraries lib;
+    if (!lib.load() || !runbridge(lib, line, [] {}).empty())
+      std::_Exit(2);
+    saywhere(lib.ui, "jlibmain");
+    saywhere(lib.engine, "abortrequest");
+    lib.unload();
+  }
+  bool leaked = false;
+#if defined(__SANITIZE_ADDRESS__)
+  leaked = __lsan_do_recoverable_leak_check() != 0;
+#endif
+  std::_Exit(leaked ? 3 : 0);
+}
+
+TEST_F(MainRoad, ALineThatDoesNotLoadLeavesNothingAllocated)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string example = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
+  // The box that says why no line was loaded, after what the engine says first.
+  const std::string failed = "warning | ok | The procedure failed.\n";
+  const struct {
+    const char* name;
+    std::string line, script;
+  } cases[] = {
+      {"an empty line", "", failed},
+      {"an operation of an unknown kind", "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", failed},
+      {"sections without rows", "<FILE INFO>\n</FILE INFO>\n<OPERATION TABLE>\n</OPERATION TABLE>\n",
+       "information | ok | Instance NBROBJ 0.\n" + failed},
+      {"5000 variants", withvariants(example, 5000), failed},
+      {"an operation in a variant beyond the table", withvariants(example, 2), failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writescript(c.script);
+    std::remove(transcript_.c_str());
+    EXPECT_EXIT(failedrun(c.line), testing::ExitedWithCode(0), "");
+    const std::string said = transcript();
+    EXPECT_NE(said.find("warning | ok | The procedure failed."), std::string::npos) << said;
+    EXPECT_EQ(said.find("unexpected"), std::string::npos) << said;
+  }
+}
+
+// The host ends the process, calling exit on a thread of its own as the Java
+// virtual machine's System.exit does, while a run goes on: while the search
+// runs, and while the box of a failed load waits for its answer (no script
+// answers it). The process ends with the host's code; a read of freed memory
+// or a crash while the exit frees the statics of the toolkit, the engine and
+// the library would end it otherwise (under the address sanitizer with its
+// report). Each case runs in a process of its own.
+std::atomic<int32_t> generationseen{-1};
+void notegeneration(uint8_t, int32_t generation, int32_t) { generationseen = generation; }
+
+[[noreturn]] void exitduringrun(const std::string& line, bool boxopen)
+{
+  if (boxopen)
+    unsetenv("KV_PROMPT_SCRIPT");
+  Libraries lib;
+  if (!lib.load())
+    std::_Exit(2);
+  lib.setcallbackfunc(notegeneration);
+  lib.GAreleasename();
+  lib.MMIreleasename();
+  const char* const argv[] = {"Java class", "-i", "-p32", "-l", "-r", "-a100"};
+  lib.jlibsetup(6, argv);
+  static std::string text;
+  static char* result = nullptr;
+  text = line + '\r';
+  std::thread([&lib] { lib.jlibmain(text.data(), &result); }).detach();
+  const bool reached = waitfor([boxopen] {
+    if (!boxopen)
+      return generationseen.load() >= 20;
+    auto shown = std::make_shared<std::promise<bool>>();
+    if (!onwindowthread([shown] { shown->set_value(qobject_cast<QDialog*>(QApplication::activeModalWidget())); }))
+      return false;
+    auto answer = shown->get_future();
+    return answer.wait_for(patience) == std::future_status::ready && answer.get();
+  });
+  std::exit(reached ? 7 : 3);
+}
+
+TEST_F(MainRoad, TheProcessEndingDuringARunEndsTheRunFirst)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writescript("");
+  // The toolkit is left to the process's end (processexit.h); what it frees
+  // only with its application is not counted.
+  const char* options = std::getenv("LSAN_OPTIONS");
+  setenv("LSAN_OPTIONS",
+         ((options != nullptr ? std::string(options) + ":" : std::string()) +
+          "suppressions=" KV_SOURCE_DIR "/tests/ui/toolkitatexit.supp")
+             .c_str(),
+         1);
+  const std::string example = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
+  EXPECT_EXIT(exitduringrun(example, false), testing::ExitedWithCode(7), "") << "while the search runs";
+  EXPECT_EXIT(exitduringrun("<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n", true), testing::ExitedWithCode(7), "")
+      << "while a box is open";
 }
 
 } // namespace

@@ -78,18 +78,32 @@ intptr_t mplbinstance::randinstance4ext()
   return 0;
 }
 
+namespace {
+
+// The model of a load, or 0. A line that did not load leaves no parsed
+// record behind: nothing frees it otherwise, since the host gets no handle
+// for `freedata4ext`, and a library unloaded meanwhile would lose it.
+intptr_t loaded(DataInOut* model)
+{
+  if (model == nullptr) {
+    delete orgfile;
+    orgfile = nullptr;
+  }
+  return reinterpret_cast<intptr_t>(model);
+}
+
+} // namespace
+
 intptr_t mplbinstance::readinstance4ext(const char* path)
 {
   if (path == nullptr)
     return 0;
-  return reinterpret_cast<intptr_t>(loadlinemodel(this, path));
+  return loaded(loadlinemodel(this, path));
 }
 
 intptr_t mplbinstance::setinstancememio(char* text, char**)
 {
-  if (!parselinetext(text))
-    return 0;
-  return reinterpret_cast<intptr_t>(convertlinemodel(this));
+  return loaded(parselinetext(text) ? convertlinemodel(this) : nullptr);
 }
 
 int32_t mplbinstance::freedata4ext(intptr_t)

@@ -66,10 +66,11 @@ public:
   /// Not supported: "Call Rand Instance"; 0.
   intptr_t randinstance4ext() override;
   /// Reads, parses and converts the line file at `path`; the new
-  /// run-time model, or 0.
+  /// run-time model, or 0 (and no parsed line is kept).
   intptr_t readinstance4ext(const char* path) override;
   /// Parses and converts the line text (cut in place, restored); the new
-  /// run-time model, or 0. `result` is not used here.
+  /// run-time model, or 0 (and no parsed line is kept). `result` is not
+  /// used here.
   intptr_t setinstancememio(char* text, char** result) override;
   /// Deletes the parsed line; 1.
   int32_t freedata4ext(intptr_t handle) override;

@@ -20,4 +20,10 @@ final class RoadHelper {
      * patience.
      */
     static native boolean closeMainWindow(String engine, String windowThread, int generations, boolean stopFirst);
+
+    /**
+     * Waits until the user interface's text log shows the search at {@code generations}; false
+     * when the wait ran out of patience.
+     */
+    static native boolean awaitGeneration(int generations);
 }

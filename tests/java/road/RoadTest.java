@@ -27,6 +27,7 @@ public final class RoadTest {
                 case "RunsLeaveNothingBehind" -> BridgeTest.runsLeaveNothingBehind(new char[0], 0);
                 case "NamesBeyondLatin1ComeBackWithEveryRow" -> namesBeyondLatin1ComeBackWithEveryRow(args[1], transcript);
                 case "NoDisplayEndsWithoutResult" -> noDisplayEndsWithoutResult(transcript);
+                case "ExitDuringTheSearchEndsTheProcess" -> exitDuringTheSearchEndsTheProcess();
                 default -> throw new IllegalArgumentException("no case " + name);
             }
         });
@@ -171,6 +172,19 @@ public final class RoadTest {
         Check.equal(List.of("8.4", "8.4"), launcher.engineVersions, "engine release names");
         Check.threadsBackTo(start);
         expectprompts(transcript, null);
+    }
+
+    // The virtual machine ends (System.exit on this thread) while the search runs on the window
+    // thread inside the bridge: the process ends with the code given, without a crash while the
+    // exit frees the statics of the toolkit and the libraries (runjvm.cmake checks the code).
+    private static void exitDuringTheSearchEndsTheProcess() {
+        KesvaLauncher launcher = new KesvaLauncher();
+        Thread window = new Thread(() -> launcher.RunKesvaGA(RoadHelper.lineText(SEED).toCharArray(), 100, 32),
+            WINDOW_THREAD);
+        window.setDaemon(true);
+        window.start();
+        Check.that(RoadHelper.awaitGeneration(20), "the search was under way");
+        System.exit(0);
     }
 
     // The prompts came as the script has them: `expected` among them (when given), none unexpected.

@@ -82,3 +82,8 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
   });
   return posted ? JNI_TRUE : JNI_FALSE;
 }
+
+HELPER_API jboolean JNICALL Java_RoadHelper_awaitGeneration(JNIEnv*, jclass, jint generations)
+{
+  return waitfor([&] { return loggedgeneration() >= generations; }) ? JNI_TRUE : JNI_FALSE;
+}

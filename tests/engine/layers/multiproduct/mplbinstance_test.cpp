@@ -280,6 +280,41 @@ TEST(MplbInstance, ReadsAFileAndFreesTheParsedLine)
   EXPECT_EQ(orgfile, nullptr);
 }
 
+// A line that does not load, read from text or from a file, keeps no
+// parsed record: the host gets no handle to free it with, and a library
+// unloaded afterwards would lose it. The refusals come at the operations,
+// at a later section, and in the conversion after a complete read.
+TEST(MplbInstance, ALineThatDoesNotLoadKeepsNoParsedLine)
+{
+  std::string variants = "<VARIANTS TABLE>\n";
+  for (int v = 0; v < 1100; ++v)
+    variants += std::to_string(v) + "\tV" + std::to_string(v) + "\t1\t0\t0\t0\n";
+  variants += "</VARIANTS TABLE>\n";
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"an operation of an unknown kind", "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n</OPERATION TABLE>\n"},
+      {"more variants than a line may have", linetext("minimal.tsv") + variants},
+      {"a cycle time out of range", "<FILE INFO>\nPreferredCT\t99999999\n</FILE INFO>\n" + linetext("minimal.tsv")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool fromfile : {false, true}) {
+      SCOPED_TRACE(fromfile ? "from a file" : "from text");
+      mplbfixture run;
+      // A line loaded before is replaced by the refused one.
+      ASSERT_NE(run.convert(linetext("full.tsv")), 0) << everything(run.host);
+      ASSERT_NE(orgfile, nullptr);
+      std::string text = c.line;
+      const intptr_t handle = fromfile ? run.inst().readinstance4ext(run.write(text).c_str())
+                                       : run.inst().setinstancememio(text.data(), nullptr);
+      EXPECT_EQ(handle, 0) << everything(run.host);
+      EXPECT_EQ(orgfile, nullptr);
+    }
+  }
+}
+
 TEST(MplbInstance, CanCloseAsksOnlyForALineGivenAsText)
 {
   {

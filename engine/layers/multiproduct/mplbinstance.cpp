@@ -9,6 +9,7 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/framework/population.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/binpacking/bpglobals.h"
@@ -35,6 +36,7 @@ mplbinstance::mplbinstance()
   objsize = sizeof(mplbinstance);
   // The chart windows; window 0 keeps the host's title.
   hostcall(grcontrolwinfunc)(3);
+  grmainheight = mainchartdefaultheight;
   hostcall(winsizefunc)(0, 800, 400);
   hostcall(winpropfunc)(0, 800, 400, 800, 400, 0, 0, nullptr);
   hostcall(winsizefunc)(1, 400, 600);
@@ -82,14 +84,33 @@ intptr_t mplbinstance::readinstance4ext(const char* path)
 {
   if (path == nullptr)
     return 0;
-  return reinterpret_cast<intptr_t>(loadlinemodel(this, path));
+  return sizedchart(loadlinemodel(this, path));
 }
 
 intptr_t mplbinstance::setinstancememio(char* text, char**)
 {
   if (!parselinetext(text))
     return 0;
-  return reinterpret_cast<intptr_t>(convertlinemodel(this));
+  return sizedchart(convertlinemodel(this));
+}
+
+intptr_t mplbinstance::sizedchart(DataInOut* model)
+{
+  if (model == nullptr || orgfile == nullptr || orgfile->workstations == nullptr)
+    return reinterpret_cast<intptr_t>(model);
+  // A chart of more rows than the window of the constructor holds grows
+  // by whole rows.
+  const int32_t height = mainchartheight(orgfile->workstations->count);
+  if (height != grmainheight.load()) {
+    grmainheight = height;
+    const bool taller = height > mainchartdefaultheight;
+    // The limits first: those of the constructor hold the window at its
+    // first size.
+    hostcall(winpropfunc)(0, mainchartwidth, taller ? mainchartdefaultheight : height, mainchartwidth, height,
+                          taller ? 1 : 0, 0, nullptr);
+    hostcall(winsizefunc)(0, mainchartwidth, height);
+  }
+  return reinterpret_cast<intptr_t>(model);
 }
 
 int32_t mplbinstance::freedata4ext(intptr_t)

@@ -103,11 +103,10 @@ intptr_t mplbinstance::sizedchart(DataInOut* model)
   const int32_t height = mainchartheight(orgfile->workstations->count);
   if (height != grmainheight.load()) {
     grmainheight = height;
-    const bool taller = height > mainchartdefaultheight;
     // The limits first: those of the constructor hold the window at its
-    // first size.
-    hostcall(winpropfunc)(0, mainchartwidth, taller ? mainchartdefaultheight : height, mainchartwidth, height,
-                          taller ? 1 : 0, 0, nullptr);
+    // first size. No scroll bars: they would take their room from the
+    // chart and hide its last column and row.
+    hostcall(winpropfunc)(0, mainchartwidth, height, mainchartwidth, height, 0, 0, nullptr);
     hostcall(winsizefunc)(0, mainchartwidth, height);
   }
   return reinterpret_cast<intptr_t>(model);

@@ -98,8 +98,7 @@ public:
   bool buildsolverprecedences(const DataInOut& model);
   /// After a line was read into `model` (null when it failed): the main
   /// chart's height for the line's workstations (`mainchartheight`); when
-  /// it changes, the host is asked for window 0 of that size, resizable
-  /// from 800 x 400 up to it, with scroll bars when it is higher than 400.
+  /// it changes, the host is asked for window 0 of that fixed size.
   /// Answers the model as a handle.
   intptr_t sizedchart(DataInOut* model);
 };

@@ -641,7 +641,7 @@ TEST_F(Commands, SaveSolutionDuringThePopulationViewSavesTheMemberShown)
 TEST_F(Commands, TheProductShowsItsOwnCommandsOnly)
 {
   script("");
-  TForm1& window = start();
+  start();
   const char* hidden[] = {"UserFunctOption", "RunParamsOpt", "MonitorOnOff1", "Save1", "IrqOpt", "ExecLoopOption",
                           "Reruncurrent1", "NewCreate", "Print1", "UsageOption", "UpdateInstanceOption"};
   for (const char* name : hidden) {
@@ -657,7 +657,6 @@ TEST_F(Commands, TheProductShowsItsOwnCommandsOnly)
   // F8 no longer switches the progress monitor.
   key(QKeySequence(Qt::Key_F8));
   EXPECT_FALSE(ProgressWindow->isVisible());
-  (void)window;
 }
 
 // The open and save-data dialogs offer the product's line files first.
@@ -667,7 +666,7 @@ TEST_F(Commands, TheDataDialogsOfferTheLineFilesFirst)
   auto recording = std::make_unique<FileRequestPrompts>();
   FileRequestPrompts& requests = *recording;
   auto scripted = installprompts(std::move(recording));
-  TForm1& window = start();
+  start();
   action("Open1")->trigger();
   action("Save1")->setEnabled(true);
   action("Save1")->trigger();
@@ -679,7 +678,6 @@ TEST_F(Commands, TheDataDialogsOfferTheLineFilesFirst)
   EXPECT_EQ(requests.requests[0].filter, lines);
   EXPECT_EQ(requests.requests[1].title, "Save Data");
   EXPECT_EQ(requests.requests[1].filter, lines);
-  (void)window;
 }
 
 TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)

@@ -18,4 +18,9 @@ QByteArray EnginePath(const QString& path);
 /// string; empty for a null path.
 QString PathText(const char* path, size_t limit = SIZE_MAX);
 
+/// The file types of the dialogs that open and save line data: the
+/// product's line files in front of the dialog's own data files, then all
+/// files.
+QString DataFileFilter();
+
 #endif

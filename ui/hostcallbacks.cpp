@@ -117,6 +117,12 @@ PromptButton ShowBox(BoxKind kind, const QString& text, unsigned buttons)
   return prompts().message(kind, text, buttons);
 }
 
+PromptButton ShowBox(BoxKind kind, const QString& caption, const QString& text, unsigned buttons)
+{
+  FlagRaised boxopen(MsgBoxOpen);
+  return prompts().captionedmessage(kind, caption, text, buttons);
+}
+
 uint8_t AskYesNo(const char* text)
 {
   if (ShuttingDown.load())

@@ -28,6 +28,8 @@ constexpr int TextBufferBytes = 256;
 /// A box of `kind` with `buttons`, `MsgBoxOpen` raised meanwhile; answers
 /// the button pressed. Thread: window thread.
 PromptButton ShowBox(BoxKind kind, const QString& text, unsigned buttons);
+/// The same box under its own caption. Thread: window thread.
+PromptButton ShowBox(BoxKind kind, const QString& caption, const QString& text, unsigned buttons);
 /// Confirmation box with Yes and No; 1 when Yes was pressed. Answers 1 at
 /// once while the main window closes. Thread: window thread.
 uint8_t AskYesNo(const char* text);

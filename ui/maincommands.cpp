@@ -107,6 +107,14 @@ void TMainCommands::createfile()
   };
   QAction* random = before("NewCreate", "&New Random", "Ctrl+N");
   connect(random, &QAction::triggered, this, &TMainCommands::NewCreateClick);
+  // This product shows the same command as "&Generate" (Ctrl+N) and
+  // "Fetch &New Data": both take the caller's line anew (without one they
+  // ask the engine for a random instance).
+  random->setVisible(false);
+  QAction* generate = before("Generate1", "&Generate", "Ctrl+N");
+  connect(generate, &QAction::triggered, this, &TMainCommands::NewCreateClick);
+  QAction* fetch = before("FetchNewData1", "Fetch &New Data");
+  connect(fetch, &QAction::triggered, this, &TMainCommands::NewCreateClick);
   QAction* clipboard = before("Getdatafromclipboard1", "Get data from clipboard", "Ctrl+Alt+G");
   connect(clipboard, &QAction::triggered, this, &TMainCommands::Getdatafromclipboard1Click);
   QAction* population = before("LoadPopulation1", "&Load population", "Ctrl+L");
@@ -116,15 +124,19 @@ void TMainCommands::createfile()
   connect(parameters, &QAction::triggered, this, &TMainCommands::NewParamsOptClick);
   QAction* reload = before("Reruncurrent1", "Reload &current");
   reload->setEnabled(false);
+  reload->setVisible(false);
   connect(reload, &QAction::triggered, this, &TMainCommands::Reruncurrent1Click);
   QAction* savedata = before("Save1", "Save &data");
   savedata->setEnabled(false);
+  savedata->setVisible(false);
   connect(savedata, &QAction::triggered, this, &TMainCommands::Save1Click);
   file->insertSeparator(saveas)->setObjectName("N1");
   QAction* savepop = add(file, "SavePopulation1", "Save &population...");
   savepop->setEnabled(false);
   connect(savepop, &QAction::triggered, this, &TMainCommands::SavePopulation1Click);
-  connect(add(file, "Print1", "Print &text..."), &QAction::triggered, this, &TMainCommands::Print1Click);
+  QAction* print = add(file, "Print1", "Print &text...");
+  print->setVisible(false);
+  connect(print, &QAction::triggered, this, &TMainCommands::Print1Click);
   // Neither is offered by this product.
   add(file, "ImportOpt", "Import data")->setVisible(false);
   add(file, "ExploreOpt", "Project Explorer")->setVisible(false);
@@ -168,6 +180,7 @@ void TMainCommands::createexecution()
   execution->addSeparator();
   QAction* user = add(execution, "UserFunctOption", "Call &User Function", "Ctrl+U");
   connect(user, &QAction::triggered, this, &TMainCommands::UserFunctOptionClick);
+  user->setVisible(false);
   QAction* view = add(execution, "ShowPopOption", "Show &Population", "Ctrl+P");
   view->setEnabled(false);
   connect(view, &QAction::triggered, &form_, &TForm1::ShowPopOptionClick);
@@ -178,9 +191,13 @@ void TMainCommands::createexecution()
   loop_ = add(execution, "ExecLoopOption", "&Loop");
   loop_->setCheckable(true);
   connect(loop_, &QAction::triggered, this, &TMainCommands::ExecLoopOptionClick);
-  connect(add(execution, "IrqOpt", "Request &Interrupt"), &QAction::triggered, this, [] { interruptrequest(); });
-  connect(add(execution, "UpdateInstanceOption", "Update Instance"), &QAction::triggered, this,
-          &TMainCommands::UpdateInstanceOptionClick);
+  QAction* interrupt = add(execution, "IrqOpt", "Request &Interrupt");
+  connect(interrupt, &QAction::triggered, this, [] { interruptrequest(); });
+  QAction* update = add(execution, "UpdateInstanceOption", "Update Instance");
+  connect(update, &QAction::triggered, this, &TMainCommands::UpdateInstanceOptionClick);
+  // Commands this product does not offer.
+  for (QAction* entry : {loop_, interrupt, update})
+    entry->setVisible(false);
   connect(add(execution, "Popsavestep1", "Pop save step"), &QAction::triggered, this,
           &TMainCommands::PopsavestepOptClick);
   add(execution, "CallWizardOpt", "Call up the Wizard");
@@ -191,6 +208,8 @@ void TMainCommands::createexecution()
       MagnifyForm->setVisible(!MagnifyForm->isVisible());
   });
   monitor_ = add(execution, "MonitorOnOff1", "Monitor On/Off", "F8");
+  // Not offered by this product, in either menu.
+  monitor_->setVisible(false);
   connect(monitor_, &QAction::triggered, this, [] {
     if (ProgressWindow == nullptr)
       return;
@@ -260,13 +279,18 @@ void TMainCommands::createhelp()
     help->insertAction(first, action);
     return action;
   };
-  connect(front("RunParamsOpt", "Run &Parameters"), &QAction::triggered, this, [] {
+  QAction* parameters = front("RunParamsOpt", "Run &Parameters");
+  connect(parameters, &QAction::triggered, this, [] {
     if (RunParamsForm == nullptr)
       return;
     RunParamsForm->show();
     RunParamsForm->raise();
   });
-  connect(front("UsageOption", "Usage"), &QAction::triggered, this, &TMainCommands::UsageOptionClick);
+  QAction* usage = front("UsageOption", "Usage");
+  connect(usage, &QAction::triggered, this, &TMainCommands::UsageOptionClick);
+  // Neither is offered by this product.
+  parameters->setVisible(false);
+  usage->setVisible(false);
   connect(front("AboutOption", "About..."), &QAction::triggered, this, &TMainCommands::AboutOptionClick);
   if (QAction* help1 = form_.findChild<QAction*>("HelpOpt1"))
     connect(help1, &QAction::triggered, this, [] { runhelp(0); });
@@ -380,10 +404,10 @@ void TMainCommands::askcontinueloop()
 
 void TMainCommands::runstarted()
 {
-  static const char* const names[] = {"Open1",          "NewCreate",      "ImportOpt",      "ExploreOpt",
-                                      "Getdatafromclipboard1", "Save1",   "LoadPopulation1", "SavePopulation1",
-                                      "Reruncurrent1",  "NewParamsOpt",   "UpdateInstanceOption", "UserFunctOption",
-                                      "ShowPopOption"};
+  static const char* const names[] = {"Open1",          "NewCreate",      "Generate1",      "FetchNewData1",
+                                      "ImportOpt",      "ExploreOpt",     "Getdatafromclipboard1", "Save1",
+                                      "LoadPopulation1", "SavePopulation1", "Reruncurrent1", "NewParamsOpt",
+                                      "UpdateInstanceOption", "UserFunctOption", "ShowPopOption"};
   for (const char* name : names)
     if (QAction* action = form_.findChild<QAction*>(name))
       action->setEnabled(false);
@@ -396,8 +420,9 @@ void TMainCommands::runstarted()
 void TMainCommands::runended()
 {
   const bool hasline = InstanceHandle.load() != 0;
-  static const char* const names[] = {"Open1", "ImportOpt", "ExploreOpt", "Getdatafromclipboard1",
-                                      "LoadPopulation1", "UpdateInstanceOption", "UserFunctOption"};
+  static const char* const names[] = {"Open1",           "FetchNewData1",        "ImportOpt",      "ExploreOpt",
+                                      "Getdatafromclipboard1", "LoadPopulation1", "UpdateInstanceOption",
+                                      "UserFunctOption"};
   for (const char* name : names)
     if (QAction* action = form_.findChild<QAction*>(name))
       action->setEnabled(true);
@@ -405,7 +430,7 @@ void TMainCommands::runended()
     for (QAction* entry : {recent_->entry(k), recent_->popupentry(k)})
       entry->setEnabled(true);
   if (!ExternalMode.load())
-    for (const char* name : {"NewCreate", "SavePopulation1"})
+    for (const char* name : {"NewCreate", "Generate1", "SavePopulation1"})
       form_.findChild<QAction*>(name)->setEnabled(true);
   options_->menuAction()->setEnabled(true);
   lineloaded(hasline);
@@ -523,7 +548,7 @@ void TMainCommands::Reruncurrent1Click()
 
 void TMainCommands::Save1Click()
 {
-  const std::string path = askfile(true, "Save Data", "Data Files (*.dta *.dat);;All Files (*)");
+  const std::string path = askfile(true, "Save Data", DataFileFilter());
   if (!path.empty() && !saveinstance(path.c_str()))
     ShowBox(BoxKind::warning, "The procedure failed.", ButtonOk);
 }

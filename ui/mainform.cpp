@@ -337,10 +337,10 @@ void TForm1::SetAppTitle(const QString& title)
   // platform, repeating it.
   setWindowTitle(title);
   if (MainGrWin != nullptr)
-    MainGrWin->setWindowTitle(title + "   " + MainGrWin->title);
+    MainGrWin->setWindowTitle(MainGrWin->fittedcaption(title, "   ", MainGrWin->title));
   for (Tgraphwin* w : GrWins)
     if (w != nullptr)
-      w->setWindowTitle(title + "   " + w->title);
+      w->setWindowTitle(w->fittedcaption(title, "   ", w->title));
 }
 
 void TForm1::setprogressvisible(bool visible)
@@ -629,7 +629,7 @@ QString TForm1::titleprefix() const { return runthread_ ? runthread_->titleprefi
 
 void TForm1::Open1Click()
 {
-  const std::string name = commands_->askfile(false, "Read Data", "Data Files (*.dta *.dat);;All Files (*)");
+  const std::string name = commands_->askfile(false, "Read Data", DataFileFilter());
   if (name.empty() || ga_canclose(1, reinterpret_cast<intptr_t>(name.c_str())) == 0) {
     ShowWizardState(wizard_->enginecontrol() ? 15 : wizard_->dataloaded() ? 5 : 0);
     return;
@@ -676,11 +676,11 @@ void TForm1::DisableCommands()
   // The File menu's entries by the names of their commands; those this
   // product does not show are left alone.
   static const char* const entries[] = {
-      "Getdatafromclipboard1", "NewCreate",      "Open1",          "ImportOpt",       "ExploreOpt",
-      "LoadPopulation1",       "Reruncurrent1",  "Save1",          "SaveSolution1",   "SaveDirectOpt",
-      "SavePopulation1",       "Print1",         "LastFileOption1", "LastFileOption2", "LastFileOption3",
-      "LastFileOption4",       "LastFileOption5", "LastFileOption6", "LastFileOption7", "LastFileOption8",
-      "LastFileOption9",       "NewParamsOpt"};
+      "Getdatafromclipboard1", "NewCreate",       "Generate1",       "FetchNewData1",   "Open1",
+      "ImportOpt",             "ExploreOpt",      "LoadPopulation1", "Reruncurrent1",   "Save1",
+      "SaveSolution1",         "SaveDirectOpt",   "SavePopulation1", "Print1",          "LastFileOption1",
+      "LastFileOption2",       "LastFileOption3", "LastFileOption4", "LastFileOption5", "LastFileOption6",
+      "LastFileOption7",       "LastFileOption8", "LastFileOption9", "NewParamsOpt"};
   if (filemenu_->menuAction()->isVisible())
     for (const char* name : entries)
       if (auto* entry = findChild<QAction*>(name); entry != nullptr && entry->isVisible())
@@ -694,10 +694,11 @@ void TForm1::DisableCommands()
 void TForm1::EnableCommands()
 {
   static const char* const entries[] = {
-      "Getdatafromclipboard1", "NewCreate",       "Open1",           "ImportOpt",       "ExploreOpt",
-      "LoadPopulation1",       "Save1",           "SaveSolution1",   "SaveDirectOpt",   "SavePopulation1",
-      "Print1",                "LastFileOption1", "LastFileOption2", "LastFileOption3", "LastFileOption4",
-      "LastFileOption5",       "LastFileOption6", "LastFileOption7", "LastFileOption8", "LastFileOption9"};
+      "Getdatafromclipboard1", "NewCreate",       "Generate1",       "FetchNewData1",   "Open1",
+      "ImportOpt",             "ExploreOpt",      "LoadPopulation1", "Save1",           "SaveSolution1",
+      "SaveDirectOpt",         "SavePopulation1", "Print1",          "LastFileOption1", "LastFileOption2",
+      "LastFileOption3",       "LastFileOption4", "LastFileOption5", "LastFileOption6", "LastFileOption7",
+      "LastFileOption8",       "LastFileOption9"};
   if (filemenu_->menuAction()->isVisible()) {
     for (const char* name : entries)
       if (auto* entry = findChild<QAction*>(name); entry != nullptr && entry->isVisible())

@@ -12,6 +12,14 @@ std::atomic<individual*> chartindi{nullptr};
 std::atomic<int32_t> chartclickx{0};
 std::atomic<int32_t> chartclicky{0};
 std::atomic<uint8_t> drawingtaskcurves{0};
+std::atomic<int32_t> grmainheight{mainchartdefaultheight};
+
+int32_t mainchartheight(int32_t stations)
+{
+  const int32_t rows = stations > 0 ? (stations - 1) / mainchartstationsperrow + 1 : 1;
+  const int32_t fitting = (mainchartdefaultheight - mainchartband) / mainchartrowheight;
+  return rows <= fitting ? mainchartdefaultheight : mainchartband + rows * mainchartrowheight;
+}
 
 void selectgrwindow(int32_t window)
 {

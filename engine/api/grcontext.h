@@ -41,6 +41,22 @@ extern std::atomic<int32_t> chartclicky;
 /// shows the progress charts of window 3 instead of the main chart.
 extern std::atomic<uint8_t> drawingtaskcurves;
 
+/// The main chart (window 0) is 800 pixels wide and 400 high, with its rows
+/// of 16 stations below a band of 20 pixels for the figures and the
+/// variant selector. Rows lower than `mainchartrowheight` (more than 64
+/// stations) would leave no room for a station's bars between its labels
+/// and those of the next row: the chart then grows by whole rows of that
+/// height, and the instance asks the host for the window of that size.
+inline constexpr int32_t mainchartwidth = 800;
+inline constexpr int32_t mainchartdefaultheight = 400;
+inline constexpr int32_t mainchartstationsperrow = 16;
+inline constexpr int32_t mainchartband = 20;
+inline constexpr int32_t mainchartrowheight = 95;
+/// The height of the main chart for `stations` stations.
+int32_t mainchartheight(int32_t stations);
+/// The height the main chart is drawn at: the one last asked of the host.
+extern std::atomic<int32_t> grmainheight;
+
 /// Makes `window` the drawing target: the host's `selectgrdevice`, which
 /// lends that window's surface; the pen colour forgotten, since the new
 /// surface may hold any pen; `grwindow` set. Every drawing of a window and

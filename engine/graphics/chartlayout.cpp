@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t chartrowsheight = 380;
 constexpr int32_t charttop = 40;
 constexpr int32_t rowmargin = 40;
 
@@ -43,8 +42,9 @@ chartscale chartscaleof(const mplbindi& x)
   scale.stations = std::min<uint16_t>(x.k, chartstationlimit);
   if (scale.stations == 0)
     return scale;
+  scale.height = grmainheight.load();
   scale.rows = (scale.stations - 1) / stationsperrow + 1;
-  scale.rowheight = chartrowsheight / scale.rows;
+  scale.rowheight = (scale.height - mainchartband) / scale.rows;
   scale.barheight = std::max(scale.rowheight - rowmargin, 1);
   for (uint16_t i = 0; i < scale.stations; ++i) {
     const uint16_t s = chartstation(*x.infoof(x.stationorder[i]));

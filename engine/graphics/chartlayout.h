@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/api/grcontext.h"
+
 class mplbindi;
 class mplbinfo;
 
-/// The layout of the main line chart (window 0, 800 x 400): one column per
-/// workstation in the solution's station order, 16 to a row, each with the
+/// The layout of the main line chart (window 0, 800 x 400, higher for more
+/// than 64 stations, grcontext.h): one column per workstation in the
+/// solution's station order, 16 to a row, each with the
 /// station's maximum peak as its frame, its maximum cycle as the part that
 /// the operations fill, and the operations stacked from its baseline. The
 /// drawing and every hit test on the chart take their geometry from here,
@@ -21,9 +24,8 @@ class mplbinfo;
 /// variant spread. A station whose limits or scale are not above 0 gets no
 /// bars, only its label.
 
-inline constexpr int32_t chartwidth = 800;
-inline constexpr int32_t chartheight = 400;
-inline constexpr int32_t stationsperrow = 16;
+inline constexpr int32_t chartwidth = mainchartwidth;
+inline constexpr int32_t stationsperrow = mainchartstationsperrow;
 inline constexpr int32_t columnwidth = chartwidth / 32; ///< w
 inline constexpr int32_t columnpitch = 2 * columnwidth;
 inline constexpr int32_t firstcolumnx = 15;
@@ -33,9 +35,10 @@ inline constexpr uint16_t chartstationlimit = 256;
 /// The scale of the whole chart.
 struct chartscale {
   uint16_t stations = 0;  ///< columns: the solution's stations, at most `chartstationlimit`
+  int32_t height = 0;     ///< the chart's height, `grmainheight`
   int32_t rows = 0;
-  int32_t rowheight = 0;  ///< h = 380 / rows
-  int32_t barheight = 0;  ///< g = h - 40, at least 1 (many rows overlap rather than turn over)
+  int32_t rowheight = 0;  ///< h = (height - 20) / rows: 380 / rows up to 64 stations, then 95
+  int32_t barheight = 0;  ///< g = h - 40, at least 1 (rows more than the chart holds overlap)
   double peakmax = 0.0;   ///< largest maximum peak time over the stations drawn
   double cyclemax = 0.0;  ///< largest maximum cycle time over the stations drawn
   int32_t gridstep = 0;   ///< q: a quarter of the pixel height of `cyclemax`

@@ -78,7 +78,7 @@ void writetext(tavu_dc* dc, int32_t x, int32_t y, const char* text)
 void grwindowextent(int32_t window, int32_t& width, int32_t& height)
 {
   switch (window) {
-  case 0: width = 800; height = 400; break;
+  case 0: width = mainchartwidth; height = grmainheight.load(std::memory_order_relaxed); break;
   case 1:
   case 2: width = 400; height = 600; break;
   case 3: width = 400; height = 300; break;

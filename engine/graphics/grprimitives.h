@@ -30,8 +30,9 @@ enum brushstyle : int32_t {
 };
 
 /// The size of graph window `window` as the chart drawing lays it out:
-/// 0 the main chart 800 x 400, 1 and 2 400 x 600, 3 400 x 300; a window
-/// the engine does not draw is taken as 32767 x 32767.
+/// 0 the main chart 800 x `grmainheight` (400 unless its stations need
+/// more, grcontext.h), 1 and 2 400 x 600, 3 400 x 300; a window the engine
+/// does not draw is taken as 32767 x 32767.
 void grwindowextent(int32_t window, int32_t& width, int32_t& height);
 
 /// A coordinate computed in floating point as a pixel: truncated toward

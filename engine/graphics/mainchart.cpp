@@ -32,7 +32,7 @@ void header(mplbindi& x, int32_t variant)
 {
   usebrush(0xE0E0E0, brushsolid);
   usepen(0xB0B0B0);
-  drawrect(0, 0, W, chartheight);
+  drawrect(0, 0, W, grmainheight.load());
   usebrush(0xB0B0B0, brushsolid);
   usepen(0x606060);
   drawrect(0, 0, W, 20);

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "engine/api/callbacks.h"
 #include "engine/api/grcontext.h"
 #include "engine/graphics/grprimitives.h"
 
@@ -92,7 +94,22 @@ void TaskCurves::drawtaskcurvestitle()
   usepen(0xE0E0E0);
   drawline(left + 1, top + 1, left + width - 2, top + 1);
   drawline(left + width - 2, top + 1, left + width - 2, top + 18);
-  outlinedtext(left + 5, top + 7, title.c_str(), false);
+  // A title wider than its bar loses whole words from its end; the text
+  // is measured on the chart's surface.
+  const int32_t room = width - 12;
+  std::string shown = title;
+  if (hostcall(getstringwidthfunc)(0, shown.c_str()) > room) {
+    for (size_t blank = shown.rfind(' '); blank != std::string::npos && blank > 0; blank = shown.rfind(' ')) {
+      shown.erase(blank);
+      while (!shown.empty() && (shown.back() == ' ' || shown.back() == '/'))
+        shown.pop_back();
+      if (hostcall(getstringwidthfunc)(0, (shown + "...").c_str()) <= room) {
+        shown += "...";
+        break;
+      }
+    }
+  }
+  outlinedtext(left + 5, top + 7, shown.c_str(), false);
 }
 
 void TaskCurves::drawtaskcurves()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/api/channels.h"
@@ -16,7 +17,9 @@
 #include "engine/linefile/graphextent.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/predecessors.h"
+#include "engine/linefile/sectionrows.h"
 #include "engine/linefile/zonetext.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ struct csvparse {
 // The start of the text, for the message on a text without data.
 std::string opening(const char* text)
 {
-  return std::string(text, std::min<size_t>(std::strcspn(text, "\r\n"), 64));
+  return quotetext(std::string_view(text, std::strcspn(text, "\r\n")));
 }
 
 // The first line; a banner of lines beginning with '*' is logged.
@@ -116,7 +119,7 @@ bool readoperation(csvparse& parse, int32_t k)
     return false;
   const int8_t kind = typecode(op.typetext.c_str());
   if (kind < 0)
-    return lines.fail("Bad operation type '%s'.\n", op.typetext.c_str());
+    return lines.fail("Bad operation type '%s'.\n", quotetext(op.typetext).c_str());
 
   char timeerror[64];
   std::snprintf(timeerror, sizeof timeerror, "MRA error in CSV line %d.\n", k);
@@ -369,17 +372,74 @@ bool readlines(csvparse& parse)
          readlinks(parse) && readworkstations(parse) && readparametersandmemo(parse);
 }
 
+// Whether a line holds three whole numbers separated by blanks, as the
+// first line of a line-balancing file does (seed, cycle time, tasks).
+bool balancingheader(std::string_view line)
+{
+  int numbers = 0;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t start = line.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos)
+      break;
+    const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    const std::string_view word = line.substr(start, end - start);
+    if (word.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    ++numbers;
+    at = end;
+  }
+  return numbers == 3;
+}
+
+// When the reading failed before its header was through: what the text
+// was taken for, from its first 512 bytes (the lines are read from copies,
+// so the text is as it came).
+void reportkind(const char* opening)
+{
+  const std::string_view text(opening, std::min<size_t>(std::strlen(opening), 512));
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') {
+      txtwrite(stylered, "The file is no text: it holds control bytes.\n");
+      return;
+    }
+  // The first line that is no comment.
+  size_t at = 0;
+  std::string_view line;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.front() != ';')
+      break;
+  }
+  if (balancingheader(line)) {
+    txtwrite(stylered, "The file is a line-balancing file (seed, cycle time and number of tasks on its first "
+                       "line), not a line file.\n");
+    return;
+  }
+  txtwrite(stylered, "The file was read as a line file of comma-separated values (it does not begin with '<').\n");
+}
+
 } // namespace
 
 bool readcsvtext(char* text)
 {
   bool read = false;
-  try {
-    csvlines lines(text);
-    csvparse parse{lines, text, nullptr, {}};
-    read = readlines(parse);
-  } catch (const std::bad_alloc&) {
-    txtwrite(stylered, "Not enough memory to read the line file.\n");
+  bool header = false;
+  if (text[std::strspn(text, " \t\r\n")] == '\0') {
+    txtwrite(stylered, "The line file is empty.\n");
+  } else {
+    try {
+      csvlines lines(text);
+      csvparse parse{lines, text, nullptr, {}};
+      read = readlines(parse);
+      header = parse.record != nullptr;
+    } catch (const std::bad_alloc&) {
+      txtwrite(stylered, "Not enough memory to read the line file.\n");
+    }
+    if (!read && !header && !parseabortrequested())
+      reportkind(text);
   }
   if (!read)
     txtwrite(styleboldred, "Could not fill structure.\n");

@@ -10,6 +10,7 @@
 #include "engine/text/csvtext.h"
 #include "engine/text/linereaders.h"
 #include "engine/text/numbertext.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ bool csvlines::number(const char* name, const char* message, char* field, double
     return fail("%s", message);
   // Digits and dots alone may still be no number ("1.2.3").
   if (!readrealnumber(field, value)) {
-    txtwrite(styleboldred, "Read '%s' which is not a number.\n", field);
+    txtwrite(styleboldred, "Read '%s' which is not a number.\n", quotetext(field).c_str());
     return fail("%s", message);
   }
   if (value < low || value > high)

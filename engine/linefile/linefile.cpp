@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/api/channels.h"
 #include "engine/linefile/csvlinefile.h"
@@ -12,6 +13,7 @@
 #include "engine/linefile/linesections.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/sectionrows.h"
+#include "engine/text/quotetext.h"
 #include "engine/text/tsvreader.h"
 #include "engine/linefile/variantsections.h"
 
@@ -87,6 +89,52 @@ bool readvariants(tsvreader& reader, lineparse& parse)
   return true;
 }
 
+// The sections a line file may hold; a model's option list is named
+// after its model.
+constexpr const char* knownsections[] = {
+    "FILE INFO",         "OPERATION TABLE",         "PRECEDENCE CONSTRAINTS",
+    "PRECEDENCE GRAPH",  "WORKSTATION TABLE",       "LINK TABLE",
+    "ZONE TABLE",        "OPERATION STATION TABLE", "VARIANTS TABLE",
+    "OPERATION VARIANTS TABLE", "IMPLICIT VARIANTS TABLE", "VARIANT PRECEDENCE TABLE",
+    "IMPLICIT VARIANT OPERATION TABLE", "MODEL LIST", "FILE MEMO"};
+constexpr const char* modeloptions = "MODEL OPTION LIST ";
+
+bool knownsection(std::string_view name)
+{
+  for (const char* known : knownsections)
+    if (name == known)
+      return true;
+  return name.rfind(modeloptions, 0) == 0;
+}
+
+// When a section the line cannot do without is missing, the opening tags
+// of the sections that no reader knows (a misspelled name, most likely)
+// and the sections a line file holds.
+void reportunknownsections(const char* text)
+{
+  uint32_t line = 1, unknown = 0;
+  for (const char* at = text; *at != '\0'; ++line) {
+    const char* end = std::strchr(at, '\n');
+    const std::string_view row(at, end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at));
+    if (row.size() > 2 && row.front() == '<' && row[1] != '/' && row.back() == '>') {
+      const std::string_view name = row.substr(1, row.size() - 2);
+      if (!knownsection(name)) {
+        txtwrite(stylered, "Unknown section <%s> in line %u.\n", quotetext(name).c_str(), line);
+        ++unknown;
+      }
+    }
+    if (end == nullptr)
+      break;
+    at = end + 1;
+  }
+  if (unknown == 0)
+    return;
+  std::string expected;
+  for (const char* known : knownsections)
+    expected += std::string(expected.empty() ? "" : ", ") + known;
+  txtwrite(stylered, "The sections of a line file: %s, %s<model>.\n", expected.c_str(), modeloptions);
+}
+
 bool readsections(char* text)
 {
   tsvreader reader(text, 1);
@@ -98,6 +146,7 @@ bool readsections(char* text)
     return false;
   if (parse.record == nullptr || parse.record->nops == 0) {
     txtwrite(stylered, "No or ill-formed operations in file.\n");
+    reportunknownsections(text);
     return false;
   }
   orgfileclass& record = *parse.record;
@@ -125,6 +174,7 @@ bool readsections(char* text)
     return false;
   if (record.workstations == nullptr || record.workstations->count == 0) {
     txtwrite(stylered, "No or ill-formed workstations in file.\n");
+    reportunknownsections(text);
     return false;
   }
   if (!goeson(readonce(reader, parse, "LINK TABLE", readlinktable)) || !goeson(resolvelinknames(reader, parse)) ||

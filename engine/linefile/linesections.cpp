@@ -16,6 +16,7 @@
 #include "engine/linefile/graphextent.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/zonetext.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool infowhole(const tsvreader& reader, const char* key, int32_t low, int32_t hi
   const std::string_view text = infovalue(found);
   int32_t read = 0;
   if (!readwholenumber(text, read) || read < low || read > high) {
-    reportat(reader, "FILE INFO", found, "Bad value '%s' of %s.\n", std::string(text).c_str(), key);
+    reportat(reader, "FILE INFO", found, "Bad value '%s' of %s.\n", quotetext(text).c_str(), key);
     return false;
   }
   value = read;
@@ -108,7 +109,7 @@ bool inforeal(const tsvreader& reader, const char* key, double low, double high,
   const std::string_view text = infovalue(found);
   double read = 0.0;
   if (!readrealnumber(text, read) || !(read > low && read < high)) {
-    reportat(reader, "FILE INFO", found, "Bad value '%s' of %s.\n", std::string(text).c_str(), key);
+    reportat(reader, "FILE INFO", found, "Bad value '%s' of %s.\n", quotetext(text).c_str(), key);
     return false;
   }
   value = read;
@@ -178,7 +179,7 @@ int8_t readoperationtable(tsvreader& reader, void* user)
     op.typetext = row.text(3);
     const int8_t kind = typecode(op.typetext.c_str());
     if (kind != kindmanual && kind != kindrobotized)
-      return row.fail("Bad operation type '%s'.\n", op.typetext.c_str());
+      return row.fail("Bad operation type '%s'.\n", quotetext(op.typetext).c_str());
     op.kind = kind;
     op.kindset = 1 << kind;
     int32_t time = 0;
@@ -303,7 +304,7 @@ int8_t readworkstationtable(tsvreader& reader, void* user)
       table.kinds[w] = kindrobotized;
       table.kindnumbers[w] = 2;
     } else {
-      return row.fail("Bad workstation type '%s'.\n", std::string(type).c_str());
+      return row.fail("Bad workstation type '%s'.\n", quotetext(type).c_str());
     }
     if (!row.whole(4, table.cycletimes[w], 0, 0, INT32_MAX) || !row.whole(5, table.peaktimes[w], 0, 0, INT32_MAX) ||
         !row.byte(6, table.operators[w], 1))
@@ -329,7 +330,7 @@ int8_t readlinktable(tsvreader& reader, void* user)
       return row.fail("Link name too long.\n");
     const std::string_view type = row.field(2);
     if (type != "M" && type != "R")
-      return row.fail("Bad link type '%s'.\n", std::string(type).c_str());
+      return row.fail("Bad link type '%s'.\n", quotetext(type).c_str());
     // The fixed flag: a number (nonzero: fixed), or the letters of the
     // comma-separated form, 's' fixed and 'n' not.
     bool fixed = row.field(3) == "s";
@@ -362,7 +363,8 @@ bool resolvelinknames(const tsvreader& reader, lineparse& parse)
       continue;
     const auto found = byname.find(op.linkname);
     if (found == byname.end()) {
-      reportoperation(reader, parse, k, "Operation %d names link '%s', which no link has.\n", k, op.linkname.c_str());
+      reportoperation(reader, parse, k, "Operation %d names link '%s', which no link has.\n", k,
+                        quotetext(op.linkname).c_str());
       return false;
     }
     op.link = found->second;

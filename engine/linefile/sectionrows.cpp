@@ -7,6 +7,7 @@
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/text/numbertext.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void reportplace(const tsvreader& reader, const char* section, const char* place
 
 // The field as a text for a message (fields are cut out of the text only
 // one at a time, so it is copied).
-std::string shown(std::string_view field) { return std::string(field); }
+std::string shown(std::string_view field) { return quotetext(field); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/api/channels.h"
 #include "engine/linefile/orgfile.h"
 #include "engine/linefile/sectionrows.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ int8_t readoptionlist(tsvreader& reader, void* user)
     const std::string option = row.line();
     const auto node = parse.nodes.find(option);
     if (node == parse.nodes.end()) {
-      txtwrite(stylered, "Unknown option '%s' ignored in model %s\n", option.c_str(), model.name.c_str());
+      txtwrite(stylered, "Unknown option '%s' ignored in model %s\n", quotetext(option).c_str(),
+               quotetext(model.name).c_str());
       continue;
     }
     model.optionnames.push_back(option);

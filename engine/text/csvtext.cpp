@@ -2,6 +2,7 @@
 #include "engine/text/csvtext.h"
 
 #include "engine/api/channels.h"
+#include "engine/text/quotetext.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool digitsanddots(const char* text)
 bool checked(const char* text, bool valid)
 {
   if (!valid)
-    txtwrite(styleboldred, "Read '%s' which is not a number.\n", text);
+    txtwrite(styleboldred, "Read '%s' which is not a number.\n", quotetext(text).c_str());
   return valid;
 }
 

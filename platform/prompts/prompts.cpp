@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -47,6 +49,23 @@ QMessageBox::Icon iconof(BoxKind kind)
   return QMessageBox::Warning;
 }
 
+// A box sized to its text alone has its caption cut by the window
+// manager's title bar. The bar's font is the window manager's own: the
+// application's font in bold stands for it, with room beside it for the
+// bar's icon and buttons.
+void fitcaption(QMessageBox& box)
+{
+  constexpr int titlebarroom = 120;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr)
+    return;
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + titlebarroom;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 } // namespace
 
 PromptButton closedanswer(unsigned buttons)
@@ -63,8 +82,18 @@ QString qtfilefilter(const char* filter)
     return {};
   const QStringList parts = QString::fromLatin1(filter).split('|');
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    filters.append(parts[i] + " (" + parts[i + 1] + ")");
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    // The toolkit takes the patterns from the last parentheses, separated
+    // by blanks; the engine separates them by ';' and often repeats them
+    // in the description, which then keeps them once.
+    const QString patterns = "(" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    QString description = parts[i];
+    if (description.endsWith("(" + parts[i + 1] + ")"))
+      description.chop(parts[i + 1].size() + 2);
+    else
+      description += ' ';
+    filters.append(description + patterns);
+  }
   return filters.join(";;");
 }
 
@@ -82,10 +111,16 @@ std::unique_ptr<PromptService> installprompts(std::unique_ptr<PromptService> ser
 
 PromptButton QtPrompts::message(BoxKind kind, const QString& text, unsigned buttons)
 {
+  return captionedmessage(kind, QApplication::applicationName(), text, buttons);
+}
+
+PromptButton QtPrompts::captionedmessage(BoxKind kind, const QString& caption, const QString& text, unsigned buttons)
+{
   // The engine's texts break their lines with carriage returns.
   QString shown = text;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-  QMessageBox box(iconof(kind), QApplication::applicationName(), shown);
+  QMessageBox box(iconof(kind), caption, shown);
+  fitcaption(box);
   const std::pair<PromptButton, QMessageBox::StandardButton> map[] = {
       {ButtonOk, QMessageBox::Ok}, {ButtonYes, QMessageBox::Yes}, {ButtonNo, QMessageBox::No},
       {ButtonCancel, QMessageBox::Cancel}};

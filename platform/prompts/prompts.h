@@ -38,9 +38,11 @@ struct FileRequest {
   QString defaultextension;   // save: added to a name without one
 };
 
-/// A file filter of the engine ("desc|pattern|desc|pattern") in the form of
-/// the toolkit ("desc (pattern);;desc (pattern)"); empty for null. A
-/// description without its pattern is dropped.
+/// A file filter of the engine ("desc|pattern|desc|pattern", patterns
+/// separated by ';') in the form of the toolkit ("desc (pattern);;desc
+/// (pattern)", patterns separated by blanks); empty for null. A description
+/// that ends with its patterns in parentheses keeps them once; one without
+/// its pattern is dropped.
 QString qtfilefilter(const char* filter);
 
 /// The one way the user interface asks the user anything: every message box,
@@ -55,6 +57,13 @@ public:
   /// A message box of `kind` with `buttons`; answers the button pressed
   /// (a box closed without a button answers the mask's No, Cancel or Ok).
   virtual PromptButton message(BoxKind kind, const QString& text, unsigned buttons) = 0;
+  /// The same box under its own caption instead of the application's name.
+  /// A service that shows no captions answers it as `message`.
+  virtual PromptButton captionedmessage(BoxKind kind, const QString& caption, const QString& text, unsigned buttons)
+  {
+    (void)caption;
+    return message(kind, text, buttons);
+  }
   /// A text input with `label`, preset to `initial`, at most `maxlength`
   /// characters; no value when cancelled.
   virtual std::optional<QString> text(const QString& caption, const QString& label, const QString& initial,
@@ -84,7 +93,11 @@ std::unique_ptr<PromptService> installprompts(std::unique_ptr<PromptService> ser
 /// The toolkit's dialogs.
 class QtPrompts : public PromptService {
 public:
+  /// The box is wide enough for its caption to stand whole in its title
+  /// bar.
   PromptButton message(BoxKind kind, const QString& text, unsigned buttons) override;
+  PromptButton captionedmessage(BoxKind kind, const QString& caption, const QString& text,
+                                unsigned buttons) override;
   std::optional<QString> text(const QString& caption, const QString& label, const QString& initial,
                               int maxlength) override;
   std::optional<QStringList> file(const FileRequest& request) override;

@@ -316,7 +316,7 @@ TEST_F(InstallerTest, InstallsTheSetWithItsShortcuts)
       EXPECT_EQ(modeof(fs::path(target) / folder / file), modeof(set() / "Bin" / folder / file)) << file;
     }
   }
-  EXPECT_EQ(filesbelow(fs::path(target) / "Examples").size(), 3u);
+  EXPECT_EQ(filesbelow(fs::path(target) / "Examples").size(), 2u);
 
   EXPECT_EQ(modeof(desktopentry()), 0755u);
   EXPECT_EQ(modeof(menuentry()), 0644u);

@@ -334,10 +334,30 @@ TEST_F(Dialogs, ResetUnderAContextRestoresTheListedRowsUnderTheirOwnEntryNumbers
   EXPECT_EQ(calls, (std::vector<std::string>{"fullcheck 1"}));
 }
 
+// A script that keeps the caption of each box, empty for the
+// application's.
+class CaptionedPrompts : public ScriptedPrompts {
+public:
+  using ScriptedPrompts::ScriptedPrompts;
+  PromptButton message(BoxKind kind, const QString& text, unsigned buttons) override
+  {
+    captions.append(QString());
+    return ScriptedPrompts::message(kind, text, buttons);
+  }
+  PromptButton captionedmessage(BoxKind kind, const QString& caption, const QString& text, unsigned buttons) override
+  {
+    captions.append(caption);
+    return ScriptedPrompts::message(kind, text, buttons);
+  }
+  QStringList captions;
+};
+
 TEST_F(Dialogs, ARefusedTextIsAskedAgainAndAFailedFullCheckKeepsTheEditorOpen)
 {
-  ScriptedPrompts& prompts = script("error | ok | Not this value\n"
-                                    "error | ok | Sizes do not add up\n");
+  auto owned = std::make_unique<CaptionedPrompts>("error | ok | Not this value\n"
+                                                  "error | ok | Sizes do not add up\n");
+  CaptionedPrompts& prompts = *owned;
+  installprompts(std::move(owned));
   Request request;
   request.add("Size", "10");
   request.add("Name", "line");
@@ -373,6 +393,7 @@ TEST_F(Dialogs, ARefusedTextIsAskedAgainAndAFailedFullCheckKeepsTheEditorOpen)
   EXPECT_EQ(calls,
             (std::vector<std::string>{"input 0 abc 0", "input 0 12 0", "fullcheck 0", "fullcheck 0"}));
   EXPECT_TRUE(AnsweredAsScripted(prompts));
+  EXPECT_EQ(prompts.captions, QStringList({"Error: Invalid Value", QString()}));
 }
 
 TEST_F(Dialogs, AbortInTheValueDialogAbortsTheEditorAndReadOnlyListsEditNothing)

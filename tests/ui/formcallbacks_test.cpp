@@ -81,8 +81,10 @@ TEST(QtFileFilter, PairsBecomeTheToolkitsForm)
   } cases[] = {
       {nullptr, ""},
       {"", ""},
-      {"Solution (*.sol)|*.sol", "Solution (*.sol) (*.sol)"},
+      {"Solution (*.sol)|*.sol", "Solution (*.sol)"},
+      {"Solution, also *.sol|*.sol", "Solution, also *.sol (*.sol)"},
       {"Text|*.txt|All|*.*", "Text (*.txt);;All (*.*)"},
+      {"Lines (*.tsv;*.csv)|*.tsv;*.csv|Old|*.dta;*.dat", "Lines (*.tsv *.csv);;Old (*.dta *.dat)"},
       {"Text|*.txt|Dangling", "Text (*.txt)"},
   };
   for (const auto& c : cases) {

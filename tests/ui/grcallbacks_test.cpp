@@ -5,6 +5,9 @@
 
 #include <QPushButton>
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -180,6 +183,47 @@ TEST_F(GraphCallbacks, TitlesWaitForTheirWindowAndAreRefusedDuringARun)
   EXPECT_EQ(GraphWindow(2)->windowTitle(), "KesvaMEP KESTRAVA Precedence Graph");
   EXPECT_EQ(MainGrWin->windowTitle(), "KesvaMEP Line");
   EXPECT_FALSE(prompts.failed()) << prompts.transcript().join("\n").toStdString();
+}
+
+// A caption stands whole in the window's title bar or is shortened by
+// whole words: the window's own title kept before the application's, cut
+// after a word with "..." only when it alone is too long; a window without
+// a title of its own has the application's title, with no blanks after it.
+TEST_F(GraphCallbacks, CaptionsFitTheirTitleBarOrLoseWholeWords)
+{
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const QString lead = "KesvaMEP [External Data]", own = "KESTRAVA Optimization Progress";
+  MMIWinSize(3, 400, 300);
+  Tgraphwin& control = *GraphWindow(3);
+  struct {
+    const char* name;
+    int width;
+    QString own;
+  } cases[] = {
+      {"a wide window", 1200, own},
+      {"the control window", 400, own},
+      {"a narrow window", 230, own},
+      {"no title of its own", 400, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    control.resize(c.width, 300);
+    const QString caption = control.fittedcaption(lead, "   ", c.own);
+    if (c.own.isEmpty()) {
+      EXPECT_EQ(caption, lead);
+      continue;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(caption), c.width - 120) << caption.toStdString();
+    const bool whole = caption == lead + "   " + c.own, alone = caption == c.own;
+    const bool words = caption.endsWith("...") && c.own.startsWith(caption.chopped(3)) &&
+                       c.own.at(caption.size() - 3) == ' ';
+    EXPECT_TRUE(whole || alone || words) << caption.toStdString();
+    if (metrics.horizontalAdvance(lead + "   " + c.own) <= c.width - 120) {
+      EXPECT_TRUE(whole);
+    }
+  }
 }
 
 TEST_F(GraphCallbacks, TheClipRectangleIsKeptAndAppliedToTheDrawing)

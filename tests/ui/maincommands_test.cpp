@@ -64,6 +64,18 @@ void resetflags()
   RunFileName.clear();
 }
 
+// Keeps the file dialogs' requests and cancels them.
+class FileRequestPrompts : public ScriptedPrompts {
+public:
+  FileRequestPrompts() : ScriptedPrompts(QString()) {}
+  std::optional<QStringList> file(const FileRequest& request) override
+  {
+    requests.push_back(request);
+    return std::nullopt;
+  }
+  std::vector<FileRequest> requests;
+};
+
 // The main window on the engine, shown and active so that its shortcuts
 // work, with a text-log window and the prompts answered from a script.
 class Commands : public ScriptedTest {
@@ -154,6 +166,7 @@ TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName
   const std::string clip = folder.filePath("Kestrava/ClipbTmp.tsv").toStdString();
   ScriptedPrompts& prompts =
       script(QString("warning | ok | The procedure failed.\r\rCall Rand Instance\n"
+                     "warning | ok | The procedure failed.\r\rCall Rand Instance\n"
                      "open | =%1 | Read Data\n"
                      "open | =%2 | Load Population State\n"
                      "save | =%3 | Save Data\n"
@@ -191,7 +204,8 @@ TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName
   auto named = [this](const char* name) { return [this, name] { action(name)->trigger(); }; };
   auto shortcut = [this](const char* sequence) { return [this, sequence] { key(QKeySequence(sequence)); }; };
   const std::vector<Row> rows = {
-      {"NewCreate", shortcut("Ctrl+N"), {"ga_canclose 3", "MMIreset 0", "randinstance4ext"}},
+      {"Generate1", shortcut("Ctrl+N"), {"ga_canclose 3", "MMIreset 0", "randinstance4ext"}},
+      {"FetchNewData1", named("FetchNewData1"), {"ga_canclose 3", "MMIreset 0", "randinstance4ext"}},
       {"Open1", shortcut("Ctrl+O"), {"ga_canclose 1 " + line, "MMIreset 0", "readinstance4ext " + line}},
       {"NewParamsOpt", named("NewParamsOpt"), {"ga_canclose 2 " + line, "readinstance4ext " + line}},
       {"Reruncurrent1", named("Reruncurrent1"), {"ga_canclose 4", "MMIreset 0"}},
@@ -215,7 +229,7 @@ TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName
       {"IrqOpt", named("IrqOpt"), {"interruptrequest"}},
       {"UpdateInstanceOption no", named("UpdateInstanceOption"), {}},
       {"UpdateInstanceOption yes", named("UpdateInstanceOption"), {"MMIreset 0"}},
-      {"UserFunctOption", shortcut("Ctrl+U"), {"calluserfunc"}},
+      {"UserFunctOption", named("UserFunctOption"), {"calluserfunc"}},
       {"ShowPopOption", shortcut("Ctrl+P"), {"showpop"}},
       {"GrDepth16Opt", named("GrDepth16Opt"), {"setgrdepth16 16"}},
       {"GrDepth15Opt", named("GrDepth15Opt"), {"setgrdepth16 15"}},
@@ -245,9 +259,9 @@ TEST_F(Commands, EveryCommandReachesTheEngineWithItsReasonByItsShortcutOrItsName
   EXPECT_TRUE(MagnifyForm->isVisible());
   key(QKeySequence(Qt::Key_F7));
   EXPECT_FALSE(MagnifyForm->isVisible());
-  key(QKeySequence(Qt::Key_F8));
+  action("MonitorOnOff1")->trigger();
   EXPECT_TRUE(ProgressWindow->isVisible());
-  key(QKeySequence(Qt::Key_F8));
+  action("MonitorOnOff1")->trigger();
   EXPECT_FALSE(ProgressWindow->isVisible());
   key(QKeySequence("Ctrl+R"));
   EXPECT_TRUE(RunPrefsForm->isVisible());
@@ -598,7 +612,7 @@ TEST_F(Commands, TheGraphSwitchesStandInBothMenus)
 TEST_F(Commands, SaveSolutionDuringThePopulationViewSavesTheMemberShown)
 {
   const std::string saved = path("member.txt");
-  script(QString("save | =%1 | Save Solution\n").arg(QString::fromStdString(saved)));
+  script(QString("save | =%1 | Save Currently Displayed Solution\n").arg(QString::fromStdString(saved)));
   TForm1& window = start();
   MainGrWin = new Tgraphwin(0);
   others.push_back(MainGrWin);
@@ -620,6 +634,50 @@ TEST_F(Commands, SaveSolutionDuringThePopulationViewSavesTheMemberShown)
   EXPECT_TRUE(offered);
   EXPECT_FALSE(entry->isVisible());
   EXPECT_NE(std::find(made.begin(), made.end(), "savesolindi 2 " + saved), made.end()) << testing::PrintToString(made);
+}
+
+// The commands this product does not offer are hidden in every menu, so
+// are their shortcuts; those it offers instead are shown.
+TEST_F(Commands, TheProductShowsItsOwnCommandsOnly)
+{
+  script("");
+  start();
+  const char* hidden[] = {"UserFunctOption", "RunParamsOpt", "MonitorOnOff1", "Save1", "IrqOpt", "ExecLoopOption",
+                          "Reruncurrent1", "NewCreate", "Print1", "UsageOption", "UpdateInstanceOption"};
+  for (const char* name : hidden) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(action(name)->isVisible());
+  }
+  for (const char* name : {"Generate1", "FetchNewData1", "Open1", "MagniOnOff"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(action(name)->isVisible());
+  }
+  EXPECT_EQ(action("Generate1")->text(), "&Generate");
+  EXPECT_EQ(action("FetchNewData1")->text(), "Fetch &New Data");
+  // F8 no longer switches the progress monitor.
+  key(QKeySequence(Qt::Key_F8));
+  EXPECT_FALSE(ProgressWindow->isVisible());
+}
+
+// The open and save-data dialogs offer the product's line files first.
+TEST_F(Commands, TheDataDialogsOfferTheLineFilesFirst)
+{
+  script("");
+  auto recording = std::make_unique<FileRequestPrompts>();
+  FileRequestPrompts& requests = *recording;
+  auto scripted = installprompts(std::move(recording));
+  start();
+  action("Open1")->trigger();
+  action("Save1")->setEnabled(true);
+  action("Save1")->trigger();
+  installprompts(std::move(scripted));
+  const QString lines = "Kestrava files (*.tsv *.csv);;Tab-separated Values (*.tsv);;Comma-separated Values (*.csv);;"
+                        "Data Files (*.dta *.dat);;All Files (*)";
+  ASSERT_EQ(requests.requests.size(), 2u);
+  EXPECT_EQ(requests.requests[0].title, "Read Data");
+  EXPECT_EQ(requests.requests[0].filter, lines);
+  EXPECT_EQ(requests.requests[1].title, "Save Data");
+  EXPECT_EQ(requests.requests[1].filter, lines);
 }
 
 TEST_F(Commands, TheKeyStateIsTheKeyboardsNow)

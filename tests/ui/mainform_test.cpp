@@ -554,16 +554,17 @@ TEST_P(UnreadableLineRun, SaysWhyAndClosesTheWindowWithoutAsking)
 INSTANTIATE_TEST_SUITE_P(
     Lines, UnreadableLineRun,
     testing::Values(
-        UnreadableLine{"Empty", "",
-                       "information | ok | '' contains no data.\nwarning | ok | The procedure failed.\n",
-                       "Could not fill structure."},
+        UnreadableLine{"Empty", "", "warning | ok | The procedure failed.\n",
+                       "The line file is empty.\\rCould not fill structure."},
         UnreadableLine{"NoTable", "no line at all\n", "warning | ok | The procedure failed.\n",
                        "Read 'no line at all' which is not a number.\\rInvalid format line CSV.\\r  in line 1."
+                       "\\rThe file was read as a line file of comma-separated values (it does not begin with '<')."
                        "\\rCould not fill structure."},
         UnreadableLine{"BadOperations", "<OPERATION TABLE>\n0\tOp\tC\tQ\tx\n",
                        "warning | ok | The procedure failed.\n", "No or ill-formed operations in file."},
         UnreadableLine{"Binary", "\x01\xfe\xff", "warning | ok | The procedure failed.\n",
-                       "Read '\x01\xfe\xff' which is not a number.\\rInvalid format line CSV.\\r  in line 1.\\rCould not fill structure."}),
+                       "Read '\\\\x01\xfe\xff' which is not a number.\\rInvalid format line CSV.\\r  in line 1."
+                       "\\rThe file is no text: it holds control bytes.\\rCould not fill structure."}),
     [](const testing::TestParamInfo<UnreadableLine>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowRun, AnOrderlyQuitIsRefusedDuringARunAndClosesTheWindowAfterIt)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "tests/ui/qtapp.h"
 
@@ -47,6 +51,29 @@ TEST(ScriptedPrompts, AnswersInOrderAndKeepsATranscript)
                                      "save | =/tmp/out.txt | ",
                                      "colour | =#ff8000 | #000000",
                                  }));
+}
+
+// The toolkit's box is wide enough for its caption beside the title bar's
+// icon and buttons, also when its text is short.
+TEST(QtPrompts, ABoxIsWideEnoughForItsCaption)
+{
+  testapp();
+  for (const QString& caption : {QApplication::applicationName(), QString("Error: Invalid Value"),
+                                 QString("A caption much longer than the text of its box")}) {
+    SCOPED_TRACE(caption.toStdString());
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->width();
+      box->done(QMessageBox::Ok);
+    });
+    QtPrompts prompts;
+    EXPECT_EQ(prompts.captionedmessage(BoxKind::warning, caption, "Failed.", ButtonOk), ButtonOk);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    EXPECT_GE(width, QFontMetrics(font).horizontalAdvance(caption) + 120);
+  }
 }
 
 TEST(ScriptedPrompts, AnUnexpectedPromptFailsAndIsAnsweredAsCancelled)

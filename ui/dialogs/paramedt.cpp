@@ -316,7 +316,7 @@ void TParamEditForm::editrow()
       setmark(row, true);
       return;
     }
-    ShowBox(BoxKind::error, EngineText(refusal), ButtonOk);
+    ShowBox(BoxKind::error, "Error: Invalid Value", EngineText(refusal), ButtonOk);
     // A toggle asked again would only toggle back.
     if (kind == 2)
       return;

@@ -328,7 +328,7 @@ void MMIWinTitle(int32_t window, const char* title)
       return;
     if (Tgraphwin* w = GraphWindow(window)) {
       w->title = text;
-      w->setWindowTitle(prefix + " " + text);
+      w->setWindowTitle(w->fittedcaption(prefix, " ", text));
       if (w->menuentry != nullptr) {
         w->menuentry->setVisible(true);
         w->menuentry->setText(text);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -72,6 +73,8 @@ private:
 namespace {
 
 constexpr int buttonbarheight = 34;
+// Room of a title bar beside its caption: the icon and the buttons.
+constexpr int titlebarroom = 120;
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
 {
@@ -262,6 +265,30 @@ QImage::Format Tgraphwin::pixelformat() const
 }
 
 QWidget* Tgraphwin::canvas() const { return canvas_; }
+
+QString Tgraphwin::fittedcaption(const QString& lead, const QString& separator, const QString& own) const
+{
+  if (own.isEmpty())
+    return lead;
+  // The title bar's font is the window manager's: the application's font
+  // in bold stands for it.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int room = width() - titlebarroom;
+  const auto fits = [&](const QString& caption) { return metrics.horizontalAdvance(caption) <= room; };
+  if (const QString whole = lead + separator + own; fits(whole))
+    return whole;
+  if (fits(own))
+    return own;
+  QString kept = own;
+  for (qsizetype blank = kept.lastIndexOf(' '); blank > 0; blank = kept.lastIndexOf(' ')) {
+    kept.truncate(blank);
+    if (fits(kept + "..."))
+      return kept + "...";
+  }
+  return own;
+}
 
 QSize Tgraphwin::buttonbarsize() const { return control_ ? QSize(0, buttonbarheight) : QSize(0, 0); }
 
@@ -597,7 +624,7 @@ void Tgraphwin::savedisplayedsolution()
     return;
   FileRequest request;
   request.mode = FileRequest::Mode::save;
-  request.title = "Save Solution";
+  request.title = "Save Currently Displayed Solution";
   request.filter = qtfilefilter(getsavefilefilter());
   const std::optional<QStringList> chosen = prompts().file(request);
   if (!chosen || chosen->isEmpty())

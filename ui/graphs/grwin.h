@@ -147,6 +147,11 @@ public:
   QAction* menuentry = nullptr;
   /// The engine's title of the window (its caption carries a prefix).
   QString title;
+  /// The caption `lead` + `separator` + `own`: `lead` alone when `own` is
+  /// empty, `own` alone when the whole does not fit the window's title bar
+  /// (the window manager would cut it through a word), and `own` cut after
+  /// its last word that fits, with "...", when even that is too long.
+  QString fittedcaption(const QString& lead, const QString& separator, const QString& own) const;
   /// The program closes the window (the control window refuses the user's close).
   bool closing = false;
   /// As the dialog window of an engine window object (dialogwins.h), its

@@ -9,6 +9,7 @@
 
 #include "engine/api/callbacks.h"
 #include "engine/api/channels.h"
+#include "engine/api/grcontext.h"
 #include "engine/framework/population.h"
 #include "engine/framework/randomstate.h"
 #include "engine/layers/binpacking/bpglobals.h"
@@ -35,6 +36,7 @@ mplbinstance::mplbinstance()
   objsize = sizeof(mplbinstance);
   // The chart windows; window 0 keeps the host's title.
   hostcall(grcontrolwinfunc)(3);
+  grmainheight = mainchartdefaultheight;
   hostcall(winsizefunc)(0, 800, 400);
   hostcall(winpropfunc)(0, 800, 400, 800, 400, 0, 0, nullptr);
   hostcall(winsizefunc)(1, 400, 600);
@@ -80,16 +82,16 @@ intptr_t mplbinstance::randinstance4ext()
 
 namespace {
 
-// The model of a load, or 0. A line that did not load leaves no parsed
+// The model of a load, or null. A line that did not load leaves no parsed
 // record behind: nothing frees it otherwise, since the host gets no handle
 // for `freedata4ext`, and a library unloaded meanwhile would lose it.
-intptr_t loaded(DataInOut* model)
+DataInOut* loaded(DataInOut* model)
 {
   if (model == nullptr) {
     delete orgfile;
     orgfile = nullptr;
   }
-  return reinterpret_cast<intptr_t>(model);
+  return model;
 }
 
 } // namespace
@@ -98,12 +100,30 @@ intptr_t mplbinstance::readinstance4ext(const char* path)
 {
   if (path == nullptr)
     return 0;
-  return loaded(loadlinemodel(this, path));
+  return sizedchart(loaded(loadlinemodel(this, path)));
 }
 
 intptr_t mplbinstance::setinstancememio(char* text, char**)
 {
-  return loaded(parselinetext(text) ? convertlinemodel(this) : nullptr);
+  return sizedchart(loaded(parselinetext(text) ? convertlinemodel(this) : nullptr));
+}
+
+intptr_t mplbinstance::sizedchart(DataInOut* model)
+{
+  if (model == nullptr || orgfile == nullptr || orgfile->workstations == nullptr)
+    return reinterpret_cast<intptr_t>(model);
+  // A chart of more rows than the window of the constructor holds grows
+  // by whole rows.
+  const int32_t height = mainchartheight(orgfile->workstations->count);
+  if (height != grmainheight.load()) {
+    grmainheight = height;
+    // The limits first: those of the constructor hold the window at its
+    // first size. No scroll bars: they would take their room from the
+    // chart and hide its last column and row.
+    hostcall(winpropfunc)(0, mainchartwidth, height, mainchartwidth, height, 0, 0, nullptr);
+    hostcall(winsizefunc)(0, mainchartwidth, height);
+  }
+  return reinterpret_cast<intptr_t>(model);
 }
 
 int32_t mplbinstance::freedata4ext(intptr_t)

@@ -97,6 +97,11 @@ public:
   /// operation, once, other than s itself. A predecessor number that names
   /// no run-time operation is skipped with a message.
   bool buildsolverprecedences(const DataInOut& model);
+  /// After a line was read into `model` (null when it failed): the main
+  /// chart's height for the line's workstations (`mainchartheight`); when
+  /// it changes, the host is asked for window 0 of that fixed size.
+  /// Answers the model as a handle.
+  intptr_t sizedchart(DataInOut* model);
 };
 
 /// The add limit of the sliding search for `operations` operations on

@@ -1,6 +1,7 @@
 // The main line chart and the station labels on recording surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -246,7 +247,7 @@ TEST(MainChart, OverflowAndAFullStation)
 }
 
 // Lines the chart must survive: no peak at all, a single station, 200
-// stations (more rows than fit), many variants.
+// stations (more rows than the 400 pixels hold), many variants.
 TEST(MainChart, DegenerateLinesDrawInsideTheWindow)
 {
   struct {
@@ -270,14 +271,67 @@ TEST(MainChart, DegenerateLinesDrawInsideTheWindow)
     c.x().graphdisp(0, 0);
     const chartscale scale = chartscaleof(c.x());
     EXPECT_GE(scale.barheight, 1);
+    // The chart grows for the 200 stations.
+    const int32_t height = grmainheight.load();
+    EXPECT_EQ(height, c.x().k > 64 ? 20 + ((c.x().k - 1) / 16 + 1) * 95 : 400);
     for (const drawcall& d : c.window(0).drawings()) {
-      EXPECT_TRUE(d.a >= 0 && d.a <= 800 && d.b >= 0 && d.b <= 400) << d.what << " " << d.a << "," << d.b;
+      EXPECT_TRUE(d.a >= 0 && d.a <= 800 && d.b >= 0 && d.b <= height) << d.what << " " << d.a << "," << d.b;
       if (d.what == drawcall::line || d.what == drawcall::rect) {
-        EXPECT_TRUE(d.c >= 0 && d.c <= 800 && d.d >= 0 && d.d <= 400) << d.what << " " << d.c << "," << d.d;
+        EXPECT_TRUE(d.c >= 0 && d.c <= 800 && d.d >= 0 && d.d <= height) << d.what << " " << d.c << "," << d.d;
       }
     }
     if (k.zerolimits) {
       EXPECT_TRUE(rectswith(c.window(0), 0x0000FF, 0xB0B0FF, 5).empty()) << "no bars without limits";
+    }
+  }
+}
+
+// As many stations as the line files take, with the variant and the
+// spread shown: every station's column and labels stand whole inside the
+// chart and inside its own row, out of reach of the next row's labels (the
+// load labels stand 15 pixels above a row's frames, the station labels 3
+// pixels below them, 12 high). Up to 64 stations the rows share the 380
+// pixels below the band; beyond, the chart grows by rows of 95 pixels.
+TEST(MainChart, EveryStationsColumnAndLabelsStandWholeInTheChart)
+{
+  for (const int n : {40, 64, 65, 150, 256}) {
+    SCOPED_TRACE(std::to_string(n) + " stations");
+    chartfixture c;
+    ASSERT_TRUE(c.start(chainline(n)));
+    ASSERT_EQ(c.x().k, n);
+    const int rows = (n - 1) / 16 + 1;
+    const int rowheight = n <= 64 ? 380 / rows : 95;
+    const int height = n <= 64 ? 400 : 20 + rows * 95;
+    EXPECT_EQ(grmainheight.load(), height);
+    c.inst().shownvariant = 0;
+    c.inst().variantspread = 1;
+    c.x().graphdisp(0, 0);
+    for (const drawcall& d : c.window(0).drawings()) {
+      EXPECT_TRUE(d.a >= 0 && d.a <= 800 && d.b >= 0 && d.b <= height) << d.what << " " << d.a << "," << d.b;
+      if (d.what == drawcall::line || d.what == drawcall::rect) {
+        EXPECT_TRUE(d.c >= 0 && d.c <= 800 && d.d >= 0 && d.d <= height) << d.what << " " << d.c << "," << d.d;
+      }
+    }
+    const std::vector<drawcall> frames = rectswith(c.window(0), 0x0000FF, 0xB0B0FF, 5);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(n));
+    const std::vector<drawcall> texts = c.window(0).of(drawcall::write);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      const drawcall& f = frames[static_cast<size_t>(i)];
+      const int rowtop = 40 + (i / 16) * rowheight, baseline = rowtop + rowheight - 40;
+      // The column with its station cycle line (10 pixels past it) inside
+      // the chart, its frame inside the row.
+      EXPECT_EQ(f.a, 15 + 50 * (i % 16));
+      EXPECT_LE(f.c + 10, 800);
+      EXPECT_GE(f.b, rowtop);
+      EXPECT_EQ(f.d, baseline);
+      // Its label below it, clear of the next row's load labels.
+      const std::string label = std::to_string(i);
+      const auto found = std::find_if(texts.begin(), texts.end(), [&](const drawcall& t) {
+        return t.text == label && t.a >= f.a && t.a <= f.a + 9 && t.b == baseline + 3;
+      });
+      EXPECT_NE(found, texts.end());
+      EXPECT_LE(baseline + 3 + 12, rowtop + rowheight - 15);
     }
   }
 }

@@ -44,8 +44,16 @@ TEST(ProgressCurves, AStatusUpdateDrawsTheFiveChartsAndAddsOneSampleSetToEach)
     EXPECT_EQ(requests, update);
     EXPECT_EQ(drawingtaskcurves.load(), 0);
     const std::vector<std::string> texts = c.window(3).texts();
+    // Each chart's title, or its first words when it is wider than its bar.
     for (const progresschartspec& s : progresschartspecs)
-      EXPECT_NE(std::find(texts.begin(), texts.end(), s.title), texts.end()) << s.title;
+      EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                             [&](const std::string& t) {
+                               return t == s.title || (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0 &&
+                                                       s.title.compare(0, t.size() - 3, t, 0, t.size() - 3) == 0 &&
+                                                       s.title[t.size() - 3] == ' ');
+                             }),
+                texts.end())
+          << s.title;
     // The progress charts instead of the main chart and the precedence
     // graph.
     EXPECT_TRUE(c.window(0).calls().empty());

@@ -265,6 +265,35 @@ TEST_F(Curves, ScalesOnlyWiden)
 // Before the first sample set: the legend but no value bar, no label and
 // no curve, whatever the scales (a top scale above 0 must not draw the
 // empty ring's marks as full bars).
+// A title wider than its bar (the recording's 6 pixels a byte) loses whole
+// words from its end, with "..." after the last one kept; one that fits
+// stands whole.
+TEST_F(Curves, ATitleTooWideForItsBarLosesWholeWords)
+{
+  const std::string title = "Max Lead v Cycle / Avg Over / Min Lead v Cycle";
+  struct {
+    int32_t width;
+    std::string shown;
+  } cases[] = {
+      {400, title},
+      {200, "Max Lead v Cycle / Avg Over..."},
+      {100, "Max Lead v..."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.width);
+    TaskCurves c(3, k.width, 100, 3, 0, 0, 0xD0D0, title, false, false, " %", false);
+    draw(c);
+    // The outlined title's white text at (5, 4).
+    std::vector<std::string> shown;
+    for (const drawcall& t : dc().of(drawcall::write))
+      if (t.b == 4 && t.pencolour == 0xFFFFFF)
+        shown.push_back(t.text);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], k.shown);
+    EXPECT_LE(static_cast<int32_t>(shown[0].size()) * 6, k.width - 12);
+  }
+}
+
 TEST_F(Curves, NothingIsPlottedBeforeTheFirstSample)
 {
   struct {

@@ -427,7 +427,8 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
     std::string message; // a log text, or a message box text after "box:"
   } cases[] = {
       // The opening.
-      {"an empty text", "", "box:'' contains no data. "},
+      {"an empty text", "", "The line file is empty.\n"},
+      {"blank lines only", "\r\n \t\n\n", "The line file is empty.\n"},
       {"comments only", ";first\r\n;second\r\n", "box:';first' contains no data. "},
       {"a banner only", "*Banner\n", "box:'*Banner' contains no data. "},
       {"a first line too long", std::string(3072, '1') + "\n", "Input line too long.\n  in line 1.\n"},
@@ -574,6 +575,43 @@ TEST_F(CsvLineFile, MalformedTextsAreRefusedNamingTheLine)
       EXPECT_NE(host.logtext().find(c.message), std::string::npos) << host.logtext();
       EXPECT_TRUE(host.messages().empty());
     }
+  }
+}
+
+// A text that is no line of this form says what it was taken for, and
+// quotes what it read escaped and cut short.
+TEST_F(CsvLineFile, ATextThatIsNoLineSaysWhatItWasTakenFor)
+{
+  const std::string binary("\x7F" "ELF\x02\x01\x01\x00\x90\x9F\xE9\x03>", 14);
+  const std::string kind = "The file was read as a line file of comma-separated values (it does not begin with '<').\n";
+  struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> messages; // in the log, in this order
+  } cases[] = {
+      {"the bundled line-balancing example", sourcefile("examples/line30.txt"),
+       {"Read '1 38 30' which is not a number.\n",
+        "The file is a line-balancing file (seed, cycle time and number of tasks on its first line), not a line "
+        "file.\nCould not fill structure.\n"}},
+      {"a binary file", binary + "\x01more\n",
+       {"Read '\\x7FELF\\x02\\x01\\x01' which is not a number.\n",
+        "The file is no text: it holds control bytes.\nCould not fill structure.\n"}},
+      {"a long field", std::string(100, 'x') + ",1,3,\n",
+       {"Read '" + std::string(64, 'x') + "...' which is not a number.\n", kind}},
+      {"a header of words", "Seed,Operations,Type\n", {"Read 'Seed' which is not a number.\n", kind}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear();
+    EXPECT_FALSE(parse(c.text));
+    const std::string log = host.logtext();
+    size_t at = 0;
+    for (const std::string& message : c.messages) {
+      at = log.find(message, at);
+      EXPECT_NE(at, std::string::npos) << message << "\nin\n" << log;
+    }
+    for (const char byte : log)
+      EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n') << "a raw byte in the log:\n" << log;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +339,7 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
     SCOPED_TRACE(c.name);
     host.clear();
     EXPECT_FALSE(parse(c.text));
+    EXPECT_EQ(host.logtext().find("Unknown section"), std::string::npos) << "every section is known";
     if (c.message.rfind("box:", 0) == 0) {
       EXPECT_EQ(host.messages(), std::vector<std::string>{c.message.substr(4)});
     } else {
@@ -344,6 +348,65 @@ TEST_F(LineFile, MalformedTextsAreRefusedWithTheirMessage)
     }
   }
   EXPECT_FALSE(parselinetext(nullptr));
+}
+
+// The installation set's example lines are lines the user interface
+// reads: each parses and converts into the run-time model.
+TEST_F(LineFile, TheExampleLinesOfTheInstallationSetRead)
+{
+  const std::string list = KV_EXAMPLE_LINES;
+  size_t lines = 0;
+  for (size_t from = 0; from <= list.size();) {
+    const size_t end = std::min(list.find(',', from), list.size());
+    const std::string path = list.substr(from, end - from);
+    from = end + 1;
+    SCOPED_TRACE(path);
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::ostringstream text;
+    text << file.rdbuf();
+    host.clear();
+    EXPECT_TRUE(parse(text.str())) << host.logtext();
+    EXPECT_NE(convertlinemodel(nullptr), nullptr) << host.logtext();
+    ++lines;
+  }
+  EXPECT_GE(lines, 1u);
+}
+
+// A section the reader does not know is named, with the line it stands in
+// and the sections a line file holds, when a section the line needs is
+// missing; a name out of a binary file is quoted escaped.
+TEST_F(LineFile, AMisspelledSectionIsNamedWithTheSectionsExpected)
+{
+  const std::string ws = section("WORKSTATION TABLE", {"0\tW0\tM\t0\t10\t12"});
+  const std::string ops = section("OPERATION TABLE", {"0\tA\tA0\tM\t3", "1\tB\tB0\tM\t4"});
+  const std::string expected =
+      "The sections of a line file: FILE INFO, OPERATION TABLE, PRECEDENCE CONSTRAINTS, PRECEDENCE GRAPH, "
+      "WORKSTATION TABLE, LINK TABLE, ZONE TABLE, OPERATION STATION TABLE, VARIANTS TABLE, OPERATION VARIANTS "
+      "TABLE, IMPLICIT VARIANTS TABLE, VARIANT PRECEDENCE TABLE, IMPLICIT VARIANT OPERATION TABLE, MODEL LIST, "
+      "FILE MEMO, MODEL OPTION LIST <model>.\n";
+  struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"the operations misspelled",
+       section("FILE INFO", {"Seed\t3"}) + "<OPERATIN TABLE>\n0\tA\tA0\tM\t3\n</OPERATIN TABLE>\n" + ws,
+       "No or ill-formed operations in file.\nUnknown section <OPERATIN TABLE> in line 4.\n" + expected},
+      {"the workstations misspelled", ops + "<WORKSTATIONS>\n0\tW0\tM\t0\t10\t12\n</WORKSTATIONS>\n",
+       "No or ill-formed workstations in file.\nUnknown section <WORKSTATIONS> in line 5.\n" + expected},
+      {"a tag with control bytes", "<\x01\x02>\n" + ws, "Unknown section <\\x01\\x02> in line 1.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear();
+    EXPECT_FALSE(parse(c.text));
+    EXPECT_NE(host.logtext().find(c.message), std::string::npos) << host.logtext();
+  }
+  // A section the reader does not know stands unnamed while the line reads.
+  host.clear();
+  EXPECT_TRUE(parse(ops + ws + section("NOTES", {"anything"}))) << host.logtext();
+  EXPECT_EQ(host.logtext().find("Unknown section"), std::string::npos);
 }
 
 // A saved result puts its station table before the line's own: the first

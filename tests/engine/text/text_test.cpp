@@ -1,5 +1,6 @@
 #include "engine/text/linereaders.h"
 #include "engine/text/qmstring.h"
+#include "engine/text/quotetext.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,31 @@ TEST(LineReaders, AnOverLongMemoryLineLeavesItsMark)
     EXPECT_EQ(line[len - 1] != '\0', length >= len);
     EXPECT_STREQ(cursor, "next");
   }
+}
+
+// Expected quotes, by the default length and by 4 bytes at most.
+TEST(QuoteText, ControlBytesAreEscapedAndLongTextsCut)
+{
+  struct {
+    const char* name;
+    std::string text;
+    size_t most;
+    std::string quote;
+  } cases[] = {
+      {"plain", "Seed", 64, "Seed"},
+      {"empty", "", 64, ""},
+      {"Latin-1 letters stay", "Fa\xE7ade \xA0\xFF", 64, "Fa\xE7ade \xA0\xFF"},
+      {"control bytes", std::string("a\0b\r\n\t\x1F", 7), 64, "a\\x00b\\x0D\\x0A\\x09\\x1F"},
+      {"delete and the C1 bytes", "\x7F\x80\x9F\xA0", 64, "\\x7F\\x80\\x9F\xA0"},
+      {"cut", "abcdef", 4, "abcd..."},
+      {"exactly the room", "abcd", 4, "abcd"},
+      {"escaped within the room", "\x01\x02\x03\x04\x05", 4, "\\x01\\x02\\x03\\x04..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(quotetext(c.text, c.most), c.quote);
+  }
+  EXPECT_EQ(quotetext(std::string(65, 'x')), std::string(64, 'x') + "...");
 }
 
 } // namespace

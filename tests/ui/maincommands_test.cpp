@@ -670,7 +670,8 @@ TEST_F(Commands, TheDataDialogsOfferTheLineFilesFirst)
   action("Open1")->trigger();
   action("Save1")->setEnabled(true);
   action("Save1")->trigger();
-  installprompts(std::move(scripted));
+  // The recording service is kept until its requests are read.
+  const auto recorded = installprompts(std::move(scripted));
   const QString lines = "Kestrava files (*.tsv *.csv);;Tab-separated Values (*.tsv);;Comma-separated Values (*.csv);;"
                         "Data Files (*.dta *.dat);;All Files (*)";
   ASSERT_EQ(requests.requests.size(), 2u);

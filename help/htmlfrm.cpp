@@ -107,8 +107,12 @@ THtmlForm::THtmlForm(bool addressfield, const QString& toppage, QWidget* parent)
 void THtmlForm::layoutpanel()
 {
   const bool top = !toppage_.isEmpty();
-  label_->setGeometry(top ? 300 : 230, 9, 130, 17);
-  const int x = top ? 432 : 368;
+  // The link is as wide as its text in the window's font, and the address
+  // field begins after it when the text reaches past the field's place.
+  const int labelx = top ? 300 : 230;
+  const int labelwidth = label_->sizeHint().width();
+  label_->setGeometry(labelx, 9, labelwidth, 17);
+  const int x = std::max(top ? 432 : 368, labelx + labelwidth + 2);
   address_->setGeometry(x, 6, std::max(40, width() - x - 10), 23);
 }
 

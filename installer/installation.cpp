@@ -255,13 +255,16 @@ void Installation::makeshortcuts(const std::string& target, const InstallRequest
 
   if (request.desktopicon) {
     if (request.desktop) {
-      const int failed = makeshortcut(program, (*request.desktop / "Kestrava.desktop").string(), description,
-                                      target, icon, 0755);
+      const std::string entry = (*request.desktop / "Kestrava.desktop").string();
+      const int failed = makeshortcut(program, entry, description, target, icon, 0755);
       add(failed == 0 ? "- Desktop Icon [Ok]" : "- Desktop Icon [Failed]");
       add("\r\n");
+      if (failed != 0)
+        add("(*) " + entry + ": " + std::error_code(failed, std::generic_category()).message() + "\r\n");
       add("- Desktop " + request.desktop->string() + "\r\n");
     } else {
       add("- Desktop Icon [Failed]");
+      add("\r\n(*) " + request.desktopunknown);
     }
     add("\r\n");
   } else {

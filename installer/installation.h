@@ -45,6 +45,7 @@ struct InstallRequest {
   std::string target;                           // the folder edit box's text
   bool desktopicon = true;
   std::optional<std::filesystem::path> desktop;  // the desktop folder, when known
+  std::string desktopunknown;                    // without one: why
   std::optional<std::filesystem::path> programs; // the start menu's folder, when known
 };
 

@@ -229,7 +229,9 @@ void TMForm::startinstallation()
   request.startfolder = startfolder_;
   request.target = QMPathEdit->text().toStdString();
   request.desktopicon = DeskIconCheckBox->isChecked();
-  request.desktop = desktopfolder();
+  const DesktopFolder desktop = desktopfolder();
+  request.desktop = desktop.folder;
+  request.desktopunknown = desktop.unknown;
   request.programs = programsfolder();
   worker_ = std::thread([this, request] {
     Installation installation([this](const std::string& piece) { handover(piece, std::nullopt); });

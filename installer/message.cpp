@@ -1,6 +1,7 @@
 #include "installer/message.h"
 
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +16,13 @@ TMessageDial::TMessageDial(const QString& title, const QString& text)
   QString shown = text;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
   MessageText->setPlainText(shown);
+  // The memo takes no input, but its text reads as normal text, not in the
+  // greyed colours of a disabled control.
   MessageText->setEnabled(false);
+  QPalette palette = MessageText->palette();
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::Window})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+  MessageText->setPalette(palette);
   OkMessage = new QPushButton("Ok", this);
   OkMessage->setObjectName("OkMessage");
   OkMessage->setDefault(true);

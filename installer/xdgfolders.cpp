@@ -33,36 +33,40 @@ std::optional<fs::path> datafolder()
   return basefolder("XDG_DATA_HOME", ".local/share");
 }
 
-std::optional<fs::path> desktopfolder()
+DesktopFolder desktopfolder()
 {
-  const auto config = basefolder("XDG_CONFIG_HOME", ".config");
   const auto homefolder = home();
-  if (!config)
-    return std::nullopt;
-  std::ifstream dirs(*config / "user-dirs.dirs");
   const std::string key = "XDG_DESKTOP_DIR=";
   std::optional<fs::path> named;
-  for (std::string line; std::getline(dirs, line);) {
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
-      continue;
-    std::string value = line.substr(start + key.size());
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-      continue;
-    value = value.substr(1, value.size() - 2);
-    if (value == "$HOME" || value.starts_with("$HOME/")) {
-      if (homefolder)
-        named = fs::path(homefolder->string() + value.substr(5));
-    } else if (value.starts_with('/')) {
-      named = fs::path(value);
+  if (const auto config = basefolder("XDG_CONFIG_HOME", ".config")) {
+    std::ifstream dirs(*config / "user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+      const size_t start = line.find_first_not_of(" \t");
+      if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+        continue;
+      std::string value = line.substr(start + key.size());
+      if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        continue;
+      value = value.substr(1, value.size() - 2);
+      if (value == "$HOME" || value.starts_with("$HOME/")) {
+        if (homefolder)
+          named = fs::path(homefolder->string() + value.substr(5));
+      } else if (value.starts_with('/')) {
+        named = fs::path(value);
+      }
     }
   }
+  if (!named) {
+    if (!homefolder)
+      return {std::nullopt, "No desktop folder: HOME is not an absolute path."};
+    named = *homefolder / "Desktop";
+  }
   std::error_code error;
-  if (!named || !fs::is_directory(*named, error))
-    return std::nullopt;
+  if (!fs::is_directory(*named, error))
+    return {std::nullopt, "No desktop folder: " + named->string() + " is not a folder."};
   if (homefolder && fs::equivalent(*named, *homefolder, error))
-    return std::nullopt;
-  return named;
+    return {std::nullopt, "No desktop folder: the desktop is the home folder " + homefolder->string() + "."};
+  return {named, {}};
 }
 
 std::optional<fs::path> programsfolder()

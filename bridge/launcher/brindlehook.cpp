@@ -2,12 +2,15 @@
 // that a Java runtime answers, offers the instructions page when none does,
 // and starts "Kestrava.jar" from the current folder; with the path of a jar
 // it starts that jar in the jar's folder. Every step is printed on the
-// standard output; the exit code is always 0.
+// standard output. An archive to start that is not there is said in a box
+// (on the standard error without a display) and ends the launcher with exit
+// code 1, before java is started; the exit code is 0 otherwise.
 #include <QApplication>
 #include <QUrl>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,14 @@ std::string instructionsaddress()
   return QUrl::fromLocalFile(QString::fromStdString(page.string())).toString(QUrl::FullyEncoded).toStdString();
 }
 
+// The application of the launcher's boxes, under their caption.
+std::unique_ptr<QApplication> boxapplication(int& argc, char** argv)
+{
+  auto application = std::make_unique<QApplication>(argc, argv);
+  QApplication::setApplicationName("Kestrava Start Error");
+  return application;
+}
+
 // Tells the user that no Java runtime answers and asks whether to read the
 // instructions. Without a display the texts go to the standard error and
 // the answer is No.
@@ -65,10 +76,26 @@ bool wantsinstructions(int argc, char** argv)
     std::fprintf(stderr, "%s\n%s No\n", nojavatext, instructionsquestion);
     return false;
   }
-  QApplication application(argc, argv);
-  QApplication::setApplicationName("Kestrava Start Error");
+  const auto application = boxapplication(argc, argv);
   prompts().message(BoxKind::warning, nojavatext, ButtonOk);
   return prompts().message(BoxKind::warning, instructionsquestion, ButtonYes | ButtonNo) == ButtonYes;
+}
+
+// Whether the archive `jar` lies in `folder`; when it does not, the user is
+// told so, naming both (on the standard error without a display).
+bool archivethere(int argc, char** argv, const std::string& jar, const std::string& folder)
+{
+  std::error_code error;
+  if (fs::is_regular_file(fs::path(folder) / jar, error))
+    return true;
+  const std::string text = "Can't find the archive " + jar + " to start in the folder " + folder + ".";
+  if (!displayproblem().empty()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return false;
+  }
+  const auto application = boxapplication(argc, argv);
+  prompts().message(BoxKind::warning, QString::fromStdString(text), ButtonOk);
+  return false;
 }
 
 } // namespace
@@ -77,7 +104,7 @@ int main(int argc, char** argv)
 {
   say("start\n");
   std::vector<std::string> command;
-  std::string folder;
+  std::string folder, jar;
   if (argc < 2) {
     const int result = runjava({"java", "-version"}, {});
     say("Result " + std::to_string(result) + "\n");
@@ -86,17 +113,23 @@ int main(int argc, char** argv)
         kvp::urlopener().open(instructionsaddress());
       return 0;
     }
-    command = {"java", "-jar", "-Xmx128m", "Kestrava.jar"};
+    std::error_code error;
+    folder = fs::current_path(error).string();
+    jar = "Kestrava.jar";
+    command = {"java", "-jar", "-Xmx128m", jar};
   } else {
     // The jar starts in its own folder; a path without a folder part names a
     // jar in the current folder.
-    const std::string jar = argv[1];
-    const size_t cut = jar.rfind('/');
+    const std::string argument = argv[1];
+    const size_t cut = argument.rfind('/');
     std::error_code error;
-    folder = cut == std::string::npos ? fs::current_path(error).string() : cut == 0 ? "/" : jar.substr(0, cut);
+    folder = cut == std::string::npos ? fs::current_path(error).string() : cut == 0 ? "/" : argument.substr(0, cut);
     say("cd " + folder + "\n");
-    command = {"java", "-jar", cut == std::string::npos ? jar : jar.substr(cut + 1)};
+    jar = cut == std::string::npos ? argument : argument.substr(cut + 1);
+    command = {"java", "-jar", jar};
   }
+  if (!archivethere(argc, argv, jar, folder))
+    return 1;
   say(commandtext(command));
   runjava(command, folder);
   say("end\n");

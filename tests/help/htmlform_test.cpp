@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
@@ -242,6 +244,26 @@ TEST_F(HtmlFormTest, AFilePageRequestGoesToTheDesktopAndLeavesTheWindowHidden)
   EXPECT_TRUE(form.isVisible());
   ASSERT_TRUE(spinuntil([&] { return form.history().count() == 1; }));
   EXPECT_EQ(form.history().entry(1).requested, "file:///nonexistent/page.htm");
+}
+
+// The link to the maker's site shows its whole address, with a top page and
+// without, and the address field does not cover it.
+TEST_F(HtmlFormTest, TheMakersLinkFits)
+{
+  for (const QString& top : {QString(), server_.url("/a.htm")}) {
+    SCOPED_TRACE(top.toStdString());
+    THtmlForm form(true, top);
+    form.show();
+    auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* address = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(address, nullptr);
+    const int needed = label->fontMetrics().horizontalAdvance(QLatin1String(THtmlForm::makeraddress));
+    EXPECT_GE(label->contentsRect().width(), needed);
+    EXPECT_EQ(label->x(), top.isEmpty() ? 230 : 300);
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_GE(address->x(), label->geometry().right());
+  }
 }
 
 TEST_F(HtmlFormTest, TheTopPageComesOnlyWhenNothingHasNavigated)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -331,9 +333,23 @@ TEST_F(InstallerTest, InstallsTheSetWithItsShortcuts)
   ASSERT_EQ(argv, (std::vector<std::string>{target + "/Brindlehook"}));
 
   // The desktop starts the entry's program in its folder: the launcher
-  // checks java and starts the front end there.
+  // checks java and, as the set holds no front-end archive, says that it
+  // finds none there; with the one the user puts into the folder it starts
+  // the front end there.
   fs::create_directories(root_ / "bin");
   kvtest::writefakejava(root_ / "bin", root_ / "record");
+  const std::string missing = "Can't find the archive Kestrava.jar to start in the folder " + target + ".";
+  std::ofstream(root_ / "boxes") << "warning | ok | " << scripttext(missing) << "\n";
+  const kvtest::Captured refused =
+      kvtest::runcaptured(argv, entryvalue(desktopentry(), "Path"),
+                          {"PATH=" + (root_ / "bin").string(), "KV_PROMPT_SCRIPT=" + (root_ / "boxes").string(),
+                           "KV_PROMPT_TRANSCRIPT=" + (root_ / "transcript").string()});
+  EXPECT_EQ(refused.exitcode, 1);
+  EXPECT_EQ(refused.output, "start\nResult 0\n");
+  EXPECT_EQ(kvtest::filelines(root_ / "transcript"),
+            (std::vector<std::string>{"warning | ok | " + scripttext(missing)}));
+  fs::remove(root_ / "record");
+  std::ofstream(fs::path(target) / "Kestrava.jar") << "PK";
   const kvtest::Captured run =
       kvtest::runcaptured(argv, entryvalue(desktopentry(), "Path"), {"PATH=" + (root_ / "bin").string()});
   EXPECT_EQ(run.exitcode, 0);
@@ -392,11 +408,36 @@ TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
          EXPECT_FALSE(fs::exists(fs::current_path() / "Kestrava"));
        }},
       {"no desktop folder", [&] { setdesktop("$HOME/Missing"); }, target, true,
-       {"", "- Desktop Icon [Failed]", "- Start Menu Icon [Ok]"}, false, "", {success},
+       {"", "- Desktop Icon [Failed]", "(*) No desktop folder: " + (root_ / "home" / "Missing").string() +
+        " is not a folder.", "- Start Menu Icon [Ok]"}, false, "", {success},
        [&] { EXPECT_TRUE(fs::exists(menuentry())); }},
       {"the desktop folder is the home folder", [&] { setdesktop("$HOME/"); }, target, true,
-       {"", "- Desktop Icon [Failed]", "- Start Menu Icon [Ok]"}, false, "", {success},
+       {"", "- Desktop Icon [Failed]",
+        "(*) No desktop folder: the desktop is the home folder " + (root_ / "home").string() + ".",
+        "- Start Menu Icon [Ok]"}, false, "", {success},
        [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Kestrava.desktop")); }},
+      // Without user-dirs.dirs, or without a desktop entry in it, the desktop
+      // is the default of the user-directories rules: $HOME/Desktop.
+      {"no user-dirs.dirs", [&] { fs::remove(root_ / "config" / "user-dirs.dirs"); }, target, true,
+       {"", "- Desktop Icon [Ok]", "- Desktop " + (root_ / "home" / "Desktop").string(), "",
+        "- Start Menu Icon [Ok]"}, false, "", {success}, [&] { EXPECT_TRUE(fs::exists(desktopentry())); }},
+      {"user-dirs.dirs without a desktop entry",
+       [&] { std::ofstream(root_ / "config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Music\"\n"; }, target, true,
+       {"", "- Desktop Icon [Ok]", "- Desktop " + (root_ / "home" / "Desktop").string(), "",
+        "- Start Menu Icon [Ok]"}, false, "", {success}, [&] { EXPECT_TRUE(fs::exists(desktopentry())); }},
+      {"no user-dirs.dirs and no Desktop folder",
+       [&] {
+         fs::remove(root_ / "config" / "user-dirs.dirs");
+         fs::remove_all(root_ / "home" / "Desktop");
+       },
+       target, true,
+       {"", "- Desktop Icon [Failed]",
+        "(*) No desktop folder: " + (root_ / "home" / "Desktop").string() + " is not a folder.",
+        "- Start Menu Icon [Ok]"}, false, "", {success}, [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop")); }},
+      {"a desktop entry that cannot be written",
+       [&] { fs::create_directories(desktopentry() / "inside"); }, target, true,
+       {"", "- Desktop Icon [Failed]"}, false, "(*) " + desktopentry().string() + ": ", {success},
+       [&] { EXPECT_TRUE(fs::is_directory(desktopentry())); }},
       {"an existing target", [&] { fs::create_directories(target); }, target, true,
        {"- Check installer file : Bin/KV2.png [OK]", "- Creating QM subfolders :  [Ok]"}, false, "", {success},
        [&] { EXPECT_TRUE(fs::exists(fs::path(target) / "Brindlehook")); }},
@@ -542,12 +583,23 @@ TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
   };
   for (const Case& c : cases) {
     QString title, shown;
+    bool memoenabled = true;
+    int darkest = 255, textgray = 0;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!box)
         return;
       title = box->windowTitle();
-      shown = box->findChild<QPlainTextEdit*>("MessageText")->toPlainText();
+      auto* memo = box->findChild<QPlainTextEdit*>("MessageText");
+      shown = memo->toPlainText();
+      memoenabled = memo->isEnabled();
+      // The text as drawn: its darkest pixels as dark as normal text, not
+      // in a disabled control's grey.
+      const QImage drawn = memo->viewport()->grab().toImage();
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+          darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+      textgray = qGray(QApplication::palette().color(QPalette::Active, QPalette::Text).rgb());
       box->findChild<QPushButton*>("OkMessage")->click();
     });
     QTimer::singleShot(10000, [] {
@@ -557,6 +609,8 @@ TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
     EXPECT_EQ(boxes.message(c.kind, c.text, ButtonOk), ButtonOk);
     EXPECT_EQ(title, c.title);
     EXPECT_EQ(shown, c.shown);
+    EXPECT_FALSE(memoenabled);
+    EXPECT_LE(darkest, textgray + 48) << "the text is drawn greyed";
   }
 }
 

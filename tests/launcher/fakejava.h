@@ -49,9 +49,9 @@ struct Captured {
 
 /// Runs `argv` (argv[0] a path) in `folder` with `environment` ("NAME=value"
 /// entries replacing the caller's of the same name) and captures its standard
-/// output.
+/// output; its standard error goes to the file `errors` when one is named.
 inline Captured runcaptured(const std::vector<std::string>& argv, const std::string& folder,
-                            const std::vector<std::string>& environment)
+                            const std::vector<std::string>& environment, const std::filesystem::path& errors = {})
 {
   std::vector<std::string> envtexts;
   auto nameof = [](const std::string& e) { return e.substr(0, e.find('=')); };
@@ -79,6 +79,8 @@ inline Captured runcaptured(const std::vector<std::string>& argv, const std::str
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  if (!errors.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
   const int error = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());

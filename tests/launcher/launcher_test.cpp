@@ -45,8 +45,9 @@ protected:
                                             "KV_PROMPT_TRANSCRIPT=" + (root_ / "transcript").string(),
                                             "KV_URL_OPENER=" + (root_ / "bin" / "opener").string()};
     environment.insert(environment.end(), display.begin(), display.end());
-    return kvtest::runcaptured(argv, (root_ / "work").string(), environment);
+    return kvtest::runcaptured(argv, (root_ / "work").string(), environment, root_ / "errors");
   }
+  std::vector<std::string> errors() const { return kvtest::filelines(root_ / "errors"); }
   std::vector<std::string> record() const { return kvtest::filelines(root_ / "record"); }
   std::vector<std::string> transcript() const { return kvtest::filelines(root_ / "transcript"); }
 
@@ -56,9 +57,16 @@ protected:
 const std::string nojava = "You don't seem to have a valid Java Machine installed on your computer";
 const std::string question = "Do you want to read the instructions to get A valid Java Machine ?";
 
+// An archive that the launcher finds in the folder it runs in.
+void writejar(const fs::path& path)
+{
+  std::ofstream(path) << "PK";
+}
+
 TEST_F(LauncherTest, ChecksJavaThenStartsTheFrontEndInTheCurrentFolder)
 {
   kvtest::writefakejava(root_ / "bin", root_ / "record");
+  writejar(root_ / "work" / "Kestrava.jar");
   const kvtest::Captured result = run({});
   EXPECT_EQ(result.exitcode, 0);
   EXPECT_EQ(result.output, "start\nResult 0\njava -jar -Xmx128m Kestrava.jarend\n");
@@ -112,10 +120,11 @@ TEST_F(LauncherTest, AJarPathRunsInItsFolderAsOneArgument)
   };
   const std::string odd = (root_ / "a b;touch X").string();
   fs::create_directories(odd);
+  writejar(fs::path(odd) / "app.jar");
+  writejar(root_ / "work" / "app.jar");
   const std::vector<Case> cases = {
       {odd + "/app.jar", odd, "app.jar"},
       {"app.jar", (root_ / "work").string(), "app.jar"},
-      {"/app $HOME.jar", "/", "app $HOME.jar"},
   };
   for (const Case& c : cases) {
     fs::remove(root_ / "record");
@@ -128,6 +137,50 @@ TEST_F(LauncherTest, AJarPathRunsInItsFolderAsOneArgument)
   EXPECT_FALSE(fs::exists(root_ / "X"));
   EXPECT_FALSE(fs::exists(root_ / "work" / "X"));
   EXPECT_FALSE(fs::exists(fs::path(odd) / "X"));
+}
+
+// An archive to start that is not there is said in a box naming it and the
+// folder looked in, java does not start it, and the launcher ends with a
+// non-zero code; without a display the text goes to the standard error.
+TEST_F(LauncherTest, AMissingArchiveIsSaidAndEndsWithAFailure)
+{
+  kvtest::writefakejava(root_ / "bin", root_ / "record");
+  const std::string work = (root_ / "work").string();
+  fs::create_directories(root_ / "jars");
+  fs::create_directories(root_ / "work" / "folder.jar");
+  const std::string jars = (root_ / "jars").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output, jar, folder;
+    std::vector<std::string> record; // java's runs
+  };
+  const std::vector<Case> cases = {
+      {{}, "start\nResult 0\n", "Kestrava.jar", work, {"java", "arg -version", "cwd " + work}},
+      {{jars + "/app.jar"}, "start\ncd " + jars + "\n", "app.jar", jars, {}},
+      {{"other.jar"}, "start\ncd " + work + "\n", "other.jar", work, {}},
+      {{"folder.jar"}, "start\ncd " + work + "\n", "folder.jar", work, {}},
+      {{"/app $HOME.jar"}, "start\ncd /\n", "app $HOME.jar", "/", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jar + " in " + c.folder);
+    const std::string text = "Can't find the archive " + c.jar + " to start in the folder " + c.folder + ".";
+    fs::remove(root_ / "record");
+    fs::remove(root_ / "transcript");
+    kvtest::Captured result = run(c.arguments, "warning | ok | " + text + "\n");
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(transcript(), (std::vector<std::string>{"warning | ok | " + text}));
+    EXPECT_EQ(record(), c.record);
+
+    fs::remove(root_ / "record");
+    fs::remove(root_ / "transcript");
+    result = run(c.arguments, "warning | ok | " + text + "\n", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:77"});
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(errors(), (std::vector<std::string>{text}));
+    EXPECT_FALSE(fs::exists(root_ / "transcript"));
+    EXPECT_EQ(record(), c.record);
+  }
 }
 
 } // namespace

@@ -41,31 +41,7 @@
   X(callpreloopfunc) X(calluserfunc) X(importdata) X(threadcall) X(threadcallend)              \
   X(showpop) X(graphdisplayindi) X(callgraphuserfunc) X(paramfullcheck)
 
-struct engine {
-  void* library;
-#define BUSY_FIELD(name) __typeof__(&name) name;
-  BUSY_EXPORTS(BUSY_FIELD)
-#undef BUSY_FIELD
-};
-
-static int loadengine(struct engine* e)
-{
-  e->library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (e->library == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 0;
-  }
-  int found = 1;
-#define BUSY_FIND(name)                                  \
-  e->name = (__typeof__(&name))dlsym(e->library, #name); \
-  if (e->name == NULL) {                                 \
-    fprintf(stderr, "no export %s\n", #name);            \
-    found = 0;                                           \
-  }
-  BUSY_EXPORTS(BUSY_FIND)
-#undef BUSY_FIND
-  return found;
-}
+ENGINE_TABLE(BUSY_EXPORTS)
 
 /* The log: the refusals are kept, and the first progress line of the
 ** search (written once the members are built) says that it runs. */

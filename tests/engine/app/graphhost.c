@@ -33,12 +33,7 @@
   X(grmousewheel) X(grmouseup) X(grmousedrag) X(grmousedrop) X(grmousehint)                 \
   X(grmouseok4drag) X(callgraphuserfunc) X(savesolindi)
 
-struct engine {
-  void* library;
-#define GRAPH_FIELD(name) __typeof__(&name) name;
-  GRAPH_EXPORTS(GRAPH_FIELD)
-#undef GRAPH_FIELD
-};
+ENGINE_TABLE(GRAPH_EXPORTS)
 static struct engine e;
 
 /* One recorded call on a surface, with the surface's pen and brush. */
@@ -299,25 +294,6 @@ static void checkgraph(const struct line* l)
   CHECK(arrows == precedences);
 }
 
-/* Loads the library and finds every export the host uses. */
-static int loadengine(void)
-{
-  e.library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (e.library == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 0;
-  }
-#define GRAPH_FIND(name)                                              \
-  e.name = (__typeof__(&name))dlsym(e.library, #name);                \
-  if (e.name == NULL) {                                               \
-    fprintf(stderr, "no export %s\n", #name);                         \
-    return 0;                                                         \
-  }
-  GRAPH_EXPORTS(GRAPH_FIND)
-#undef GRAPH_FIND
-  return 1;
-}
-
 /* Three lines searched and drawn on this thread, each between its own
 ** start-up and clean-up. */
 static void drawlines(void)
@@ -376,7 +352,7 @@ int main(void)
   for (int w = 0; w < windowcount; ++w)
     windows[w].dc.ops = &ops;
   for (int pass = 0; pass < 2; ++pass) {
-    if (!loadengine())
+    if (!loadengine(&e))
       return 1;
     drawlines();
     /* Neither the engine nor its platform library stays loaded, though

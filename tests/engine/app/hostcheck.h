@@ -36,4 +36,35 @@ static inline void closeengine(void* library)
 }
 #endif
 
+#ifdef KV_ENGINE_LIBRARY
+/* ENGINE_TABLE(LIST) defines a host's table of the engine exports that
+** LIST names (an X-macro list of export names): `struct engine`, the
+** library's handle and one pointer per export, and `loadengine`, which
+** opens the library by its absolute path and finds every export by name;
+** it names each one missing on standard error and answers 0 then. */
+#define ENGINE_FIELD(name) __typeof__(&name) name;
+#define ENGINE_FIND(name)                                \
+  e->name = (__typeof__(&name))dlsym(e->library, #name); \
+  if (e->name == NULL) {                                 \
+    fprintf(stderr, "no export %s\n", #name);            \
+    found = 0;                                           \
+  }
+#define ENGINE_TABLE(LIST)                                         \
+  struct engine {                                                  \
+    void* library;                                                 \
+    LIST(ENGINE_FIELD)                                             \
+  };                                                               \
+  static int loadengine(struct engine* e)                          \
+  {                                                                \
+    e->library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL); \
+    if (e->library == NULL) {                                      \
+      fprintf(stderr, "%s\n", dlerror());                          \
+      return 0;                                                    \
+    }                                                              \
+    int found = 1;                                                 \
+    LIST(ENGINE_FIND)                                              \
+    return found;                                                  \
+  }
+#endif
+
 #endif

@@ -35,31 +35,7 @@
   X(setinstancememio) X(freedata4ext) X(setstep) X(Optimize) X(ga_canclose)             \
   X(fastabortrequest) X(getmaxage) X(updatemaxage) X(softwarename)
 
-struct engine {
-  void* library;
-#define ROAD_FIELD(name) __typeof__(&name) name;
-  ROAD_EXPORTS(ROAD_FIELD)
-#undef ROAD_FIELD
-};
-
-static int loadengine(struct engine* e)
-{
-  e->library = dlopen(KV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (e->library == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 0;
-  }
-  int found = 1;
-#define ROAD_FIND(name)                                         \
-  e->name = (__typeof__(&name))dlsym(e->library, #name);        \
-  if (e->name == NULL) {                                        \
-    fprintf(stderr, "no export %s\n", #name);                   \
-    found = 0;                                                  \
-  }
-  ROAD_EXPORTS(ROAD_FIND)
-#undef ROAD_FIND
-  return found;
-}
+ENGINE_TABLE(ROAD_EXPORTS)
 
 /* Threads of this process. */
 static int threadcount(void)

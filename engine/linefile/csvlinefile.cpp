@@ -393,11 +393,16 @@ bool balancingheader(std::string_view line)
 }
 
 // When the reading failed before its header was through: what the text
-// was taken for, from its first 512 bytes (the lines are read from copies,
-// so the text is as it came).
+// was taken for, from its first 512 bytes other than carriage returns, so
+// that a text says the same with either line end (the lines are read from
+// copies, so the text is as it came).
 void reportkind(const char* opening)
 {
-  const std::string_view text(opening, std::min<size_t>(std::strlen(opening), 512));
+  size_t end = 0;
+  for (size_t kept = 0; opening[end] != '\0' && kept < 512; ++end)
+    if (opening[end] != '\r')
+      ++kept;
+  const std::string_view text(opening, end);
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') {
       txtwrite(stylered, "The file is no text: it holds control bytes.\n");

@@ -145,7 +145,7 @@ TEST(QuoteText, ControlBytesAreEscapedAndLongTextsCut)
   } cases[] = {
       {"plain", "Seed", 64, "Seed"},
       {"empty", "", 64, ""},
-      {"Latin-1 letters stay", "Fa\xE7ade \xA0\xFF", 64, "Fa\xE7ade \xA0\xFF"},
+      {"Latin-1 letters stay", "Fa\xE7" "ade \xA0\xFF", 64, "Fa\xE7" "ade \xA0\xFF"},
       {"control bytes", std::string("a\0b\r\n\t\x1F", 7), 64, "a\\x00b\\x0D\\x0A\\x09\\x1F"},
       {"delete and the C1 bytes", "\x7F\x80\x9F\xA0", 64, "\\x7F\\x80\\x9F\xA0"},
       {"cut", "abcdef", 4, "abcd..."},

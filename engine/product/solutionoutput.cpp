@@ -286,14 +286,12 @@ bool writeopstationtable(individual* solution, QMString& text)
   return solutionviewof(solution, view) && writeopstationtable(view, text);
 }
 
-bool writeoutputfile(const solutionview& solution, QMString& text)
+namespace {
+
+// Writes the comma-separated output of `solution` on `line`; false, after
+// the box that says so, when the text could not grow.
+bool writecsv(csvwriter& out, const solutionview& solution, const orgfileclass& line)
 {
-  if (sectioned())
-    return writeopstationtable(solution, text);
-  if (orgfile == nullptr || !viewfits(solution, *orgfile))
-    return false;
-  const orgfileclass& line = *orgfile;
-  csvwriter out(text);
   writeoperations(out, solution, line);
   writevariants(out, line);
   out.positions(line);
@@ -303,6 +301,21 @@ bool writeoutputfile(const solutionview& solution, QMString& text)
     showmsg(-1, "Can't save, low memory.");
     return false;
   }
+  return true;
+}
+
+} // namespace
+
+bool writeoutputfile(const solutionview& solution, QMString& text)
+{
+  if (sectioned())
+    return writeopstationtable(solution, text);
+  if (orgfile == nullptr || !viewfits(solution, *orgfile))
+    return false;
+  const orgfileclass& line = *orgfile;
+  csvwriter out(text);
+  if (!writecsv(out, solution, line))
+    return false;
   return out.linesfit();
 }
 
@@ -342,15 +355,8 @@ bool outputfitsline()
     return false;
   QMString text;
   csvwriter out(text);
-  writeoperations(out, widest, line);
-  writevariants(out, line);
-  out.positions(line);
-  out.links(line, ";Num,Description,Red,Green,Blue,Fix,Type,WS");
-  writestations(out, widest, line);
-  if (out.failed()) {
-    showmsg(-1, "Can't save, low memory.");
+  if (!writecsv(out, widest, line))
     return false;
-  }
   const csvwriter::longline found = out.toolong();
   if (found.number == 0)
     return true;

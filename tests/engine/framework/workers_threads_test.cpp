@@ -35,16 +35,25 @@ using namespace std::chrono_literals;
 std::atomic<int> evaluations{0};
 std::atomic<int> abortat{0}; // the evaluation that asks for an abort; 0 none
 std::atomic<bool> abortflags{false}; // the abort raises `abortflag` too
+std::atomic<bool> requested{false};  // the evaluation at `abortat` has asked
 
 class counted : public individual {
 public:
   individual* create() override { return new counted; }
   FITTYPE* evaluate() override
   {
-    if (evaluations.fetch_add(1) + 1 == abortat.load()) {
+    int n = evaluations.fetch_add(1) + 1;
+    int at = abortat.load();
+    if (at != 0 && n == at) {
       if (abortflags.load())
         abortflag = 1;
       abortpending = 1;
+      requested = true;
+    } else if (at != 0 && n > at) {
+      // A later evaluation holds until the request is made: a thread slow
+      // to make it must not find the other threads through the whole list
+      // meanwhile.
+      eventually([] { return requested.load(); });
     }
     return fitness;
   }
@@ -196,6 +205,7 @@ TEST_F(Workers, AnAbortDuringADispatchCollectsTheJobsInFlightAndResumes)
     evaluations = 0;
     abortat = 3;
     abortflags = c.abort;
+    requested = false;
     EXPECT_EQ(dispatchjobs(&p, 7), 0);
     EXPECT_EQ(p.interruptedphase, 7);
     EXPECT_GE(evaluations.load(), 3);

@@ -18,19 +18,12 @@
 
 #include "engine/api/dynwindow.h"
 #include "tests/ui/qtapp.h"
+#include "tests/support/numbertext.h"
 #include "ui/graphs/grcallbacks.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
 
 namespace {
-
-std::string join(std::initializer_list<long> values)
-{
-  std::string text;
-  for (long v : values)
-    text += " " + std::to_string(v);
-  return text;
-}
 
 class recordingwindow : public dynwindow {
 public:

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/ui/qtapp.h"
+#include "tests/support/numbertext.h"
 #include "tests/ui/scriptedtest.h"
 #include "ui/dialogs/magnify.h"
 #include "ui/graphs/graphevents.h"
@@ -40,14 +41,6 @@ std::vector<std::string> popupstore;
 // What each press of the engine asks for mouse repetition (k of
 // maymouserepeatfunc), in order; none once they are used up.
 std::vector<int32_t> repeatasks;
-
-std::string join(std::initializer_list<long> numbers)
-{
-  std::string text;
-  for (long n : numbers)
-    text += " " + std::to_string(n);
-  return text;
-}
 
 GraphEvents recordingevents()
 {

@@ -520,14 +520,6 @@ TEST_F(Layout, AGraphWindowWithScrollBarsTakesAndGivesBackItsScrollPositions)
             (std::vector<std::string>{"200", "300", "10", "20", "3", "12"}));
 }
 
-// The run thread's hook for the population build.
-std::function<void(int32_t, int32_t)> popinithook;
-void popinit(int32_t total, int32_t current)
-{
-  if (popinithook)
-    popinithook(total, current);
-}
-
 TEST_F(Layout, AnAbortDuringARunLeavesTheFileByteForByte)
 {
   ScriptedPrompts& prompts = script("warning | yes | Abort immediately and lose all data?\n");

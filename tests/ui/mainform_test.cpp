@@ -173,15 +173,6 @@ protected:
   char* result = nullptr;
 };
 
-// The run thread's hook for the population build, reached from inside the
-// engine's search on the run thread.
-std::function<void(int32_t, int32_t)> popinithook;
-void popinit(int32_t total, int32_t current)
-{
-  if (popinithook)
-    popinithook(total, current);
-}
-
 // The generation the search has reached, told by the engine after every
 // generation on the run thread.
 std::atomic<int32_t> generation{0};

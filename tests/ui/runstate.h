@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,15 @@ inline bool runloop()
   guard.start(60000);
   QCoreApplication::exec();
   return ended;
+}
+
+/// A test's hook for the population build, reached from inside the engine's
+/// search on the run thread; `popinit` is the callback that calls it.
+inline std::function<void(int32_t, int32_t)> popinithook;
+inline void popinit(int32_t total, int32_t current)
+{
+  if (popinithook)
+    popinithook(total, current);
 }
 
 #endif

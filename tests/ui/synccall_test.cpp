@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t boldred = 0x10000FF;
+constexpr uint32_t workerlinestyle = 0x10000FF;
 
 TEST(SyncCall, AWorkersLogWriteIsServedWhileTheWindowThreadAsksARunThreadsQuestion)
 {
@@ -50,7 +50,7 @@ TEST(SyncCall, AWorkersLogWriteIsServedWhileTheWindowThreadAsksARunThreadsQuesti
       EXPECT_TRUE(InSyncCall.load());
       MMITxtWrite(0, "window line\n");
       worker = std::thread([&] {
-        MMITxtWrite(boldred, "worker line\n");
+        MMITxtWrite(workerlinestyle, "worker line\n");
         workerdone = true;
       });
     } else if (workerdone.load()) {

@@ -11,16 +11,9 @@
 #include "engine/api/dynwindow.h"
 #include "engine/api/tavumgga.h"
 #include "platform/buttonstate.h"
+#include "tests/support/numbertext.h"
 
 namespace {
-
-std::string join(std::initializer_list<long> values)
-{
-  std::string text;
-  for (long v : values)
-    text += " " + std::to_string(v);
-  return text;
-}
 
 // Writes down each operation with its arguments, and the client size the
 // object held when it was called.

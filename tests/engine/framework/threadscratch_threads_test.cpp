@@ -11,15 +11,15 @@ namespace {
 // A scratch object that counts how many of its kind are alive.
 std::atomic<int> alive{0};
 
-struct counted {
-  counted() { alive.fetch_add(1); }
-  ~counted() { alive.fetch_sub(1); }
-  counted(const counted&) = delete;
-  counted& operator=(const counted&) = delete;
+struct scratchobject {
+  scratchobject() { alive.fetch_add(1); }
+  ~scratchobject() { alive.fetch_sub(1); }
+  scratchobject(const scratchobject&) = delete;
+  scratchobject& operator=(const scratchobject&) = delete;
   int uses = 0;
 };
 
-thread_local constinit threadscratch<counted> scratch;
+thread_local constinit threadscratch<scratchobject> scratch;
 
 class ThreadScratch : public testing::Test {
 protected:
@@ -30,16 +30,16 @@ protected:
 TEST_F(ThreadScratch, EachThreadHasItsOwnObjectThatOutlivesTheThreadUntilTheCleanUp)
 {
   ASSERT_EQ(alive.load(), 0);
-  counted* mine = &scratch.get();
+  scratchobject* mine = &scratch.get();
   ++mine->uses;
   EXPECT_EQ(&scratch.get(), mine) << "a thread keeps its object between calls";
 
   constexpr int threads = 4;
-  std::vector<counted*> theirs(threads, nullptr);
+  std::vector<scratchobject*> theirs(threads, nullptr);
   std::vector<std::thread> running;
   for (int t = 0; t < threads; ++t)
     running.emplace_back([&theirs, t] {
-      counted& object = scratch.get();
+      scratchobject& object = scratch.get();
       object.uses += 10;
       theirs[static_cast<size_t>(t)] = &object;
     });

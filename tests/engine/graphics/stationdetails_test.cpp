@@ -21,7 +21,7 @@
 namespace {
 
 // The main chart drawn and the events served, as after a load.
-void showchart(chartfixture& c)
+void drawchart(chartfixture& c)
 {
   instanceready = 1;
   c.x().graphdisp(0, 0);
@@ -82,7 +82,7 @@ TEST(StationDetails, AClickOnAStationShowsItsDetails)
     if (!c.trystart(solvableline(seed), failure))
       continue;
     tavuindi& x = c.x();
-    showchart(c);
+    drawchart(c);
     for (uint16_t k = 0; k < x.k; ++k) {
       SCOPED_TRACE("station " + std::to_string(k));
       const point p = columnmiddle(x, k);
@@ -149,7 +149,7 @@ TEST(StationDetails, AClickOnASegmentSelectsTheOperationDrawnThere)
     if (!c.trystart(solvableline(seed), failure))
       continue;
     tavuindi& x = c.x();
-    showchart(c);
+    drawchart(c);
     for (uint16_t k = 0; k < x.k; ++k) {
       SCOPED_TRACE("station " + std::to_string(k));
       const point p = columnmiddle(x, k);
@@ -214,7 +214,7 @@ TEST(StationDetails, AClickInTheColumnOnNoSegmentDoesNothing)
   chartfixture c(2, true);
   ASSERT_TRUE(c.start(chainline(3)));
   tavuindi& x = c.x();
-  showchart(c);
+  drawchart(c);
   const point p = columnmiddle(x, 0);
   grmousedn(p.x, p.y, 0);
   const std::vector<int32_t> tops = drawnsegmenttops(c.window(1));
@@ -236,7 +236,7 @@ TEST(StationDetails, PointsOnNoStationShowNone)
   ASSERT_TRUE(c.start(chainline(20)));
   tavuindi& x = c.x();
   ASSERT_EQ(x.k, 20);
-  showchart(c);
+  drawchart(c);
   const point row0 = columnmiddle(x, 0), last = columnmiddle(x, 19);
   struct {
     const char* name;
@@ -272,7 +272,7 @@ TEST(StationDetails, ASolutionWithoutStationsPicksNone)
   chartfixture c(2, true);
   ASSERT_TRUE(c.start(chainline(3)));
   tavuindi& x = c.x();
-  showchart(c);
+  drawchart(c);
   x.clearindi();
   x.initialised = 1;
   x.selectedstation = 0;
@@ -292,7 +292,7 @@ TEST(StationDetails, DegenerateStationsDrawInsideTheWindow)
     SCOPED_TRACE("no limits in the tables");
     chartfixture c(2, true);
     ASSERT_TRUE(c.start(chainline(3)));
-    showchart(c);
+    drawchart(c);
     std::fill(std::begin(c.x().peaklimits), std::end(c.x().peaklimits), 0.0);
     const point p{27, 100};
     grmousedn(p.x, p.y, 0);
@@ -305,7 +305,7 @@ TEST(StationDetails, DegenerateStationsDrawInsideTheWindow)
     SCOPED_TRACE("a variant the line does not have");
     chartfixture c(2, true);
     ASSERT_TRUE(c.start(variantline()));
-    showchart(c);
+    drawchart(c);
     const point p = columnmiddle(c.x(), 0);
     c.inst().shownvariant = 5;
     grmousedn(p.x, p.y, 0);
@@ -316,7 +316,7 @@ TEST(StationDetails, DegenerateStationsDrawInsideTheWindow)
     SCOPED_TRACE("a station emptied of its operations");
     chartfixture c(2, true);
     ASSERT_TRUE(c.start(chainline(3)));
-    showchart(c);
+    drawchart(c);
     const point p = columnmiddle(c.x(), 1);
     group& station = c.x().groups[c.x().stationorder[1]];
     const uint16_t count = station.count;
@@ -331,7 +331,7 @@ TEST(StationDetails, DegenerateStationsDrawInsideTheWindow)
     SCOPED_TRACE("a time of -1");
     chartfixture c(2, true);
     ASSERT_TRUE(c.start(chainline(1)));
-    showchart(c);
+    drawchart(c);
     const uint16_t op = c.x().objects[stationat(c.x(), 0).first];
     mplbdata.operations[op].times[0] = -1;
     grmousedn(27, 100, 0);
@@ -360,7 +360,7 @@ TEST(StationDetails, ALongPredecessorListStaysInItsSlice)
   chartfixture c(2, true);
   ASSERT_TRUE(c.start(line));
   tavuindi& x = c.x();
-  showchart(c);
+  drawchart(c);
   ASSERT_EQ(predlist[39].count, 39);
   x.orderstations();
   int32_t position = -1;
@@ -418,7 +418,7 @@ TEST(StationDetails, APertStationWritesItsOperatorSchedules)
   tavuindi& x = c.x();
   const std::vector<uint16_t> order = {0, 1, 2, 3}, stations = {0, 0, 0, 1};
   x.placeoperations(order.data(), stations.data(), false, nullptr);
-  showchart(c);
+  drawchart(c);
   const point p = columnmiddle(x, 0);
   ASSERT_EQ(stationat(x, 0).count, 3);
 

@@ -22,19 +22,19 @@ constexpr uint32_t framecolour = 0x606060;
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-struct line {
+struct curvesegment {
   int32_t x1, y1, x2, y2;
-  bool operator==(const line&) const = default;
+  bool operator==(const curvesegment&) const = default;
 };
 
-void PrintTo(const line& l, std::ostream* out)
+void PrintTo(const curvesegment& l, std::ostream* out)
 {
   *out << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
 }
 
-std::vector<line> lineswith(const recordingdc& dc, uint32_t pen)
+std::vector<curvesegment> lineswith(const recordingdc& dc, uint32_t pen)
 {
-  std::vector<line> found;
+  std::vector<curvesegment> found;
   for (const drawcall& c : dc.of(drawcall::line))
     if (c.pencolour == pen)
       found.push_back({c.a, c.b, c.c, c.d});
@@ -58,12 +58,12 @@ protected:
   }
   // The grid: the lines in the frame's colour other than the frame's own
   // four, for a chart `width` x `height`.
-  std::vector<line> gridof(int32_t width, int32_t height, int32_t labelwidth)
+  std::vector<curvesegment> gridof(int32_t width, int32_t height, int32_t labelwidth)
   {
     const int32_t l = labelwidth - 2, r = width - 18, t = 38, b = height - 18;
-    const std::vector<line> frame = {{l, t, r, t}, {r, t, r, b}, {r, b, l, b}, {l, b, l, t}};
-    std::vector<line> grid;
-    for (const line& k : lineswith(dc(), framecolour))
+    const std::vector<curvesegment> frame = {{l, t, r, t}, {r, t, r, b}, {r, b, l, b}, {l, b, l, t}};
+    std::vector<curvesegment> grid;
+    for (const curvesegment& k : lineswith(dc(), framecolour))
       if (std::find(frame.begin(), frame.end(), k) == frame.end())
         grid.push_back(k);
     return grid;
@@ -72,7 +72,7 @@ protected:
   int32_t firstvertical(int32_t width, int32_t height, int32_t labelwidth)
   {
     int32_t first = -1;
-    for (const line& k : gridof(width, height, labelwidth))
+    for (const curvesegment& k : gridof(width, height, labelwidth))
       if (k.x1 == k.x2 && (first < 0 || k.x1 < first))
         first = k.x1;
     return first;
@@ -128,7 +128,7 @@ TEST_F(Curves, GeometryFollowsTheSize)
     for (int32_t i = 0; i < k.curves; ++i)
       EXPECT_EQ(peer.latest(i), second[i]) << "curve " << i;
     draw(c);
-    const std::vector<line> grid = gridof(k.width, k.height, k.labelwidth);
+    const std::vector<curvesegment> grid = gridof(k.width, k.height, k.labelwidth);
     EXPECT_EQ(!grid.empty(), k.grid);
     // The drawing went on past the grid to the curves.
     EXPECT_EQ(!lineswith(dc(), curvecolours[0]).empty(), k.width - k.labelwidth > 20);
@@ -420,7 +420,7 @@ TEST_F(Curves, TheNewestSampleEndsTheCurve)
     c.addtaskcurvessample(v);
   }
   draw(c);
-  const std::vector<line> pieces = {{376, 60, 378, 60}, {380, 60, 382, 38}};
+  const std::vector<curvesegment> pieces = {{376, 60, 378, 60}, {380, 60, 382, 38}};
   EXPECT_EQ(lineswith(dc(), curvecolours[0]), pieces);
 
   // Once the ring is full: one piece a point, 140 of them, from the
@@ -430,7 +430,7 @@ TEST_F(Curves, TheNewestSampleEndsTheCurve)
     c.addtaskcurvessample(v);
   }
   draw(c);
-  const std::vector<line> curve = lineswith(dc(), curvecolours[0]);
+  const std::vector<curvesegment> curve = lineswith(dc(), curvecolours[0]);
   ASSERT_EQ(curve.size(), 140u);
   for (size_t p = 0; p < curve.size(); ++p) {
     SCOPED_TRACE(p);
@@ -439,7 +439,7 @@ TEST_F(Curves, TheNewestSampleEndsTheCurve)
     // alternate back from there.
     const int32_t y = (139 - p) % 2 == 0 ? 38 : 82;
     const int32_t before = p == 0 ? y : (y == 38 ? 82 : 38);
-    EXPECT_EQ(curve[p], (line{x, before, x + 2, y}));
+    EXPECT_EQ(curve[p], (curvesegment{x, before, x + 2, y}));
   }
 }
 

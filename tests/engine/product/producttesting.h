@@ -301,4 +301,10 @@ struct randompertline {
   }
 };
 
+/// Whether the text log holds `text`.
+inline bool haslog(const recordinghost& host, const std::string& text)
+{
+  return host.logtext().find(text) != std::string::npos;
+}
+
 #endif

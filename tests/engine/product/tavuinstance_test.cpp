@@ -29,11 +29,6 @@
 
 namespace {
 
-bool haslog(const recordinghost& host, const std::string& text)
-{
-  return host.logtext().find(text) != std::string::npos;
-}
-
 testline positionline()
 {
   testline line;

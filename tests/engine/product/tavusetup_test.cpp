@@ -16,11 +16,6 @@
 
 namespace {
 
-bool haslog(const recordinghost& host, const std::string& text)
-{
-  return host.logtext().find(text) != std::string::npos;
-}
-
 bool hasmessage(const recordinghost& host, const std::string& text)
 {
   for (const std::string& m : host.messages())

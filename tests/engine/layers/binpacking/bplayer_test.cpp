@@ -16,7 +16,7 @@
 
 namespace {
 
-bpindi& member(population* pop, uint32_t i) { return *static_cast<bpindi*>(pop->indis[i]); }
+bpindi& bpmember(population* pop, uint32_t i) { return *static_cast<bpindi*>(pop->indis[i]); }
 
 TEST(BpReader, HeaderVariants)
 {
@@ -146,7 +146,7 @@ TEST(BpIndi, FirstFitDecreasingNeverOverfills)
   for (int i = 0; i < 60; ++i)
     text += std::to_string(20 + randbelow(state, 81)) + "\n";
   ASSERT_TRUE(run.load(text));
-  bpindi& x = member(run.pop, 1);
+  bpindi& x = bpmember(run.pop, 1);
   x.unassignall();
   x.ffdreinsert();
   EXPECT_EQ(x.phantom().count, 0);
@@ -171,7 +171,7 @@ TEST(BpIndi, SaveSolutionOfTwoBins)
   layerfixture run(layerkind::binpacking);
   ASSERT_TRUE(run.load("1 1 4\n0.6\n0.4\n0.5 left\n0.5 right\n"));
   curinstance->preparererun(run.pop);
-  bpindi& x = member(run.pop, 0);
+  bpindi& x = bpmember(run.pop, 0);
   buildgrouping(x, {{0, 1}, {2, 3}});
   std::string text;
   ASSERT_TRUE(savedsolution(x, text));
@@ -190,7 +190,7 @@ TEST(BpIndi, FiguresOfTheGrouping)
   layerfixture run(layerkind::binpacking);
   ASSERT_TRUE(run.load("1 10 4 2\n6\n4\n5\n5\n"));
   curinstance->preparererun(run.pop);
-  bpindi& x = member(run.pop, 0);
+  bpindi& x = bpmember(run.pop, 0);
   x.unassignall();
   EXPECT_EQ(dvalue(x.evaluate()), 0.0); // no groups
   struct {
@@ -216,7 +216,7 @@ TEST(BpIndi, EmptyRandomGroupsEndsWhenNoGroupIsHalfFull)
 {
   layerfixture run(layerkind::binpacking);
   ASSERT_TRUE(run.load("1 10 6\n1\n1\n1\n1\n1\n1\n"));
-  bpindi& x = member(run.pop, 0);
+  bpindi& x = bpmember(run.pop, 0);
   buildgrouping(x, {{0}, {1}, {2}, {3}, {4}, {5}});
   int32_t emptied = x.emptyrandomgroups();
   EXPECT_EQ(emptied, 3);

@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint16_t> listof(const precedence& list) { return {list.numbers, list.numbers + list.count}; }
 
-lbindi& member(population* pop, uint32_t i) { return *static_cast<lbindi*>(pop->indis[i]); }
+lbindi& lbmember(population* pop, uint32_t i) { return *static_cast<lbindi*>(pop->indis[i]); }
 
 // n operations of size 1 (cycle time 100) with the given predecessor blocks.
 std::string linefile(uint32_t n, const std::vector<std::vector<int>>& preds, const std::string& tail = "@@\n")
@@ -182,7 +182,7 @@ class LbGrouping : public testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(run.load(linefile(4, {{}, {0}, {1}, {}}))); }
   layerfixture run{layerkind::linebalancing};
-  lbindi& x = member(run.pop, 0);
+  lbindi& x = lbmember(run.pop, 0);
 };
 
 TEST_F(LbGrouping, CanputRefusesAStationThatWouldCloseACycle)
@@ -205,7 +205,7 @@ TEST(LbCanput, AnOperationLongerThanTheTimeLeftIsRefused)
   // Cycle time 10 in whole minutes; 0 precedes 1; 3 has no precedence.
   layerfixture run(layerkind::linebalancing);
   ASSERT_TRUE(run.load("1 10 4\nmin 0\n6\n4\n5\n5\n@0\n@1\n0\n@0\n@0\n@@\n"));
-  lbindi& x = member(run.pop, 0);
+  lbindi& x = lbmember(run.pop, 0);
   buildgrouping(x, {{0}, {2}});
   // Station 0 has 4 minutes left, one too few for 3; station 1 has 5.
   x.beforefindgroup(3);
@@ -264,7 +264,7 @@ TEST(LbRepair, EveryRepairedGroupingIsCycleFree)
     preds[i] = {i - 4, (i % 4 == 0) ? i - 1 : i - 3};
   layerfixture run(layerkind::linebalancing);
   ASSERT_TRUE(run.load(linefile(16, preds)));
-  lbindi& x = member(run.pop, 0);
+  lbindi& x = lbmember(run.pop, 0);
   std::vector<uint8_t> marks(32);
   uint32_t state = 2024;
   int cyclic = 0;
@@ -309,7 +309,7 @@ TEST(LbCycleTest, LevelsAreTheLevelByLevelWalk)
       text += std::to_string(p) + "\n";
   }
   ASSERT_TRUE(run.load(text + "@@\n"));
-  lbindi& x = member(run.pop, 0);
+  lbindi& x = lbmember(run.pop, 0);
   std::vector<uint16_t> levels(31), nodeof(31), frontier(31), next(31), expected(31);
   for (int round = 0; round < 60; ++round) {
     x.initialize(1);

@@ -59,7 +59,7 @@ bool wordisinteger(std::string_view text)
   std::string_view word = firstword(text);
   if (!word.empty() && (word.front() == '+' || word.front() == '-'))
     word.remove_prefix(1);
-  return !word.empty() && std::all_of(word.begin(), word.end(), isdigit);
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return isdigit(c); });
 }
 
 bool wordisdecimal(std::string_view text)

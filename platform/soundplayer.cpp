@@ -118,17 +118,17 @@ public:
 };
 
 CommandPlayer defaultplayer;
-std::atomic<SoundPlayer*> installed{nullptr};
+std::atomic<SoundPlayer*> installedplayer{nullptr};
 
 } // namespace
 
 SoundPlayer& soundplayer()
 {
-  SoundPlayer* player = installed.load(std::memory_order_acquire);
+  SoundPlayer* player = installedplayer.load(std::memory_order_acquire);
   return player != nullptr ? *player : defaultplayer;
 }
 
-void setsoundplayer(SoundPlayer* player) { installed.store(player, std::memory_order_release); }
+void setsoundplayer(SoundPlayer* player) { installedplayer.store(player, std::memory_order_release); }
 
 std::string completionsound()
 {

@@ -22,16 +22,16 @@ public:
 };
 
 DesktopOpener defaultopener;
-std::atomic<UrlOpener*> installed{nullptr};
+std::atomic<UrlOpener*> installedopener{nullptr};
 
 } // namespace
 
 UrlOpener& urlopener()
 {
-  UrlOpener* opener = installed.load(std::memory_order_acquire);
+  UrlOpener* opener = installedopener.load(std::memory_order_acquire);
   return opener != nullptr ? *opener : defaultopener;
 }
 
-void seturlopener(UrlOpener* opener) { installed.store(opener, std::memory_order_release); }
+void seturlopener(UrlOpener* opener) { installedopener.store(opener, std::memory_order_release); }
 
 } // namespace kvp

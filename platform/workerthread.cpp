@@ -27,7 +27,7 @@ public:
 };
 
 KernelPriorities kernelpriorities;
-std::atomic<ThreadPriorities*> installed{nullptr};
+std::atomic<ThreadPriorities*> installedpriorities{nullptr};
 
 bool inrange(int level) { return level >= -2 && level <= 2; }
 
@@ -47,11 +47,11 @@ PriorityChange changepriority(pid_t tid, int level)
 
 ThreadPriorities& threadpriorities()
 {
-  ThreadPriorities* priorities = installed.load(std::memory_order_acquire);
+  ThreadPriorities* priorities = installedpriorities.load(std::memory_order_acquire);
   return priorities != nullptr ? *priorities : kernelpriorities;
 }
 
-void setthreadpriorities(ThreadPriorities* priorities) { installed.store(priorities, std::memory_order_release); }
+void setthreadpriorities(ThreadPriorities* priorities) { installedpriorities.store(priorities, std::memory_order_release); }
 
 WorkerThread::WorkerThread(std::function<void()> body, std::optional<int> level)
     : thread_([this, level, body = std::move(body)] {

@@ -15,6 +15,14 @@ extern std::atomic<uint8_t> instanceready; ///< a loaded instance is in place (g
 /// then true when `abortflag` or `fastabortflag` is set.
 bool abortpoll();
 
+/// A stop for good, or a stop request the dispatcher has not acted on yet:
+/// the long searches of a job wind down at once.
+inline bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
+
+/// The same, or a stop request under way: a job's result would be thrown
+/// away.
+inline bool abortraised() { return abortflag.load() != 0 || stopasked(); }
+
 /// A stop request: raises `abortflag` and `abortpending` as one step, so that
 /// a search ending at that moment sees both or neither.
 void raisestoprequest();

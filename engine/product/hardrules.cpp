@@ -19,7 +19,6 @@ std::string linebreach;
 
 namespace {
 
-constexpr uint16_t none = tavunone;
 constexpr uint32_t unready = std::numeric_limits<uint32_t>::max();
 
 std::string format(const char* text, ...) __attribute__((format(printf, 1, 2)));
@@ -70,7 +69,7 @@ bool wherefits(uint16_t op, uint16_t station)
 // The where-rules with the line's fixed stations.
 bool fits(uint16_t op, uint16_t station)
 {
-  return station < nbrws && (opfixedws[op] == none || opfixedws[op] == station) && wherefits(op, station);
+  return station < nbrws && (opfixedws[op] == tavunone || opfixedws[op] == station) && wherefits(op, station);
 }
 
 // The same on the stations the bounds leave open to the operation.
@@ -135,7 +134,7 @@ std::string nowhere(uint16_t op)
                   "operators together.",
                   name.c_str());
   const uint16_t f = opfixedws[op];
-  if (f != none && !wherefits(op, f)) {
+  if (f != tavunone && !wherefits(op, f)) {
     const char* rule = !kindmeets(op, f)    ? "kind of work"
                        : !valuesmeet(op, f) ? "attribute values"
                        : !zoningallows(op, f) ? "zoning"
@@ -182,7 +181,7 @@ bool raise(const std::vector<uint16_t>& order, hardbounds& bounds, std::string& 
     changed = false;
     for (uint16_t o : order) {
       uint32_t from = early[o];
-      uint16_t blocker = none;
+      uint16_t blocker = tavunone;
       const precedence& preds = predlist[o];
       for (uint16_t e = 0; e < preds.count; ++e) {
         const uint16_t p = preds.numbers[e];
@@ -204,11 +203,11 @@ bool raise(const std::vector<uint16_t>& order, hardbounds& bounds, std::string& 
         anywhere = allows(bounds, o, t);
       if (!anywhere)
         why = nowhere(o);
-      else if (blocker != none && opfixedws[o] != none)
+      else if (blocker != tavunone && opfixedws[o] != tavunone)
         why = format("Operation %s is fixed to workstation %u, yet its predecessor %s cannot come before workstation "
                      "%u.",
                      opname(o).c_str(), opfixedws[o], opname(blocker).c_str(), early[blocker] + gap(blocker, o));
-      else if (blocker != none)
+      else if (blocker != tavunone)
         why = format("Operation %s must follow operation %s (on workstation %u at the earliest); no workstation from "
                      "workstation %u on takes it.",
                      opname(o).c_str(), opname(blocker).c_str(), early[blocker], from);
@@ -430,7 +429,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
     return false;
 
   // Every operation unplaced; those without predecessors ready.
-  std::fill_n(stations.begin(), n, none);
+  std::fill_n(stations.begin(), n, tavunone);
   std::vector<uint16_t> left(n), ready, sequence(n, 0), candidates, possible;
   std::vector<uint32_t> mask(wsattribmask, wsattribmask + W);
   std::vector<uint16_t> fill(W, 0);
@@ -449,7 +448,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
     const precedence& preds = predlist[op];
     for (uint16_t e = 0; e < preds.count; ++e) {
       const uint16_t p = preds.numbers[e];
-      const uint32_t at = stations[p] != none ? stations[p] : planned(p);
+      const uint32_t at = stations[p] != tavunone ? stations[p] : planned(p);
       if (at == unready)
         return unready;
       s = std::max(s, at + gap(p, op));
@@ -516,20 +515,20 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
       // What may go here; one that may go no later goes first, a Fix
       // operation before the others.
       candidates.clear();
-      uint16_t forced = none;
+      uint16_t forced = tavunone;
       size_t kept = 0;
       for (size_t r = 0; r < possible.size(); ++r) {
         const uint16_t op = possible[r];
-        if (stations[op] != none || opdriftprev[op] != none)
+        if (stations[op] != tavunone || opdriftprev[op] != tavunone)
           continue;
-        const bool head = opdriftnext[op] != none;
+        const bool head = opdriftnext[op] != tavunone;
         if (!opens(op, l) || !(head ? chainfits(op, l) : takes(op, l, noplan))) {
           if (head)
             possible[kept++] = op;
           continue;
         }
         possible[kept++] = op;
-        if (late[op] == l && (forced == none || opfixed[op] != 0))
+        if (late[op] == l && (forced == tavunone || opfixed[op] != 0))
           forced = op;
         candidates.push_back(op);
       }
@@ -537,7 +536,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
       if (candidates.empty())
         break;
       uint16_t op = forced;
-      if (op == none) {
+      if (op == tavunone) {
         if (earliest) {
           // The candidate that may go least late, ties at random.
           uint16_t soonest = late[candidates[0]];
@@ -575,7 +574,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
             break;
         }
       }
-      if (opdriftnext[op] != none) {
+      if (opdriftnext[op] != tavunone) {
         const std::vector<uint16_t> chain = chainof(op);
         for (size_t i = 0; i < chain.size(); ++i)
           put(chain[i], static_cast<uint16_t>(l + i));
@@ -586,7 +585,7 @@ bool hardplacement(std::span<const double> work, std::span<const double> ideal, 
     // An operation whose latest station this was and that is not placed
     // fails the placement.
     for (uint16_t o = 0; o < n; ++o)
-      if (stations[o] == none && late[o] <= l)
+      if (stations[o] == tavunone && late[o] <= l)
         return false;
     before += load[l];
   }

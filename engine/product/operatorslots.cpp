@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr double slack = 0.001;     // times this close count as equal
-constexpr double farstart = 1e29;   // a start beyond it never comes
+constexpr double slotslack = 0.001;     // times this close count as equal
+constexpr double slotfarstart = 1e29;   // a start beyond it never comes
 constexpr uint32_t nointerval = 0xFFFFFFFFu;
 
 // The operator's first free interval that ends at or after `end` (less
@@ -19,7 +19,7 @@ constexpr uint32_t nointerval = 0xFFFFFFFFu;
 uint32_t firstfree(const std::vector<pertinterval>& line, double end)
 {
   for (size_t i = 0; i < line.size(); ++i)
-    if (line[i].op == pertidle && line[i].end >= end - slack)
+    if (line[i].op == pertidle && line[i].end >= end - slotslack)
       return static_cast<uint32_t>(i);
   return nointerval;
 }
@@ -33,7 +33,7 @@ bool takenbefore(const operatorcandidate& a, const operatorcandidate& b, double 
     return a.own;
   double idlea = t - a.start;
   double idleb = t - b.start;
-  if (std::fabs(idlea - idleb) > slack)
+  if (std::fabs(idlea - idleb) > slotslack)
     return idlea < idleb;
   return a.oper < b.oper;
 }
@@ -99,7 +99,7 @@ double earliest(const perttimelines& timelines, uint32_t k, double d, double w, 
   double t = w;
   for (;;) {
     t = pastpositionconflicts(timelines, rule, t, d);
-    if (t > farstart)
+    if (t > slotfarstart)
       return pertnever;
     double end = t + d;
     double next = pertnever;
@@ -137,7 +137,7 @@ double earliest(const perttimelines& timelines, uint32_t k, double d, double w, 
       candidates.resize(taken);
       return t;
     }
-    if (next > farstart)
+    if (next > slotfarstart)
       return pertnever;
     t = next;
   }
@@ -153,10 +153,10 @@ void book(perttimelines& timelines, const std::vector<operatorcandidate>& taken,
     pertinterval freed = line[c.interval];
     pertinterval parts[3];
     size_t n = 0;
-    if (t - freed.start > slack)
+    if (t - freed.start > slotslack)
       parts[n++] = {freed.start, t, pertidle, 0};
     parts[n++] = {t, end, op, mask};
-    if (freed.end - end > slack)
+    if (freed.end - end > slotslack)
       parts[n++] = {end, freed.end, pertidle, 0};
     line[c.interval] = parts[0];
     line.insert(line.begin() + c.interval + 1, parts + 1, parts + n);

@@ -22,11 +22,8 @@
 
 namespace {
 
-constexpr uint16_t none = tavunone;
 constexpr uint32_t searchsteplimit = 10000;
 constexpr uint32_t overflowreport = 120;
-
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
 
 // States of a level of the attribute search.
 enum levelstatus : uint32_t {
@@ -214,11 +211,11 @@ bool tavuindi::startbounds(uint16_t* bounds, const uint32_t* masks, uint32_t* na
     if (stopasked())
       return false;
     const uint16_t start = bounds[op];
-    if (start != none && start >= W)
+    if (start != tavunone && start >= W)
       return false;
-    fixed[op] = start != none ? 1 : 0;
-    bounds[op] = start != none ? start : static_cast<uint16_t>(W - 1);
-    const bool shared = start == none && narrowed == nullptr;
+    fixed[op] = start != tavunone ? 1 : 0;
+    bounds[op] = start != tavunone ? start : static_cast<uint16_t>(W - 1);
+    const bool shared = start == tavunone && narrowed == nullptr;
     if (!(shared ? lowertoshared(bounds, op, bounds[op], masks, lower) : lowerto(bounds, op, bounds[op], masks, lower)))
       return false;
     if (narrowed != nullptr)
@@ -238,7 +235,7 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
     int32_t start = nbrws;
     int32_t pinned = -1;
     uint32_t length = 0;
-    for (uint16_t m = head; m != none && m < n && length < n; m = opdriftnext[m], ++length) {
+    for (uint16_t m = head; m != tavunone && m < n && length < n; m = opdriftnext[m], ++length) {
       start = std::min(start, bounds[m] - static_cast<int32_t>(length));
       if (fixed[m] != 0) {
         const int32_t at = bounds[m] - static_cast<int32_t>(length);
@@ -255,7 +252,7 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
         return false;
       bool fits = true;
       uint32_t i = 0;
-      for (uint16_t m = head; m != none && m < n && i < length; m = opdriftnext[m], ++i) {
+      for (uint16_t m = head; m != tavunone && m < n && i < length; m = opdriftnext[m], ++i) {
         const int32_t s = start + static_cast<int32_t>(i);
         if (!allowed(m, static_cast<uint16_t>(s), masks[s])) {
           fits = false;
@@ -269,7 +266,7 @@ bool tavuindi::driftconsistency(uint16_t* bounds, const uint32_t* masks, const u
       --start;
     }
     uint32_t i = 0;
-    for (uint16_t m = head; m != none && m < n && i < length; m = opdriftnext[m], ++i) {
+    for (uint16_t m = head; m != tavunone && m < n && i < length; m = opdriftnext[m], ++i) {
       const int32_t s = start + static_cast<int32_t>(i);
       if (lower != nullptr && s < lower[m])
         return false;
@@ -524,7 +521,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
   uint32_t readycount = 0;
   uint32_t unplaced[MAXNBWS] = {};
   for (uint16_t o = 0; o < n; ++o) {
-    earliest[o] = none;
+    earliest[o] = tavunone;
     predcounts[o] = predlist[o].count;
     if (predcounts[o] == 0)
       ready[readycount++] = o;
@@ -544,8 +541,8 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       for (uint32_t r = 0; r < readycount; ++r) {
         const uint16_t op = ready[r];
         const uint16_t drift = opdriftprev[op];
-        const bool driftplaced = drift < n && earliest[drift] != none;
-        bool candidate = (fixedstation[op] == none || fixedstation[op] == i) && allowed(op, i, masks[i]) &&
+        const bool driftplaced = drift < n && earliest[drift] != tavunone;
+        bool candidate = (fixedstation[op] == tavunone || fixedstation[op] == i) && allowed(op, i, masks[i]) &&
                          (drift >= n || (driftplaced && earliest[drift] + 1 == i));
         if (candidate && round > 0)
           candidate = attributesmeet(running & opattribmask[op]);
@@ -589,7 +586,7 @@ bool tavuindi::stationgreedy(uint16_t* order, uint16_t* earliest, const uint32_t
       uint32_t kept = 0;
       const uint32_t before = readycount;
       for (uint32_t r = 0; r < before; ++r)
-        if (earliest[ready[r]] == none)
+        if (earliest[ready[r]] == tavunone)
           ready[kept++] = ready[r];
       readycount = kept;
       for (uint32_t c = 0; c < count; ++c) {
@@ -700,7 +697,7 @@ const uint16_t* tavuindi::attributesearch()
   std::copy_n(wsattribmask, MAXNBWS, searchmasks);
   for (uint16_t op = 0; op < n; ++op) {
     const uint16_t f = fixedstation[op];
-    if (f == none)
+    if (f == tavunone)
       continue;
     if (f >= W || !allowed(op, f, searchmasks[f]))
       return nullptr;

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr uint16_t none = tavunone;
-
-bool abortraised() { return abortflag.load() != 0 || fastabortflag.load() != 0 || abortpending.load() != 0; }
-
 // A copy of a random member, mutated, and a copy again when that left the
 // individual without stations.
 void takerandommember(tavuindi& x)
@@ -63,7 +59,7 @@ double stationload(const tavuindi& parent, const tavuinfo& station, tavustationd
 uint16_t scorestations(const tavuindi& parent, parentstation* records, tavustationdata& scratch)
 {
   uint16_t count = 0;
-  uint16_t heaviest = none;
+  uint16_t heaviest = tavunone;
   for (uint16_t p = 0; p < parent.k; ++p) {
     const uint16_t g = parent.grouplist[p].number;
     const tavuinfo& info = *parent.stationinfo(g);
@@ -73,11 +69,11 @@ uint16_t scorestations(const tavuindi& parent, parentstation* records, tavustati
     r.used = r.station < nbrws ? 0 : 1;
     const double cycle = r.station < nbrws ? parent.cycletimes[r.station] : 0.0;
     r.ratio = tavuratio(stationload(parent, info, scratch), cycle);
-    if (heaviest == none || r.ratio > records[heaviest].ratio)
+    if (heaviest == tavunone || r.ratio > records[heaviest].ratio)
       heaviest = count;
     ++count;
   }
-  if (heaviest != none)
+  if (heaviest != tavunone)
     records[heaviest].used = 1;
   return count;
 }
@@ -91,12 +87,12 @@ public:
   void reset(uint16_t n)
   {
     std::fill_n(earliest_, n, 0);
-    std::fill_n(latest_, n, none);
+    std::fill_n(latest_, n, tavunone);
   }
   // Whether `station` lies within the range of `op`.
   bool holds(uint16_t op, uint16_t station) const
   {
-    return earliest_[op] <= station && (latest_[op] == none || station <= latest_[op]);
+    return earliest_[op] <= station && (latest_[op] == tavunone || station <= latest_[op]);
   }
   // Narrows the range of `op` to [from, to]; false when that empties it
   // (the range then holds no station at all).
@@ -104,13 +100,13 @@ public:
   {
     const int32_t W = nbrws;
     const int32_t lo = std::max<int32_t>(earliest_[op], from);
-    const int32_t hi = std::min<int32_t>(latest_[op] == none ? W - 1 : latest_[op], to);
+    const int32_t hi = std::min<int32_t>(latest_[op] == tavunone ? W - 1 : latest_[op], to);
     if (lo > hi || lo >= W || hi < 0) {
       earliest_[op] = static_cast<uint16_t>(W);
       return false;
     }
     earliest_[op] = static_cast<uint16_t>(lo);
-    if (hi < W - 1 || latest_[op] != none)
+    if (hi < W - 1 || latest_[op] != tavunone)
       latest_[op] = static_cast<uint16_t>(hi);
     return true;
   }
@@ -214,10 +210,10 @@ void tavuindi::buildchild(const tavuindi& donor, const tavuindi& receiver, uint1
   ranges.reset(n);
   bool feasible = true;
   for (uint16_t op = 0; op < n && feasible; ++op)
-    if (opfixedws[op] != none)
+    if (opfixedws[op] != tavunone)
       feasible = ranges.narrow(op, opfixedws[op], opfixedws[op]);
   for (uint16_t op = 0; op < n && feasible; ++op)
-    if (opfixedws[op] != none)
+    if (opfixedws[op] != tavunone)
       feasible = ranges.spread(op, opfixedws[op], wsattribmask[opfixedws[op]], n);
   if (!feasible) {
     fail();

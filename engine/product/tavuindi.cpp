@@ -26,12 +26,8 @@
 
 namespace {
 
-constexpr uint16_t none = tavunone;
 constexpr uint32_t initattempts = 100;
 constexpr uint32_t stylereceived = 0x1FF0000;
-
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-bool abortraised() { return abortflag.load() != 0 || stopasked(); }
 
 // Clears a flag when the scope ends, on every return.
 class flagscope {
@@ -146,7 +142,7 @@ bool tavuindi::initialize(int32_t member)
     // A received solution that the decoder does not place goes in as it
     // is when it gives every operation a station and keeps every hard rule.
     if (!placed) {
-      std::vector<uint16_t> stations(n, none);
+      std::vector<uint16_t> stations(n, tavunone);
       for (uint16_t op = 0; op < n && op < mplbdata.operations.size(); ++op)
         if (mplbdata.operations[op].filestation < W)
           stations[op] = static_cast<uint16_t>(mplbdata.operations[op].filestation);
@@ -279,7 +275,7 @@ bool tavuindi::prepare(instance* target)
   const uint32_t count = problem != nullptr ? problem->NBROBJ : 0;
   try {
     oporder.assign(count, 0);
-    fixedstation.assign(count, none);
+    fixedstation.assign(count, tavunone);
     toporder.assign(count, 0);
     topoposition.assign(count, 0);
   } catch (const std::bad_alloc&) {

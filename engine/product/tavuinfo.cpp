@@ -33,8 +33,6 @@ int32_t truncated(double time)
 // The relative excess of a time over its limit; 0 within it.
 double excess(double time, double limit) { return time > limit ? tavuratio(time - limit, limit) : 0.0; }
 
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-
 } // namespace
 
 tavuinfo::tavuinfo() { objsize = sizeof(tavuinfo); }

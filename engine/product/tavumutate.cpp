@@ -20,15 +20,6 @@
 #include "engine/product/tavuinfo.h"
 #include "engine/product/tavutables.h"
 
-namespace {
-
-constexpr uint16_t none = tavunone;
-
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-bool abortraised() { return abortflag.load() != 0 || stopasked(); }
-
-} // namespace
-
 void tavuindi::mutate()
 {
   // Nothing to do without groups or on an abort; the thread's arrays first.
@@ -111,7 +102,7 @@ bool tavuindi::driftshift()
   std::fill_n(stationkept, MAXNBWS, 0);
   for (uint16_t op = 0; op < n; ++op) {
     const uint16_t s = stationof(op);
-    if (s < W && draw() % 3u != 0 && fixedstation[op] == none)
+    if (s < W && draw() % 3u != 0 && fixedstation[op] == tavunone)
       fixedstation[op] = s;
   }
   uint16_t protectedstations[MAXNBWS];

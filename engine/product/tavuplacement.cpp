@@ -27,14 +27,11 @@
 
 namespace {
 
-constexpr uint16_t none = tavunone;
 // The mark of a station that refused an operation in the walk's tests.
 constexpr uint16_t refusedbit = 0x8000;
 // Work closer to the target than this share of the station's ideal time
 // counts as on target.
 constexpr double ontarget = 1e-5;
-
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
 
 // 1 / d for the distances of a latest station from the walk's station,
 // made once: the weights of the walk's draw are these quotients, taken
@@ -144,7 +141,7 @@ uint32_t tavuindi::shuffleready(uint16_t refused, uint16_t* open)
 uint16_t tavuindi::stationof(uint16_t op) const
 {
   const uint16_t g = groupof[op];
-  return g == G ? none : static_cast<const tavuinfo*>(groups[g].info())->stationnumber;
+  return g == G ? tavunone : static_cast<const tavuinfo*>(groups[g].info())->stationnumber;
 }
 
 uint16_t tavuindi::openstation(uint16_t station)
@@ -233,7 +230,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
   for (uint16_t s = 0; s < W; ++s)
     walk.masks[s] = searchmasks[s] != 0 ? searchmasks[s] : wsattribmask[s];
   for (uint16_t op = 0; op < n; ++op) {
-    walk.stations[op] = none;
+    walk.stations[op] = tavunone;
     walk.predcounts[op] = predlist[op].count;
     if (walk.predcounts[op] == 0)
       walk.ready[walk.readycount++] = op;
@@ -252,7 +249,7 @@ bool tavuindi::placeoperations(const uint16_t* order, const uint16_t* stations, 
         walk_ = outer;
         return false;
       }
-      uint16_t op = none;
+      uint16_t op = tavunone;
       bool forced = false;
       const choice made = chooseoperation(l, op, forced);
       if (made == stuck) {
@@ -329,14 +326,14 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
   // The same pass notes the first candidate of each kind that is taken
   // without a draw, and sums the weights of the draw in the candidates'
   // order.
-  uint16_t drift = none, atbound = none, pastbound = none;
+  uint16_t drift = tavunone, atbound = tavunone, pastbound = tavunone;
   double total = 0.0;
   for (uint32_t r = 0; r < open; ++r) {
     const uint16_t c = candidates[r];
     uint16_t& tested = walk.tested[c];
     if (tested != here) {
       const uint16_t p = opdriftprev[c];
-      if ((fixedstation[c] != none && fixedstation[c] != l) || (p < n && (l == 0 || walk.stations[p] != l - 1)) ||
+      if ((fixedstation[c] != tavunone && fixedstation[c] != l) || (p < n && (l == 0 || walk.stations[p] != l - 1)) ||
           l >= W || !stationopen(c, l)) {
         tested = refused;
         continue;
@@ -349,11 +346,11 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     }
     candidates[count++] = c;
     const uint16_t bound = walk.bounds[c];
-    if (drift == none && opdriftprev[c] < n)
+    if (drift == tavunone && opdriftprev[c] < n)
       drift = c;
-    if (atbound == none && bound == l)
+    if (atbound == tavunone && bound == l)
       atbound = c;
-    if (pastbound == none && bound < l)
+    if (pastbound == tavunone && bound < l)
       pastbound = c;
     total += closeness(bound - l);
   }
@@ -370,10 +367,10 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     return chosen;
   };
   // A drift successor follows its predecessor to the next station.
-  if (drift != none)
+  if (drift != tavunone)
     return take(drift);
   // This station is the last one it may take.
-  if (atbound != none)
+  if (atbound != tavunone)
     return take(atbound);
   // A station with fixed operations takes them and what must precede them.
   if (stationhasfixed[l] != 0) {
@@ -383,7 +380,7 @@ tavuindi::choice tavuindi::chooseoperation(uint16_t station, uint16_t& op, bool&
     return nochoice;
   }
   // An operation past its latest station can no longer be placed.
-  if (pastbound != none) {
+  if (pastbound != tavunone) {
     txtwrite(stylered, "Can't place op %u on ws %u (latest %u).\n", pastbound, l, walk.bounds[pastbound]);
     return stuck;
   }
@@ -406,7 +403,7 @@ bool tavuindi::fitsstation(uint16_t station, uint16_t op, double work, double lo
   // A fixed operation fits its own station only; the last station takes
   // every operation.
   const uint16_t fixed = fixedstation[op];
-  if (fixed != none)
+  if (fixed != tavunone)
     return fixed == station;
   if (station + 1 >= nbrws)
     return true;
@@ -520,18 +517,18 @@ void tavuindi::fillemptystations(const uint16_t* lower)
   for (uint16_t op = 0; op < n; ++op)
     at[op] = stationof(op);
   const auto latestpred = [&](uint16_t op) {
-    uint16_t last = none;
+    uint16_t last = tavunone;
     const precedence& preds = predlist[op];
     for (uint16_t e = 0; e < preds.count; ++e)
-      if (const uint16_t other = at[preds.numbers[e]]; other != none && (last == none || other > last))
+      if (const uint16_t other = at[preds.numbers[e]]; other != tavunone && (last == tavunone || other > last))
         last = other;
     return last;
   };
   const auto earliestsucc = [&](uint16_t op) {
-    uint16_t first = none;
+    uint16_t first = tavunone;
     const precedence& succs = succlist[op];
     for (uint16_t e = 0; e < succs.count; ++e)
-      if (const uint16_t other = at[succs.numbers[e]]; other != none && other < first)
+      if (const uint16_t other = at[succs.numbers[e]]; other != tavunone && other < first)
         first = other;
     return first;
   };
@@ -567,16 +564,16 @@ void tavuindi::fillemptystations(const uint16_t* lower)
   // when they change after it.
   const auto putpred = [&](uint16_t op, uint16_t s0) {
     const uint16_t v = predlast[op];
-    setbit(predok, op, v == none || v <= s0);
-    if (v != none && v > s0 && v < W)
+    setbit(predok, op, v == tavunone || v <= s0);
+    if (v != tavunone && v > s0 && v < W)
       raises.link(op, v);
     else
       raises.unlink(op);
   };
   const auto putsucc = [&](uint16_t op, uint16_t s0) {
     const uint16_t v = succfirst[op];
-    setbit(succok, op, v == none || v >= s0);
-    if (v != none && v >= s0 && v + 1 < W)
+    setbit(succok, op, v == tavunone || v >= s0);
+    if (v != tavunone && v >= s0 && v + 1 < W)
       lowers.link(op, static_cast<uint16_t>(v + 1));
     else
       lowers.unlink(op);
@@ -586,7 +583,7 @@ void tavuindi::fillemptystations(const uint16_t* lower)
     succfirst[op] = earliestsucc(op);
     putpred(op, 0);
     putsucc(op, 0);
-    if (fixedstation[op] != none)
+    if (fixedstation[op] != tavunone)
       continue;
     if (groupof[op] == G) {
       setbit(unassigned, op, true);
@@ -606,16 +603,16 @@ void tavuindi::fillemptystations(const uint16_t* lower)
   for (uint16_t s = 0; s < W && inuse < W; ++s) {
     if (stopasked())
       return;
-    for (uint16_t op = raises.heads[s]; op != none; op = raises.next[op])
+    for (uint16_t op = raises.heads[s]; op != tavunone; op = raises.next[op])
       setbit(predok, op, true);
-    for (uint16_t op = lowers.heads[s]; op != none; op = lowers.next[op])
+    for (uint16_t op = lowers.heads[s]; op != tavunone; op = lowers.next[op])
       setbit(succok, op, false);
-    for (uint16_t op = stands.heads[s]; op != none; op = stands.next[op])
+    for (uint16_t op = stands.heads[s]; op != tavunone; op = stands.next[op])
       setbit(later, op, false);
     if (s > 0)
-      for (uint16_t op = stands.heads[s - 1]; op != none; op = stands.next[op])
+      for (uint16_t op = stands.heads[s - 1]; op != tavunone; op = stands.next[op])
         setbit(earlier, op, true);
-    for (uint16_t op = comesdown.heads[s]; op != none; op = comesdown.next[op])
+    for (uint16_t op = comesdown.heads[s]; op != tavunone; op = comesdown.next[op])
       setbit(lowerok, op, true);
     if (used[s])
       continue;
@@ -702,7 +699,7 @@ bool tavuindi::releasestation(const uint16_t* protectedstations, uint16_t count)
     const uint16_t op = static_cast<uint16_t>((start + i) % n);
     const uint16_t s = fixedstation[op];
     // The line's own fixed stations are never released.
-    if (s == none || s == opfixedws[op] || driftrole[op] != 0 ||
+    if (s == tavunone || s == opfixedws[op] || driftrole[op] != 0 ||
         std::find(protectedstations, protectedstations + count, s) != protectedstations + count)
       continue;
     bool stillfixed = false;
@@ -711,7 +708,7 @@ bool tavuindi::releasestation(const uint16_t* protectedstations, uint16_t count)
         if (opfixedws[o] == s)
           stillfixed = true;
         else
-          fixedstation[o] = none;
+          fixedstation[o] = tavunone;
       }
     stationhasfixed[s] = stillfixed ? 1 : 0;
     return true;

@@ -35,16 +35,12 @@
 
 namespace {
 
-constexpr uint16_t none = tavunone;
 // The first candidates tried, and the most operations sent back.
 constexpr uint32_t firsttried = 10;
 constexpr uint32_t mostsent = 3;
 // Station times are floats: a combination must improve the pair cost by
 // more than their rounding.
 constexpr double improvement = 1e-6;
-
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-bool abortraised() { return abortflag.load() != 0 || stopasked(); }
 
 // One station as the pair cost and the PERT move rule read it.
 struct side {
@@ -62,7 +58,7 @@ bool holds(std::span<const uint16_t> list, uint16_t op) { return std::find(list.
 
 // A set of at most three operations.
 struct opset {
-  uint16_t ops[mostsent] = {none, none, none};
+  uint16_t ops[mostsent] = {tavunone, tavunone, tavunone};
   uint32_t count = 0;
 
   bool has(uint16_t op) const { return holds(view(), op); }
@@ -92,16 +88,16 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     return nullptr;
   const uint16_t sa = a->station();
   const uint16_t sb = b->station();
-  if (sa == none || sb == none || sa == sb)
+  if (sa == tavunone || sb == tavunone || sa == sb)
     return nullptr;
 
   // R and X may leave S and join A; A's first operation is no Fix one.
   uint16_t incoming[2];
   uint32_t nin = 0;
   for (uint16_t m : {q.incoming, q.companion}) {
-    if (m == none)
+    if (m == tavunone)
       continue;
-    if (m >= n || stationof(m) != sb || fixedstation[m] != none || opfixed[m] != 0 || !a->kindcompatible(m))
+    if (m >= n || stationof(m) != sb || fixedstation[m] != tavunone || opfixed[m] != 0 || !a->kindcompatible(m))
       return nullptr;
     incoming[nin++] = m;
   }
@@ -216,7 +212,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   uint32_t inpositions = 0;
   for (uint16_t m : in)
     inpositions |= oppositionmask[m];
-  const auto between = [&](uint16_t s) { return s != none && (later ? s > sa && s < sb : s < sa && s > sb); };
+  const auto between = [&](uint16_t s) { return s != tavunone && (later ? s > sa && s < sb : s < sa && s > sb); };
   std::vector<uint16_t>& candidates = scratch->lists[1];
   thread_local constinit threadscratch<std::vector<double>> timesscratch;
   std::vector<double>& times = timesscratch.get();
@@ -225,7 +221,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
     times.resize(n);
   for (uint16_t i = 0; i < q.currentcount; ++i) {
     const uint16_t r = q.currentops[i];
-    if (r >= n || stationof(r) != sa || driftrole[r] != 0 || fixedstation[r] != none || opfixed[r] != 0 ||
+    if (r >= n || stationof(r) != sa || driftrole[r] != 0 || fixedstation[r] != tavunone || opfixed[r] != 0 ||
         !b->kindcompatible(r))
       continue;
     bool keep = true;
@@ -291,12 +287,12 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
         const uint16_t s = newstation(o, out);
         for (uint16_t e = 0; e < predlist[o].count; ++e) {
           const uint16_t p = newstation(predlist[o].numbers[e], out);
-          if (p != none && p > s)
+          if (p != tavunone && p > s)
             return false;
         }
         for (uint16_t e = 0; e < succlist[o].count; ++e) {
           const uint16_t f = newstation(succlist[o].numbers[e], out);
-          if (f != none && f < s)
+          if (f != tavunone && f < s)
             return false;
         }
       }
@@ -362,7 +358,7 @@ const uint16_t* tavuindi::findreplacement(const exchangerequest& q)
   std::vector<uint16_t>& answer = scratch->lists[0];
   if (answer.size() < mostsent + 1)
     answer.resize(mostsent + 1);
-  std::fill_n(answer.begin(), mostsent + 1, none);
+  std::fill_n(answer.begin(), mostsent + 1, tavunone);
   std::copy_n(best.ops, best.count, answer.begin());
   return answer.data();
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/dialogs/modalresult.h"
+
 QT_BEGIN_NAMESPACE
 class QEventLoop;
 QT_END_NAMESPACE
@@ -16,9 +18,8 @@ class Tgraphwin;
 /// modally and forward their events to the object through the engine's
 /// dynwin exports instead of the graph events.
 
-/// Modal results of a dialog window; the engine's close code c ends it with
-/// the result c + 1.
-enum dialogresult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4 };
+// A dialog window ends with a modal result (mrNone while it is shown); the
+// engine's close code c ends it with the result c + 1.
 
 /// What a graph window holds as the dialog window of a window object; the
 /// flag `active` is down for a graph window of the engine's charts.

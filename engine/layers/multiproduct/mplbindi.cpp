@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint32_t styleinformation = 127;
 
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-
 } // namespace
 
 mplbindi::mplbindi()

@@ -42,8 +42,6 @@
 
 namespace {
 
-bool stopasked() { return fastabortflag.load() != 0 || abortpending.load() != 0; }
-
 // A station time rounded to a whole number, within the range of int32.
 int32_t roundedtime(double time)
 {

@@ -11,32 +11,32 @@ constexpr double pushslack = 0.01;     // a successor is pushed only by more tha
 constexpr double farstart = 1e29;      // a delay beyond it means "cannot be booked"
 constexpr uint32_t none = 0xFFFFFFFFu;
 
-// Adjacency lists over the operations of the schedule (local numbers), each
-// list a stretch of one array; `count` may shrink below the stretch.
-struct adjacency {
-  std::vector<uint32_t> first;
-  std::vector<uint32_t> count;
-  std::vector<uint32_t> items;
-
-  std::span<const uint32_t> of(uint32_t v) const { return {items.data() + first[v], count[v]}; }
-
-  // Takes x out of v's list, keeping the order of the rest.
-  bool remove(uint32_t v, uint32_t x)
-  {
-    uint32_t* begin = items.data() + first[v];
-    uint32_t* end = begin + count[v];
-    uint32_t* found = std::find(begin, end, x);
-    if (found == end)
-      return false;
-    std::copy(found + 1, end, found);
-    --count[v];
-    return true;
-  }
-};
-
 } // namespace
 
 struct pertscratch::workspace {
+  // Adjacency lists over the operations of the schedule (local numbers), each
+  // list a stretch of one array; `count` may shrink below the stretch.
+  struct adjacency {
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> count;
+    std::vector<uint32_t> items;
+
+    std::span<const uint32_t> of(uint32_t v) const { return {items.data() + first[v], count[v]}; }
+
+    // Takes x out of v's list, keeping the order of the rest.
+    bool remove(uint32_t v, uint32_t x)
+    {
+      uint32_t* begin = items.data() + first[v];
+      uint32_t* end = begin + count[v];
+      uint32_t* found = std::find(begin, end, x);
+      if (found == end)
+        return false;
+      std::copy(found + 1, end, found);
+      --count[v];
+      return true;
+    }
+  };
+
   // The operations of the schedule: a sparse set over the operation numbers.
   std::vector<uint32_t> localof;
   std::vector<uint16_t> opof;
@@ -151,7 +151,7 @@ void prune(workspace& w, const pertstation& station)
 }
 
 // The neighbours of every operation of the schedule, restricted to it.
-void restrictlists(const workspace& w, std::span<const precedence> table, adjacency& lists)
+void restrictlists(const workspace& w, std::span<const precedence> table, workspace::adjacency& lists)
 {
   uint32_t m = w.size();
   lists.first.resize(m);

@@ -401,6 +401,9 @@ void GArun::ShowFinalState()
     if (hasline) {
       form_.setstatus(0, "Ready");
       ShowLoaded();
+      // No search follows the load: the charts stay empty until one runs.
+      if (Tgraphwin* control = ControlWindow())
+        control->showloadedpanel();
       break;
     }
     ShowBox(BoxKind::warning, WithLogReason("The procedure failed.", logmark_), ButtonOk);

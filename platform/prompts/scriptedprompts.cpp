@@ -154,7 +154,8 @@ std::optional<QStringList> ScriptedPrompts::file(const FileRequest& request)
   const Line* line = take(kind, request.title);
   if (!line)
     return std::nullopt;
-  record(QString(kind) + " | " + escaped(line->answer) + " | " + escaped(request.title));
+  record(QString(kind) + " | " + escaped(line->answer) + " | " + escaped(request.title) +
+         (request.initial.isEmpty() ? QString() : " | " + escaped(request.initial)));
   if (!line->answer.startsWith('='))
     return std::nullopt;
   const QString value = line->answer.mid(1);

@@ -23,7 +23,8 @@
 /// goes to). text, when given, must occur in
 /// the prompt's text (a box's message, the label of a text input, the title
 /// of a file dialog, the caption of a menu). A menu's transcript line ends
-/// with its items after " | ", separated by ";". Blank lines and lines
+/// with its items after " | ", separated by ";"; a file dialog's line with
+/// the path or folder it starts at after " | ", when it has one. Blank lines and lines
 /// beginning with "#" are skipped. In texts, `\r`, `\n`, `\|` and `\\` stand
 /// for a carriage return, a line feed, a bar and a backslash.
 ///

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,6 +333,88 @@ TEST_F(GraphInput, TheImageGoesToTheClipboardAndToAPngFile)
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), window->backbitmap().size());
   EXPECT_EQ(saved.pixelColor(3, 4), QColor(Qt::blue));
+}
+
+// Sets an environment variable for the life of the object, or unsets it
+// for a null value, and puts the old value back afterwards.
+class ScopedVariable {
+public:
+  ScopedVariable(const char* name, const QString& value) : name_(name)
+  {
+    if (const char* old = std::getenv(name))
+      old_ = QString::fromLocal8Bit(old);
+    if (value.isNull())
+      unsetenv(name);
+    else
+      setenv(name, value.toLocal8Bit().constData(), 1);
+  }
+  ~ScopedVariable()
+  {
+    if (old_)
+      setenv(name_, old_->toLocal8Bit().constData(), 1);
+    else
+      unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<QString> old_;
+};
+
+// "Save Image Area" opens its dialog in the user's pictures folder, as
+// user-dirs.dirs names it, or in the home folder where that names none
+// that can take the picture; never in the process's current folder.
+TEST_F(GraphInput, SaveImageAreaStartsInThePicturesFolder)
+{
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString home = root.filePath("home"), config = root.filePath("config");
+  QDir().mkpath(home + "/Bilder");
+  QDir().mkpath(config);
+  QDir().mkpath(root.filePath("elsewhere"));
+  struct Case {
+    const char* what;
+    QString dirs; // user-dirs.dirs; null: none
+    QString start;
+  };
+  const Case cases[] = {
+      {"a folder below the home folder", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home + "/Bilder"},
+      {"an absolute folder, after comments and other folders",
+       "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_PICTURES_DIR=\"" +
+           root.filePath("elsewhere") + "\"\n",
+       root.filePath("elsewhere")},
+      {"a folder that is not there", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", home},
+      {"the home folder itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", home},
+      {"no quotes", "XDG_PICTURES_DIR=$HOME/Bilder\n", home},
+      {"no pictures entry", "XDG_DESKTOP_DIR=\"$HOME/Bilder\"\n", home},
+      {"no user-dirs.dirs", QString(), home},
+  };
+  const ScopedVariable sethome("HOME", home), setconfig("XDG_CONFIG_HOME", config);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(config + "/user-dirs.dirs");
+    if (!c.dirs.isNull()) {
+      QFile dirs(config + "/user-dirs.dirs");
+      ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+      dirs.write(c.dirs.toUtf8());
+    }
+    ScriptedPrompts& answers = script("save | cancel\n");
+    window->saveimagearea();
+    EXPECT_TRUE(AnsweredAsScripted(answers));
+    ASSERT_EQ(answers.transcript().size(), 1);
+    EXPECT_EQ(answers.transcript().front().toStdString(), ("save | cancel |  | " + c.start).toStdString());
+  }
+  // Without $XDG_CONFIG_HOME the configuration folder is the home folder's.
+  QDir().mkpath(home + "/.config");
+  QFile dirs(home + "/.config/user-dirs.dirs");
+  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+  dirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  dirs.close();
+  const ScopedVariable noconfig("XDG_CONFIG_HOME", QString());
+  ScriptedPrompts& answers = script("save | cancel\n");
+  window->saveimagearea();
+  ASSERT_EQ(answers.transcript().size(), 1);
+  EXPECT_EQ(answers.transcript().front().toStdString(), ("save | cancel |  | " + home + "/Bilder").toStdString());
 }
 
 TEST_F(GraphInput, AHeldButtonRepeatsItsPressUntilTheEngineAsksForNoMoreOrTheButtonGoesUp)

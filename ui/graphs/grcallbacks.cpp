@@ -14,6 +14,7 @@
 #include "ui/graphs/dialogwins.h"
 #include "ui/graphs/grwin.h"
 #include "ui/graphs/grwins.h"
+#include "ui/graphs/windowplaces.h"
 #include "ui/hostcallbacks.h"
 #include "ui/layoutini.h"
 #include "ui/mainform.h"
@@ -450,6 +451,8 @@ void MMICloseAllGrWins()
 void MMIShowGrWinsNow()
 {
   RunOnWindowThread([] {
+    // Windows coming up for the first time come up apart.
+    PlaceUnsettledWindows();
     TForm1* form = Form1.load();
     if (form != nullptr) {
       if (form->isMinimized())
@@ -475,6 +478,10 @@ void MMIShowGrWinsNow()
     }
     if (MainGrWin != nullptr && MainGrWin->isVisible())
       MainGrWin->raise();
+    SettleShownWindows();
+    // Where a window lies over the control window's buttons, they stay in
+    // sight.
+    KeepControlButtonsInFront();
     GrShownOnce = true;
   });
 }

@@ -30,8 +30,10 @@
 #include "ui/filenames.h"
 #include "ui/graphs/grinput.h"
 #include "ui/graphs/grwins.h"
+#include "ui/graphs/windowplaces.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
+#include "ui/picturesfolder.h"
 #include "ui/runglobals.h"
 #include "ui/startup.h"
 #include "ui/uiglobals.h"
@@ -102,6 +104,27 @@ QFrame* messagepanel(QWidget* parent, const char* name, const QString& heading, 
   layout->addWidget(head);
   layout->addWidget(body);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
+  panel->setFixedWidth(300);
+  panel->hide();
+  return panel;
+}
+
+// A panel of a title and a text, hidden.
+QFrame* notepanel(QWidget* parent, const char* name, const QString& heading, const QString& text)
+{
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameShape(QFrame::Box);
+  panel->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(panel);
+  auto* head = new QLabel(heading, panel);
+  QFont bold = head->font();
+  bold.setBold(true);
+  head->setFont(bold);
+  auto* body = new QLabel(text, panel);
+  body->setWordWrap(true);
+  layout->addWidget(head);
+  layout->addWidget(body);
   panel->setFixedWidth(300);
   panel->hide();
   return panel;
@@ -219,6 +242,8 @@ void Tgraphwin::createpanels()
                             "Although the process continues in the background, the termination conditions have been "
                             "met and the optimization can now be safely terminated by clicking the End button",
                             GAEndOkButt, "GAEndOkButt");
+  LoadedPanel = notepanel(this, "LoadedPanel", "Line loaded",
+                          "The line is loaded. \"Continue\" starts the search for a balanced line.");
   connect(InitFailOkBut, &QPushButton::clicked, this, &Tgraphwin::InitFailOkButClick);
   connect(GAEndOkButt, &QPushButton::clicked, this, &Tgraphwin::GAEndOkButtClick);
 }
@@ -396,7 +421,13 @@ void Tgraphwin::makecontrolwindow()
   const QSize client = bitmap_.size();
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(client + buttonbarsize());
+  PlaceUnsettledWindows();
   showbyprogram();
+}
+
+QRect Tgraphwin::buttonbararea() const
+{
+  return control_ ? QRect(geometry().topLeft(), QSize(width(), buttonbarheight)) : QRect();
 }
 
 void Tgraphwin::showbyprogram()
@@ -407,6 +438,7 @@ void Tgraphwin::showbyprogram()
 
 void Tgraphwin::runstart(bool initialising)
 {
+  LoadedPanel->hide();
   GrPauseButt->setEnabled(true);
   // The search can be stopped, for the charts to take clicks, and
   // continued afterwards.
@@ -446,6 +478,12 @@ void Tgraphwin::centre(QWidget* panel, int top)
   const QSize area = size() - QSize(0, top);
   panel->move(std::max((area.width() - panel->width()) / 2, 0), top + std::max((area.height() - panel->height()) / 2, 0));
   panel->raise();
+}
+
+void Tgraphwin::showloadedpanel()
+{
+  centre(LoadedPanel, buttonbarsize().height());
+  LoadedPanel->show();
 }
 
 void Tgraphwin::showendpanel()
@@ -688,6 +726,7 @@ void Tgraphwin::saveimagearea()
   request.mode = FileRequest::Mode::save;
   request.filter = "PNG images (*.png)";
   request.defaultextension = "png";
+  request.initial = PicturesFolder();
   const auto chosen = prompts().file(request);
   if (!chosen || chosen->isEmpty())
     return;

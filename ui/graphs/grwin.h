@@ -2,6 +2,7 @@
 #define KV_UI_GRAPHS_GRWIN_H
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -90,6 +91,9 @@ public:
   /// the bitmap's, a dialog frame without a close box, shown.
   void makecontrolwindow();
   bool iscontrolwindow() const { return control_; }
+  /// Where the control window's button bar lies on the screen (empty for
+  /// another window).
+  QRect buttonbararea() const;
   /// The run starts: "Freeze" enabled, "Stop" shown in place of
   /// "Continue"; "End" too, made the default button and focused, when the
   /// population has begun to initialise.
@@ -100,6 +104,9 @@ public:
   /// when the main form's Go is enabled, the window focused unless the main
   /// form shuts down.
   void runend();
+  /// The panel that says that the line is loaded and "Continue" starts
+  /// the search, centred below the button bar until a run starts.
+  void showloadedpanel();
   /// The "Optimization finished" panel, centred below the button bar.
   void showendpanel();
   /// The failure panel, centred, with every run button disabled.
@@ -215,6 +222,7 @@ private:
   QPushButton *GrPauseButt = nullptr, *GrStopButt = nullptr, *GrRestartButt = nullptr, *GrEndButt = nullptr,
               *GrAbortButt = nullptr;
   QFrame *NAPanel = nullptr, *InitFailPanel = nullptr, *GAEndPanel = nullptr, *GrHintPanel = nullptr;
+  QFrame* LoadedPanel = nullptr;
   QLabel *GrWinLabel = nullptr, *GrHintLabel = nullptr;
   QPushButton *InitFailOkBut = nullptr, *GAEndOkButt = nullptr;
   QMenu* popup_ = nullptr;

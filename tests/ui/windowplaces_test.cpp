@@ -42,6 +42,14 @@
 #include "tests/ui/roadtesting.h"
 #include "tests/ui/windowprobe.h"
 
+// The leak checker of the sanitizer build: the toolkit, unloaded with the
+// library after every run, leaves behind what the font configuration read
+// of a configuration folder that exists (the layout files' folder here).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 template <class T>

@@ -52,7 +52,7 @@ bool savedplace(int32_t n)
 
 // Puts the frame of `window` at `frame`'s top left with a client height of
 // at most `height`, unless it has a place already.
-void place(Tgraphwin* window, QPoint frame, int height)
+void placeunsettled(Tgraphwin* window, QPoint frame, int height)
 {
   if (window == nullptr || settled[static_cast<size_t>(window->number())] || savedplace(window->number()))
     return;
@@ -115,21 +115,21 @@ void PlaceUnsettledWindows()
   const QSize main = framesize(MainGrWin), controlframe = framesize(control);
   const int column = std::max(controlframe.width(), framesize(beside).width());
   const bool rightcolumn = area.width() >= main.width() + column;
-  place(MainGrWin, area.topLeft(), MainGrWin != nullptr ? MainGrWin->height() : 0);
+  placeunsettled(MainGrWin, area.topLeft(), MainGrWin != nullptr ? MainGrWin->height() : 0);
   if (control != nullptr) {
     const QPoint corner = rightcolumn ? QPoint(area.left() + main.width(), area.top())
                                       : QPoint(std::max(area.left(), area.right() + 1 - controlframe.width()),
                                                std::max(area.top(), area.bottom() + 1 - controlframe.height()));
-    place(control, corner, control->height());
+    placeunsettled(control, corner, control->height());
   }
   if (below != nullptr) {
     const QPoint corner(area.left(), area.top() + main.height());
-    place(below, corner, roombelow(below, area, corner.y()));
+    placeunsettled(below, corner, roombelow(below, area, corner.y()));
   }
   if (beside != nullptr) {
     const QPoint corner = rightcolumn ? QPoint(area.left() + main.width(), area.top() + controlframe.height())
                                       : QPoint(area.left() + framesize(below).width(), area.top() + main.height());
-    place(beside, corner, roombelow(beside, area, corner.y()));
+    placeunsettled(beside, corner, roombelow(beside, area, corner.y()));
   }
 }
 

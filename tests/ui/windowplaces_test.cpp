@@ -460,7 +460,8 @@ TEST_F(WindowPlaces, ALineLoadedWithoutASearchIsSaidToBeLoaded)
       lib, line,
       [&] {
         ASSERT_TRUE(waitfor([] { return buttonshown("GrRestartButt"); })) << "no Continue";
-        said = panel();
+        // The note comes with the load's final state, just after "Continue".
+        settles([&] { return !(said = panel()).empty(); });
         click("GrRestartButt");
         ASSERT_TRUE(waitfor([] { return generation() > 2; }));
         afterwards = panel();

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QEvent>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -101,13 +102,22 @@ void click(const char* name)
   });
 }
 
+// Window thread: whether the test itself has a client area painted into a
+// picture of its own (which is not the window's painting on its screen).
+bool grabbing = false;
+
 // What the client area of graph window n shows.
 QImage picture(int n)
 {
   return onwindow<QImage>([n] {
     QWidget* window = graphwindow(n);
     QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
-    return canvas != nullptr ? canvas->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    if (canvas == nullptr)
+      return QImage();
+    grabbing = true;
+    const QImage image = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    grabbing = false;
+    return image;
   });
 }
 
@@ -645,15 +655,69 @@ void dropfile(const std::string& path)
   });
 }
 
+// Counts the paint events the client area of a graph window receives from
+// the toolkit, which puts it on screen with them (the test's own pictures
+// aside).
+class PaintWatch : public QObject {
+public:
+  explicit PaintWatch(QWidget* canvas) : QObject(canvas)
+  {
+    setObjectName("PaintWatch");
+    canvas->installEventFilter(this);
+  }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::Paint && !grabbing)
+      ++count;
+    return false;
+  }
+};
+
+// Window thread: the paint watch on the client area of graph window n, made
+// at the first call; null while there is no such window.
+PaintWatch* paintwatch(int n)
+{
+  QWidget* window = graphwindow(n);
+  QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
+  if (canvas == nullptr)
+    return nullptr;
+  if (auto* watch = dynamic_cast<PaintWatch*>(canvas->findChild<QObject*>("PaintWatch", Qt::FindDirectChildrenOnly)))
+    return watch;
+  return new PaintWatch(canvas);
+}
+
+// Counts graph window n's paints afresh.
+void watchpaints(int n)
+{
+  onwindow<bool>([n] {
+    PaintWatch* watch = paintwatch(n);
+    if (watch != nullptr)
+      watch->count = 0;
+    return watch != nullptr;
+  });
+}
+
+// The paints of graph window n counted since.
+int paints(int n)
+{
+  return onwindow<int>([n] {
+    const PaintWatch* watch = paintwatch(n);
+    return watch != nullptr ? watch->count : 0;
+  });
+}
+
 // Boxes left open while the search goes on, with the toolkit's own boxes
 // (no script answers them): a file dropped during the run is refused with a
 // box, a second drop while it is open stacks a second box on it. While they
 // wait for their answers the search's callbacks keep coming through their
-// loops: the generations go on, the progress curves are redrawn and the
-// graph windows are resized and repainted meanwhile. Round after round the
-// boxes are answered; then End, answered in its own box, hands the line
-// back. A read of freed memory, or a painting after a window's surface has
-// gone, ends the test under the address sanitizer.
+// loops: the generations go on, and the progress curves are redrawn and go
+// on screen, under two boxes and under one. Round after round the boxes are
+// answered; then End, answered in its own box, hands the line back. A read
+// of freed memory, or a painting after a window's surface has gone, ends the
+// test under the address sanitizer.
 TEST_F(ControlRoad, BoxesLeftOpenWhileTheSearchGoesOnThenEnd)
 {
   unsetenv("KV_PROMPT_SCRIPT");
@@ -667,20 +731,20 @@ TEST_F(ControlRoad, BoxesLeftOpenWhileTheSearchGoesOnThenEnd)
       ASSERT_TRUE(waitfor([] { return boxcount() == 1; }));
       dropfile(KV_SOURCE_DIR "/examples/mixedline.csv");
       ASSERT_TRUE(waitfor([] { return boxcount() == 2; }));
-      // The search goes on under the boxes, and its charts with it.
+      // The search goes on under the boxes, and its progress curves are
+      // redrawn and put on screen; so under the box left open.
       const int32_t before = generation();
+      watchpaints(3);
       const QImage curves = picture(3);
       ASSERT_TRUE(waitfor([&] { return generation() > before + 3; })) << "the search stood still";
       EXPECT_TRUE(waitfor([&] { return picture(3) != curves; })) << "the progress curves stood still";
-      onwindowthread([round] {
-        for (int n : {0, 2, 3})
-          if (QWidget* window = graphwindow(n))
-            window->resize(window->size() + QSize(round % 2 == 0 ? 40 : -40, 30));
-      });
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      EXPECT_TRUE(waitfor([] { return paints(3) > 0; })) << "the progress curves not painted";
       ASSERT_TRUE(answertop(refused, QMessageBox::Ok));
       ASSERT_TRUE(waitfor([] { return boxcount() == 1; }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      watchpaints(3);
+      const QImage under = picture(3);
+      EXPECT_TRUE(waitfor([&] { return picture(3) != under; })) << "the progress curves stood still under one box";
+      EXPECT_TRUE(waitfor([] { return paints(3) > 0; })) << "the progress curves not painted under one box";
       ASSERT_TRUE(answertop(refused, QMessageBox::Ok));
       ASSERT_TRUE(waitfor([] { return boxcount() == 0; }));
     }

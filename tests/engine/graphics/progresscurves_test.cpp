@@ -44,16 +44,32 @@ TEST(ProgressCurves, AStatusUpdateDrawsTheFiveChartsAndAddsOneSampleSetToEach)
     EXPECT_EQ(requests, update);
     EXPECT_EQ(drawingtaskcurves.load(), 0);
     const std::vector<std::string> texts = c.window(3).texts();
-    // Each chart's title, or its first words when it is wider than its bar.
-    for (const progresschartspec& s : progresschartspecs)
+    // Each chart's title stands whole where it fits in its bar (the
+    // recording's `charwidth` pixels a byte, 12 pixels of the bar's width
+    // kept for its edges); where it does not, its first whole words and
+    // "..." keep within its room. This layout has titles of both kinds.
+    int fitting = 0;
+    const int32_t charwidth = c.window(3).charwidth;
+    const auto widthof = [charwidth](const std::string& t) { return static_cast<int32_t>(t.size()) * charwidth; };
+    for (const progresschartspec& s : progresschartspecs) {
+      SCOPED_TRACE(s.title);
+      const int32_t room = s.width - 12;
+      if (widthof(s.title) <= room) {
+        ++fitting;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), s.title), texts.end()) << "the whole title";
+        continue;
+      }
       EXPECT_NE(std::find_if(texts.begin(), texts.end(),
                              [&](const std::string& t) {
-                               return t == s.title || (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0 &&
-                                                       s.title.compare(0, t.size() - 3, t, 0, t.size() - 3) == 0 &&
-                                                       s.title[t.size() - 3] == ' ');
+                               return t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0 &&
+                                      s.title.compare(0, t.size() - 3, t, 0, t.size() - 3) == 0 &&
+                                      s.title[t.size() - 3] == ' ' && widthof(t) <= room;
                              }),
                 texts.end())
-          << s.title;
+          << "the title's first words";
+    }
+    EXPECT_GT(fitting, 0);
+    EXPECT_LT(fitting, progresschartcount);
     // The progress charts instead of the main chart and the precedence
     // graph.
     EXPECT_TRUE(c.window(0).calls().empty());

@@ -218,6 +218,7 @@ void TForm1::createrunmenus()
 
   QMenu* window = menuBar()->addMenu("&Window");
   windowmenu_ = window;
+  connect(window, &QMenu::aboutToShow, this, [this] { checkwindowentries(); });
   graphonoff_ = window->addAction("Graph On/Off");
   graphonoff_->setObjectName("GraphOnOff1");
   graphonoff_->setShortcut(QKeySequence("Ctrl+G"));

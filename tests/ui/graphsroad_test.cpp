@@ -228,6 +228,16 @@ protected:
     lib.unload();
   }
 
+  // Unloads the libraries after a run and loads them again for the next.
+  void reload()
+  {
+    lib.unload();
+    lib = Libraries();
+    ASSERT_TRUE(lib.load());
+    reported = -1;
+    lib.setcallbackfunc(ongeneration);
+  }
+
   // Waits for the search to run with "End" on, then stops it.
   void stopsearch()
   {
@@ -250,7 +260,7 @@ protected:
 // of its kind's colour lies where the file's position spreads over the
 // window, and the numbers written under the boxes (the chart font's text
 // cells, 9 pixels below a box's top) stand apart from each other and
-// inside the window. The layout file keeps the size.
+// inside the window. The layout file keeps the size for the next start.
 TEST_F(GraphsRoad, TheEnlargedPrecedenceGraphKeepsEveryNumberApart)
 {
   QSize client;
@@ -339,7 +349,8 @@ TEST_F(GraphsRoad, TheEnlargedPrecedenceGraphKeepsEveryNumberApart)
     numbers.push_back(cell);
   }
 
-  // The layout file holds the enlarged client size of window 2.
+  // The layout file holds the enlarged client size of window 2, and the
+  // next start shows the graph at that size, drawn to it.
   const std::string ini = readall(layout_);
   const size_t at = ini.find("[MoreGrWin2]");
   ASSERT_NE(at, std::string::npos) << ini;
@@ -347,6 +358,23 @@ TEST_F(GraphsRoad, TheEnlargedPrecedenceGraphKeepsEveryNumberApart)
   ASSERT_GE(values.size(), 3u);
   EXPECT_EQ(std::stoi(values[1]), client.height()) << ini;
   EXPECT_EQ(std::stoi(values[2]), client.width()) << ini;
+
+  reload();
+  QSize again;
+  const std::string second = runbridge(lib, line, [&] {
+    stopsearch();
+    again = onwindow<QSize>([] {
+      QWidget* canvas = canvasof(2);
+      return canvas != nullptr ? canvas->parentWidget()->size() : QSize();
+    });
+    EXPECT_TRUE(waitfor([&] {
+      const QImage now = picture(2);
+      return now.width() >= again.width() && now.pixel(again.width() - 3, 5) == rgb(0xFF2020);
+    })) << "not drawn at " << again.width() << " x " << again.height();
+    click("GrEndButt");
+  });
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(again, client);
 }
 
 // A chart of 40 stations in three rows whose work exceeds the stations'

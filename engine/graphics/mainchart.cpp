@@ -126,7 +126,7 @@ void column(mplbindi& x, const mplbinstance* problem, const stationcolumn& c, in
   constexpr int32_t labelrise = 15, labeltextheight = 14, arrowlength = 22;
   int32_t loady = t, arrowceiling = cycletop - arrowlength;
   if (c.overflow && cycletop - arrowlength < t - labelrise + labeltextheight) {
-    loady = std::clamp(cycletop - arrowlength - labeltextheight + labelrise, c.rowtop - mainchartband + labelrise, t);
+    loady = std::min(std::max(cycletop - arrowlength - labeltextheight + labelrise, c.rowtop - mainchartband + labelrise), t);
     arrowceiling = loady - labelrise + labeltextheight;
   }
   label();

@@ -265,8 +265,9 @@ void textblock(const stationslice& slice, uint16_t op, double work, const mplbin
   // A name too long for the line: cut after a word, or, in the enlarged
   // block of the operation picked, written whole over more lines.
   const int32_t room = textright() - textx;
+  const std::string name = nameline(record, op, row);
   const std::vector<std::string> lines =
-      enlarged ? wrappedtext(nameline(record, op, row), room) : std::vector<std::string>{fittedtext(nameline(record, op, row), room)};
+      enlarged ? wrappedtext(name, room) : std::vector<std::string>{fittedtext(name, room)};
   for (size_t i = 0; i < lines.size(); ++i)
     drawboldtext(textx, top + 2 + 16 * static_cast<int32_t>(i), lines[i].c_str());
   const int32_t more = 16 * static_cast<int32_t>(lines.size() - 1);

@@ -31,6 +31,16 @@
 #include "tests/ui/roadtesting.h"
 #include "tests/ui/windowprobe.h"
 
+// The toolkit's application stays to the process's end, and the font
+// configuration it loaded for these windows is released only with it: the
+// leak check at the exit does not count that (as toolkitatexit.supp).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 template <class T>

@@ -38,6 +38,8 @@
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
+#include "ui/txtlogform.h"
+#include "ui/dialogs/magnify.h"
 #include "ui/uiglobals.h"
 
 std::atomic<TForm1*> Form1{nullptr};
@@ -216,6 +218,7 @@ void TForm1::createrunmenus()
 
   QMenu* window = menuBar()->addMenu("&Window");
   windowmenu_ = window;
+  connect(window, &QMenu::aboutToShow, this, [this] { checkwindowentries(); });
   graphonoff_ = window->addAction("Graph On/Off");
   graphonoff_->setObjectName("GraphOnOff1");
   graphonoff_->setShortcut(QKeySequence("Ctrl+G"));
@@ -784,10 +787,25 @@ QList<QAction*> TForm1::windowshowentries() const
 {
   QList<QAction*> entries{maingraph_};
   entries.append(QList<QAction*>(secwinitems_.begin(), secwinitems_.end()));
-  for (const char* name : {"All2ndrygraphsOnOpt", "Maintextwindow1"})
+  for (const char* name : {"All2ndrygraphsOnOpt", "Maintextwindow1", "MagniOnOff"})
     if (QAction* entry = findChild<QAction*>(name))
       entries.append(entry);
   return entries;
+}
+
+void TForm1::checkwindowentries() const
+{
+  const auto check = [](QAction* entry, const QWidget* window) {
+    if (entry == nullptr)
+      return;
+    entry->setCheckable(true);
+    entry->setChecked(window != nullptr && window->isVisible());
+  };
+  check(maingraph_, MainGrWin);
+  for (size_t k = 0; k < secwinitems_.size(); ++k)
+    check(secwinitems_[k], GraphWindow(static_cast<int32_t>(k) + 1));
+  check(findChild<QAction*>("Maintextwindow1"), TxtLogForm);
+  check(findChild<QAction*>("MagniOnOff"), MagnifyForm);
 }
 
 void ShowGrWinFront(int32_t n)

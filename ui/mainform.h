@@ -193,8 +193,13 @@ public:
   /// graph" for 1 to 8); null for other numbers.
   QAction* secondarywindowitem(int n) const;
   /// The Window-menu entries that show a window: "Main graph", "2nd graph"
-  /// to "9th graph", "Open All 2ndry graphs" and "Text Log window".
+  /// to "9th graph", "Open All 2ndry graphs", "Text Log window" and
+  /// "Magnifier On/Off".
   QList<QAction*> windowshowentries() const;
+  /// Checks each entry of a window ("Main graph", "2nd graph" to "9th
+  /// graph", "Text Log window", "Magnifier On/Off") while its window is
+  /// open, before a menu that holds them shows.
+  void checkwindowentries() const;
 
   /// The toolbar state the engine handed over last (none: the engine gave
   /// the wizard panel back), applied to the wizard.

@@ -12,7 +12,7 @@ TTxtLogForm* TxtLogForm = nullptr;
 TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window), pane_(new TxtLogPane(this))
 {
   setObjectName("TxtLogForm");
-  setWindowTitle("KesvaMEP  Text Log");
+  setWindowTitle("KesvaMEP Text Log");
   // Wide enough for the engine's tables, until the planner sizes it.
   resize(689, 199);
   auto* layout = new QVBoxLayout(this);

@@ -57,6 +57,19 @@ int32_t mainchartheight(int32_t stations);
 /// The height the main chart is drawn at: the one last asked of the host.
 extern std::atomic<int32_t> grmainheight;
 
+/// The station details (window 1) and the precedence graph (window 2) open
+/// at 400 x 600, their smallest size; the planner may enlarge them, and
+/// their drawings are laid out to the client size the host last reported
+/// (`grsetwinsize`), up to `sidewindowlargest` each way.
+inline constexpr int32_t sidewindowwidth = 400;
+inline constexpr int32_t sidewindowheight = 600;
+inline constexpr int32_t sidewindowlargest = 8192;
+/// The size window 1 or 2 is drawn at; 400 x 600 for any other number.
+void sidewindowsize(int32_t window, int32_t& width, int32_t& height);
+/// Records the client size of window 1 or 2, held to its limits; false
+/// when it is the size recorded before (or the window is another one).
+bool setsidewindowsize(int32_t window, int32_t width, int32_t height);
+
 /// Makes `window` the drawing target: the host's `selectgrdevice`, which
 /// lends that window's surface; the pen colour forgotten, since the new
 /// surface may hold any pen; `grwindow` set. Every drawing of a window and

@@ -654,7 +654,9 @@ TAVU_API void setgrdepth16(int32_t flag);
 **   changes.
 ** grsetwinsize (selects): the window's client size changed (flag 1 while
 **   the user still drags); served whenever the engine is started, loaded or
-**   not.
+**   not. The station details (1) and the precedence graph (2) are drawn at
+**   that size from then on; a final size (flag 0) redraws them at once
+**   while no search or load runs.
 ** grmousedn, grmouseup, grmousewheel (selects): a button pressed or
 **   released, a wheel turned by delta, at (x, y).
 ** grmousehint: the hint for the point, or null.

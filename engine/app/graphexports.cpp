@@ -65,9 +65,15 @@ extern "C" int32_t grpopupoptcall(int32_t x, int32_t y, int32_t window, int32_t 
 
 extern "C" int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t flag)
 {
+  // The station details and the precedence graph are drawn at the
+  // planner's size from their next drawing on; a final size redraws them
+  // at once, unless a search or a load runs (it draws them itself).
+  setsidewindowsize(window, width, height);
   if (templateindi == nullptr)
     return 0;
   selectgrwindow(window);
+  if ((window == 1 || window == 2) && !idle())
+    return 0;
   return templateindi->grsetwinsize(width, height, window, flag);
 }
 

@@ -148,17 +148,33 @@ int32_t pickstation(const chartscale& scale, int32_t x, int32_t y)
   return position < scale.stations ? static_cast<int32_t>(position) : -1;
 }
 
+int32_t detailswindowwidth()
+{
+  int32_t width = 0, height = 0;
+  sidewindowsize(1, width, height);
+  return width;
+}
+
+int32_t detailswindowheight()
+{
+  int32_t width = 0, height = 0;
+  sidewindowsize(1, width, height);
+  return height;
+}
+
+int32_t detailsbaseline() { return detailswindowheight() - 20; }
+
 stationcolumn detailslayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant)
 {
   stationcolumn c;
   c.position = position;
   c.rowtop = detailstop;
-  c.baseline = detailsbaseline;
+  c.baseline = detailsbaseline();
   c.x0 = detailsx0;
   stationlimits(x, scale, c);
   if (!c.scaled)
     return c;
-  c.peakheight = detailsbaseline - detailstop;
+  c.peakheight = c.baseline - detailstop;
   c.cycleheight = c.peakheight / c.maxpeak * c.maxcycle;
   c.peaktop = detailstop;
   stackwork(x, c);
@@ -175,32 +191,33 @@ int32_t segmentat(const stationcolumn& c, int32_t y)
   return -1;
 }
 
-std::vector<stationslice> stationslices(mplbindi& x, uint16_t number, int32_t selected)
+std::vector<stationslice> stationslices(mplbindi& x, uint16_t number, int32_t selected, int32_t morelines)
 {
   const group& station = x.groups[number];
   const uint16_t n = station.count;
   std::vector<stationslice> slices(n);
   if (n == 0)
     return slices;
-  constexpr double area = detailsbaseline - detailstop;
+  const int32_t baseline = detailsbaseline();
+  const double area = baseline - detailstop;
   std::vector<double> heights(n, area / n);
   if (selected >= 0 && selected < n && n > 1) {
     const uint16_t op = x.objects[station.first + selected];
-    const auto morelines = [](const precedence* lists, uint16_t o) {
+    const auto listlines = [](const precedence* lists, uint16_t o) {
       const uint16_t count = lists != nullptr ? lists[o].count : 0;
       return count > 0 ? (count - 1) / 7 : 0;
     };
     const double wanted = std::min(
-        area, 138.0 + 16.0 * (morelines(predlist, op) + morelines(succlist, op)) +
+        area, 138.0 + 16.0 * (listlines(predlist, op) + listlines(succlist, op)) +
                   16.0 * (mplbdata.variants->nvariants / 12) +
-                  (mplbdata.operations[op].filestation != nofilestation ? 16.0 : 0.0));
+                  (mplbdata.operations[op].filestation != nofilestation ? 16.0 : 0.0) + 16.0 * morelines);
     const double share = (area - wanted) / (n - 1);
     if (!(wanted < share)) {
       std::fill(heights.begin(), heights.end(), share);
       heights[static_cast<size_t>(selected)] = wanted;
     }
   }
-  double bottom = detailsbaseline;
+  double bottom = baseline;
   for (uint16_t j = 0; j < n; ++j) {
     const double top = bottom - heights[j];
     slices[j] = {pixel(top), heights[j]};

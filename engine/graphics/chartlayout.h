@@ -108,16 +108,17 @@ stationcolumn columnlayout(mplbindi& x, const chartscale& scale, uint16_t positi
 /// station.
 int32_t pickstation(const chartscale& scale, int32_t x, int32_t y);
 
-/// The station details (window 1, 400 x 600) show the column of one
-/// station enlarged: from x = 15, 100 pixels wide, its maximum peak the
-/// whole height from y = 40 to the baseline at y = 580, with the same
-/// stack of work as the main chart.
-inline constexpr int32_t detailswindowwidth = 400;
-inline constexpr int32_t detailswindowheight = 600;
+/// The station details (window 1, 400 x 600 or the size the planner gave
+/// it, grcontext.h) show the column of one station enlarged: from x = 15,
+/// 100 pixels wide, its maximum peak the whole height from y = 40 to the
+/// baseline 20 pixels above the window's bottom (y = 580 at first), with
+/// the same stack of work as the main chart.
 inline constexpr int32_t detailsx0 = 15;
 inline constexpr int32_t detailswidth = 100;
 inline constexpr int32_t detailstop = 40;
-inline constexpr int32_t detailsbaseline = 580;
+int32_t detailswindowwidth();
+int32_t detailswindowheight();
+int32_t detailsbaseline();
 
 /// The enlarged column of the station at display position `position`
 /// (below `scale.stations`); with a variant (-1 none) its stack holds the
@@ -127,7 +128,7 @@ stationcolumn detailslayout(mplbindi& x, const chartscale& scale, uint16_t posit
 
 /// The text area of the station details beside the column: one slice per
 /// operation of the station, stacked from the baseline upwards in stored
-/// order, 540 pixels in all.
+/// order, from the baseline up to y = 40 (540 pixels at first).
 struct stationslice {
   int32_t top = 0;
   double height = 0.0;
@@ -138,8 +139,9 @@ struct stationslice {
 /// high as its text block needs (its predecessor and successor lines, its
 /// rows of variant squares, its station line; at most the whole area) and
 /// the others sharing the rest, unless the selected one would then be the
-/// smaller. None for an empty group.
-std::vector<stationslice> stationslices(mplbindi& x, uint16_t group, int32_t selected);
+/// smaller; `morelines` further lines of 16 pixels for the selected one
+/// (a name written over more lines). None for an empty group.
+std::vector<stationslice> stationslices(mplbindi& x, uint16_t group, int32_t selected, int32_t morelines = 0);
 
 /// The index into `c.segments` of the segment that holds the pixel row y
 /// strictly between its top and its bottom; -1 for none.

@@ -11,6 +11,7 @@
 #include "engine/graphics/chartlayout.h"
 #include "engine/graphics/grprimitives.h"
 #include "engine/graphics/highlights.h"
+#include "engine/graphics/precgraph.h"
 #include "engine/graphics/variantselector.h"
 #include "engine/layers/multiproduct/mplbindi.h"
 #include "engine/layers/multiproduct/mplbinstance.h"
@@ -114,13 +115,31 @@ int32_t mplbindi::grmousedn(int32_t x, int32_t y, int32_t window)
         selectsegment(*this, y);
       return 0;
     }
-    const int32_t button = variantbuttonat(detailswindowwidth, x, y);
+    const int32_t button = variantbuttonat(detailswindowwidth(), x, y);
     if (button == 0)
       return 0;
-    pressbutton(*this, 1, detailswindowwidth, button);
+    pressbutton(*this, 1, detailswindowwidth(), button);
     stationdisp(chartclickx, chartclicky, -1);
     selectgrwindow(0);
     hostcall(graphrequestfunc)(this, 0, 0);
+  }
+  return 0;
+}
+
+int32_t mplbindi::grsetwinsize(int32_t, int32_t, int32_t window, uint8_t flag)
+{
+  auto* const shown = dynamic_cast<mplbindi*>(chartindi.load());
+  if (flag != 0 || shown == nullptr)
+    return 0;
+  if (window == 1) {
+    // The station shown again, or the empty window when there is none.
+    if (shown->selectedstation >= 0)
+      shown->stationdisp(chartclickx, chartclicky, -1);
+    else
+      shown->stationdisp(-1, -1, -1);
+  } else if (window == 2) {
+    precgraphdisp(*shown);
+    selectgrwindow(0);
   }
   return 0;
 }

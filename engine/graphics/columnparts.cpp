@@ -1,5 +1,6 @@
 #include "engine/graphics/columnparts.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/graphics/chartcolours.h"
@@ -80,7 +81,7 @@ void drawsegment(const stationcolumn& c, const chartsegment& s, int32_t w)
   drawline(x0, top + 1, x0 + w, top + 1);
 }
 
-void drawoverflow(const stationcolumn& c, const chartsegment& s, int32_t w, int32_t inset)
+void drawoverflow(const stationcolumn& c, const chartsegment& s, int32_t w, int32_t inset, int32_t ceiling)
 {
   const int32_t x0 = c.x0, limit = s.top;
   usepen(0x0000FF);
@@ -89,8 +90,9 @@ void drawoverflow(const stationcolumn& c, const chartsegment& s, int32_t w, int3
   bevelframe(x0, limit, x0 + w, s.bottom);
   usepen(0x0000FF);
   drawrect(x0 + inset, limit - 10, x0 + w - inset, limit);
-  for (int32_t x = x0 + inset - 4; x <= x0 + w - inset + 3; ++x)
-    drawline(x, limit - 22, x0 + w / 2, limit - 10);
+  const int32_t top = std::max(limit - 22, ceiling);
+  for (int32_t x = x0 + inset - 4; top < limit - 10 && x <= x0 + w - inset + 3; ++x)
+    drawline(x, top, x0 + w / 2, limit - 10);
 }
 
 spread spreadof(const mplbinstance* problem, const stationcolumn& c, const mplbinfo& info)

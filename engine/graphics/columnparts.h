@@ -24,8 +24,9 @@ void drawsegment(const stationcolumn& c, const chartsegment& s, int32_t width);
 /// The red overflow block of a station whose work crosses its maximum
 /// cycle time, `width` pixels wide, with a stem `inset` pixels in from
 /// each side above it and an arrow head four pixels wider pointing down
-/// at it.
-void drawoverflow(const stationcolumn& c, const chartsegment& s, int32_t width, int32_t inset);
+/// at it, from 22 pixels above the block, or from `ceiling` when that is
+/// lower (below a label that the arrow would cross).
+void drawoverflow(const stationcolumn& c, const chartsegment& s, int32_t width, int32_t inset, int32_t ceiling);
 
 /// The spread markers of a main-chart column: at the heights of the
 /// station's smallest and largest time over the variants, shown while the

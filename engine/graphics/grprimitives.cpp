@@ -80,7 +80,7 @@ void grwindowextent(int32_t window, int32_t& width, int32_t& height)
   switch (window) {
   case 0: width = mainchartwidth; height = grmainheight.load(std::memory_order_relaxed); break;
   case 1:
-  case 2: width = 400; height = 600; break;
+  case 2: sidewindowsize(window, width, height); break;
   case 3: width = 400; height = 300; break;
   default: width = 32767; height = 32767; break;
   }
@@ -168,6 +168,72 @@ void drawboldtext(int32_t x, int32_t y, const char* text)
 {
   drawtext(x, y, text);
   drawtext(x + 1, y, text);
+}
+
+int32_t boldtextwidth(const std::string& text)
+{
+  tavu_dc* dc = surfacewith(&tavu_dc_ops::textwidth);
+  if (dc == nullptr || text.empty())
+    return 0;
+  return dc->ops->textwidth(dc, text.data(), static_cast<int32_t>(text.size())) + 1;
+}
+
+namespace {
+
+// The longest start of `text` (at least one character) that fits `room`
+// with `tail` after it.
+size_t fittingstart(const std::string& text, const std::string& tail, int32_t room)
+{
+  size_t n = text.size();
+  while (n > 1 && boldtextwidth(text.substr(0, n) + tail) > room)
+    --n;
+  return n;
+}
+
+} // namespace
+
+std::vector<std::string> wrappedtext(const std::string& text, int32_t room)
+{
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (boldtextwidth(rest) > room) {
+    // The last blank before which the line fits.
+    size_t cut = std::string::npos;
+    for (size_t blank = rest.find(' '); blank != std::string::npos && blank > 0; blank = rest.find(' ', blank + 1)) {
+      if (boldtextwidth(rest.substr(0, blank)) > room)
+        break;
+      cut = blank;
+    }
+    if (cut == std::string::npos) {
+      const size_t n = fittingstart(rest, "", room);
+      lines.push_back(rest.substr(0, n));
+      rest.erase(0, n);
+    } else {
+      lines.push_back(rest.substr(0, cut));
+      rest.erase(0, cut + 1);
+    }
+    while (!rest.empty() && rest.front() == ' ')
+      rest.erase(0, 1);
+  }
+  if (!rest.empty() || lines.empty())
+    lines.push_back(rest);
+  return lines;
+}
+
+std::string fittedtext(const std::string& text, int32_t room)
+{
+  if (boldtextwidth(text) <= room)
+    return text;
+  const std::string tail = "...";
+  size_t cut = std::string::npos;
+  for (size_t blank = text.find(' '); blank != std::string::npos && blank > 0; blank = text.find(' ', blank + 1)) {
+    if (boldtextwidth(text.substr(0, blank) + tail) > room)
+      break;
+    cut = blank;
+  }
+  if (cut == std::string::npos)
+    cut = fittingstart(text, tail, room);
+  return text.substr(0, cut) + tail;
 }
 
 charttext::charttext(const char* format, ...)

@@ -2,6 +2,8 @@
 #define KV_ENGINE_GRAPHICS_GRPRIMITIVES_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 /// The drawing primitives of the chart windows, on the surface of the
 /// graphics context (grcontext.h): the pen and brush selections, lines,
@@ -31,7 +33,8 @@ enum brushstyle : int32_t {
 
 /// The size of graph window `window` as the chart drawing lays it out:
 /// 0 the main chart 800 x `grmainheight` (400 unless its stations need
-/// more, grcontext.h), 1 and 2 400 x 600, 3 400 x 300; a window the engine
+/// more, grcontext.h), 1 and 2 at the size the planner gave them (400 x 600
+/// at first, `sidewindowsize`), 3 400 x 300; a window the engine
 /// does not draw is taken as 32767 x 32767.
 void grwindowextent(int32_t window, int32_t& width, int32_t& height);
 
@@ -60,6 +63,19 @@ void drawcircle(int32_t x, int32_t y, int32_t r);
 void drawtext(int32_t x, int32_t y, const char* text);
 /// The text written twice, the second time one pixel to the right.
 void drawboldtext(int32_t x, int32_t y, const char* text);
+
+/// The width in pixels of `text` written bold on the current surface (its
+/// font); 0 without a surface that measures.
+int32_t boldtextwidth(const std::string& text);
+/// `text` broken into lines of at most `room` pixels written bold: each
+/// line ends after a whole word, and only a word wider than the room
+/// itself is broken inside. One line when it fits, or when the surface
+/// does not measure.
+std::vector<std::string> wrappedtext(const std::string& text, int32_t room);
+/// `text` on one line of at most `room` pixels written bold: whole when it
+/// fits, else cut after its last whole word that fits with "..." (inside
+/// the first word when not even that fits).
+std::string fittedtext(const std::string& text, int32_t room);
 
 /// A chart text formatted by the printf rules, cut at 255 bytes.
 class charttext {

@@ -3,6 +3,7 @@
 // station, then the precedence graph (window 2). While the solution is not
 // built, and while the product's status display asks for them, the
 // progress window (window 3) instead.
+#include <algorithm>
 #include <limits>
 
 #include "engine/api/callbacks.h"
@@ -119,8 +120,17 @@ void column(mplbindi& x, const mplbinstance* problem, const stationcolumn& c, in
   usebrush(0xB0B0FF, brushbdiagonal);
   drawrect(x0, t, x0 + w, b);
 
+  // The load label 15 pixels above the peak frame, unless the overflow
+  // arrow above the maximum cycle would cross it: then it rises, at most to
+  // the top of the band above the row, and the arrow starts below it.
+  constexpr int32_t labelrise = 15, labeltextheight = 14, arrowlength = 22;
+  int32_t loady = t, arrowceiling = cycletop - arrowlength;
+  if (c.overflow && cycletop - arrowlength < t - labelrise + labeltextheight) {
+    loady = std::min(std::max(cycletop - arrowlength - labeltextheight + labelrise, c.rowtop - mainchartband + labelrise), t);
+    arrowceiling = loady - labelrise + labeltextheight;
+  }
   label();
-  x.drawstationload(x0, t, static_cast<float>(info.relativeload(time)));
+  x.drawstationload(x0, loady, static_cast<float>(info.relativeload(time)));
 
   const float cycle = info.stationcycle();
   if (cycle != nofigure) {
@@ -144,7 +154,7 @@ void column(mplbindi& x, const mplbinstance* problem, const stationcolumn& c, in
   for (size_t j = 0; j < c.segments.size(); ++j) {
     const chartsegment& s = c.segments[j];
     if (c.overflow && j + 1 == c.segments.size())
-      drawoverflow(c, s, w, 10);
+      drawoverflow(c, s, w, 10, arrowceiling);
     else
       drawsegment(c, s, w);
   }

@@ -19,9 +19,33 @@
 
 namespace {
 
-constexpr int32_t graphwidth = 400;
-constexpr int32_t graphheight = 600;
 constexpr int32_t ringradius = 20;
+
+// The line file's drawing positions span x = 2 to 368 and y = 25 to 588
+// (graphextent.h), the 400 x 600 window the graph opens at. They are
+// spread over the window's size, less a margin at the right and at the
+// bottom where the last nodes' marks and numbers go: a number is written
+// 9 pixels below its node's top, in a font of at most 16 pixels.
+constexpr float spanleft = 2.0f, spantop = 25.0f, spanwidth = 366.0f, spanheight = 563.0f;
+constexpr float rightmargin = 32.0f, bottommargin = 25.0f;
+
+struct graphframe {
+  int32_t width = sidewindowwidth, height = sidewindowheight;
+  float sx = 1.0f, sy = 1.0f;
+};
+
+graphframe graphspan;
+
+void takegraphsize()
+{
+  sidewindowsize(2, graphspan.width, graphspan.height);
+  graphspan.sx = (static_cast<float>(graphspan.width) - spanleft - rightmargin) / spanwidth;
+  graphspan.sy = (static_cast<float>(graphspan.height) - spantop - bottommargin) / spanheight;
+}
+
+// A row's node's top left corner in the window.
+float nodex(const orgoptype& row) { return spanleft + (row.drawx - spanleft) * graphspan.sx; }
+float nodey(const orgoptype& row) { return spantop + (row.drawy - spantop) * graphspan.sy; }
 
 size_t rowcount() { return orgfile != nullptr ? std::min<size_t>(static_cast<size_t>(std::max(orgfile->nops, 0)), orgfile->ops.size()) : 0; }
 
@@ -30,8 +54,8 @@ size_t rowcount() { return orgfile != nullptr ? std::min<size_t>(static_cast<siz
 int32_t at(float base, float offset) { return pixel(base + offset); }
 
 // The centre of a row's node, for arrows and rings.
-float centrex(size_t row) { return orgfile->ops[row].drawx + 7.0f; }
-float centrey(size_t row) { return orgfile->ops[row].drawy + 3.0f; }
+float centrex(size_t row) { return nodex(orgfile->ops[row]) + 7.0f; }
+float centrey(size_t row) { return nodey(orgfile->ops[row]) + 3.0f; }
 
 void rings(size_t row, uint32_t bright, uint32_t dark)
 {
@@ -129,7 +153,8 @@ void precgraphnode(mplbindi& x, uint32_t n, bool solverview, const uint16_t* row
   if (!nodeof(n, solverview, node))
     return;
   const orgoptype& row = orgfile->ops[node.row];
-  const float px = row.drawx, py = row.drawy;
+  takegraphsize();
+  const float px = nodex(row), py = nodey(row);
   const int32_t left = at(px, 0), top = at(py, 0), right = at(px, 14), bottom = at(py, 7);
 
   const int32_t variant = chartvariant(x);
@@ -179,23 +204,25 @@ void precgraphnode(mplbindi& x, uint32_t n, bool solverview, const uint16_t* row
 void precgraphdisp(mplbindi& x)
 {
   selectgrwindow(2);
+  takegraphsize();
+  const int32_t width = graphspan.width, height = graphspan.height;
   usebrush(0xE0E0E0, brushsolid);
   usepen(0xB0B0B0);
-  drawrect(0, 0, graphwidth, graphheight);
-  for (int32_t gx = 0; gx <= 350; gx += 50)
-    drawline(gx, 20, gx, graphheight);
-  for (int32_t gy = 20; gy <= 570; gy += 50)
-    drawline(0, gy, graphwidth, gy);
+  drawrect(0, 0, width, height);
+  for (int32_t gx = 0; gx < width; gx += 50)
+    drawline(gx, 20, gx, height);
+  for (int32_t gy = 20; gy < height; gy += 50)
+    drawline(0, gy, width, gy);
   usepen(0x505050);
   usebrush(0xFF2020, brushsolid);
-  drawrect(0, 0, graphwidth, 20);
+  drawrect(0, 0, width, 20);
 
   const size_t rows = rowcount();
   usebrush(0xB0B0B0, brushsolid);
   usepen(0xB0B0B0);
   for (size_t r = 0; r < rows; ++r) {
-    const orgoptype& row = orgfile->ops[r];
-    drawrect(at(row.drawx, 3), at(row.drawy, 3), at(row.drawx, 17), at(row.drawy, 10));
+    const float px = nodex(orgfile->ops[r]), py = nodey(orgfile->ops[r]);
+    drawrect(at(px, 3), at(py, 3), at(px, 17), at(py, 10));
   }
 
   const auto* problem = dynamic_cast<const mplbinstance*>(x.inst);
@@ -237,7 +264,8 @@ void precgraphdisp(mplbindi& x)
         continue;
       usepen(0x000000);
       usebrush(linkcolour(row.link), brushsolid);
-      drawrect(at(row.drawx, 0), at(row.drawy, 0), at(row.drawx, 14), at(row.drawy, 7));
+      const float px = nodex(row), py = nodey(row);
+      drawrect(at(px, 0), at(py, 0), at(px, 14), at(py, 7));
     }
     usepen(0x000000);
     const size_t n = std::min<size_t>(mplbdata.operations.size(), MAXNBROBJ);

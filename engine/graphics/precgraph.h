@@ -5,8 +5,10 @@
 
 class mplbindi;
 
-/// The precedence graph (window 2, 400 x 600): every operation row of the
-/// line file as a box 14 x 7 at its drawing position, an arrow from each
+/// The precedence graph (window 2, 400 x 600 or the size the planner gave
+/// it): every operation row of the line file as a box 14 x 7 at its
+/// drawing position spread over the window (the positions fill 400 x 600,
+/// each node's number inside the window), an arrow from each
 /// predecessor to its successor, green rings around the operations of the
 /// highlighted station and red rings around the shown operation, whose
 /// name goes into the title bar.

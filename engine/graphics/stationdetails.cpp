@@ -27,14 +27,41 @@
 
 namespace {
 
-constexpr int32_t W = detailswindowwidth;
-constexpr int32_t H = detailswindowheight;
 constexpr int32_t w = detailswidth;
 constexpr int32_t x0 = detailsx0;
-constexpr int32_t b = detailsbaseline;
 constexpr int32_t textx = x0 + w + 70;
 constexpr int32_t numbersx = x0 + w + 120;
 constexpr int32_t perline = 7;
+// The load label above the column: its top, and the height of its text.
+constexpr int32_t loadlabeltop = 23;
+constexpr int32_t labeltextheight = 14;
+
+// The window's size, as the planner made it, and the column's baseline
+// 20 pixels above its bottom; taken at every drawing.
+int32_t W = sidewindowwidth, H = sidewindowheight, b = sidewindowheight - 20;
+
+void takedetailssize()
+{
+  W = detailswindowwidth();
+  H = detailswindowheight();
+  b = detailsbaseline();
+}
+
+// Where the leader lines end and the texts must stop.
+int32_t textright() { return W - 10; }
+
+// The name line of an operation's text block.
+std::string nameline(const operation& record, uint16_t op, const orgoptype* row)
+{
+  return charttext("Op %d (%d)[%d] %s", static_cast<int>(record.row), static_cast<int>(record.number),
+                   static_cast<int>(op), row != nullptr ? row->name.c_str() : "")
+      .operator const char*();
+}
+
+const orgoptype* rowof(const operation& record)
+{
+  return orgfile != nullptr && record.row < orgfile->ops.size() ? &orgfile->ops[record.row] : nullptr;
+}
 
 void titlebar(const stationcolumn& c, const mplbinfo& info, uint16_t count)
 {
@@ -89,6 +116,15 @@ void columnframe(const stationcolumn& c)
   drawrect(x0, detailstop, x0 + w, b);
 }
 
+// The overflow mark of the column, its arrow kept below the load label,
+// and the number of operations it hides beside the arrow.
+void overflowmark(const stationcolumn& c, const chartsegment& s, int32_t hidden)
+{
+  drawoverflow(c, s, w, 30, loadlabeltop + labeltextheight);
+  usepen(0x0000FF);
+  drawboldtext(x0 + w - 24, std::max(s.top - 22, loadlabeltop + labeltextheight), charttext("+%d", hidden));
+}
+
 void loadlabel(mplbindi& x, const stationcolumn& c, mplbinfo& info)
 {
   const group& station = x.groups[c.group];
@@ -111,8 +147,8 @@ void loadlabel(mplbindi& x, const stationcolumn& c, mplbinfo& info)
     return;
   usepen(0x000000);
   const charttext text(label.format, load);
-  drawtext(x0 + label.first, 23, text);
-  drawtext(x0 + label.second, 23, text);
+  drawtext(x0 + label.first, loadlabeltop, text);
+  drawtext(x0 + label.second, loadlabeltop, text);
 }
 
 void idlepart(const stationcolumn& c, mplbinfo& info)
@@ -219,16 +255,24 @@ void variantsquares(const operation& op, int32_t variants, int32_t shown, int32_
   }
 }
 
-void textblock(const stationslice& slice, uint16_t op, double work, const mplbinfo& info, int32_t shown)
+void textblock(const stationslice& slice, uint16_t op, double work, const mplbinfo& info, int32_t shown, bool enlarged)
 {
   const operation& record = mplbdata.operations[op];
-  const int32_t top = slice.top;
-  const double height = slice.height;
-  const orgoptype* row = orgfile != nullptr && record.row < orgfile->ops.size() ? &orgfile->ops[record.row] : nullptr;
+  int32_t top = slice.top;
+  double height = slice.height;
+  const orgoptype* row = rowof(record);
   usepen(0x000000);
-  drawboldtext(textx, top + 2,
-               charttext("Op %d (%d)[%d] %s", static_cast<int>(record.row), static_cast<int>(record.number),
-                         static_cast<int>(op), row != nullptr ? row->name.c_str() : ""));
+  // A name too long for the line: cut after a word, or, in the enlarged
+  // block of the operation picked, written whole over more lines.
+  const int32_t room = textright() - textx;
+  const std::string name = nameline(record, op, row);
+  const std::vector<std::string> lines =
+      enlarged ? wrappedtext(name, room) : std::vector<std::string>{fittedtext(name, room)};
+  for (size_t i = 0; i < lines.size(); ++i)
+    drawboldtext(textx, top + 2 + 16 * static_cast<int32_t>(i), lines[i].c_str());
+  const int32_t more = 16 * static_cast<int32_t>(lines.size() - 1);
+  top += more;
+  height -= more;
   if (!(height > 37))
     return;
   timeboxes(record, info, top + 18);
@@ -295,6 +339,7 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
   const int32_t position = pickstation(scale, x, y);
 
   selectgrwindow(1);
+  takedetailssize();
   usebrush(0xE0E0E0, brushsolid);
   usepen(0xB0B0B0);
   drawrect(0, 0, W, H);
@@ -326,7 +371,14 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
     idlepart(c, info);
   }
 
-  const std::vector<stationslice> slices = stationslices(*this, c.group, selected);
+  // The picked operation's block holds its whole name.
+  int32_t namelines = 1;
+  if (selected >= 0 && selected < station.count) {
+    const uint16_t op = objects[station.first + selected];
+    const operation& record = mplbdata.operations[op];
+    namelines = static_cast<int32_t>(wrappedtext(nameline(record, op, rowof(record)), textright() - textx).size());
+  }
+  const std::vector<stationslice> slices = stationslices(*this, c.group, selected, namelines - 1);
   for (uint16_t j = 0; j < station.count && j < slices.size(); ++j) {
     const uint16_t op = objects[station.first + j];
     if (c.scaled) {
@@ -334,22 +386,22 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
         break;
       const chartsegment& s = c.segments[j];
       if (c.overflow && j + 1u == c.segments.size()) {
-        drawoverflow(c, s, w, 30);
+        overflowmark(c, s, station.count - j);
         break;
       }
       drawsegment(c, s, w);
       const int32_t slicetop = slices[j].top;
       usepen(0xFFFFFF);
       drawline(x0 + w, s.top + 1, x0 + w + 60, slicetop + 1);
-      drawline(x0 + w + 60, slicetop + 1, 390, slicetop + 1);
+      drawline(x0 + w + 60, slicetop + 1, textright(), slicetop + 1);
       usepen(0x000000);
       drawline(x0 + w, s.top, x0 + w + 60, slicetop);
-      drawline(x0 + w + 60, slicetop, 390, slicetop);
+      drawline(x0 + w + 60, slicetop, textright(), slicetop);
       if (s.bottom - s.top > 14)
         outlinedtext(x0 + w / 2 - 5 - (op >= 3 ? 1 : 0), (s.top + s.bottom) / 2,
                      charttext("%d", static_cast<int>(mplbdata.operations[op].row)), false);
     }
-    textblock(slices[j], op, opoperators[op] * durations[op], info, variant);
+    textblock(slices[j], op, opoperators[op] * durations[op], info, variant, static_cast<int32_t>(j) == selected);
   }
 
   if (c.scaled && variant >= 0)

@@ -368,7 +368,8 @@ void checkchart(const ExampleLine& e, const std::vector<int>& station, const QIm
 }
 
 // The precedence graph shows a box of its kind's colour at every row's
-// place (the file's positions scaled into the window).
+// place (the file's positions spread over the window, the lowest ones 25
+// pixels above its bottom for their numbers).
 void checkgraph(const std::string& line, const ExampleLine& e, const QImage& graph)
 {
   ASSERT_EQ(graph.size(), QSize(400, 600));
@@ -383,7 +384,7 @@ void checkgraph(const std::string& line, const ExampleLine& e, const QImage& gra
     const int o = std::stoi(row.at(0));
     SCOPED_TRACE("row " + std::to_string(o));
     const int x = static_cast<int>((std::stof(row.at(1)) - minx) * 366.0f / (maxx - minx) + 2.0f);
-    const int y = static_cast<int>((std::stof(row.at(2)) - miny) * 563.0f / (maxy - miny) + 25.0f);
+    const int y = static_cast<int>((std::stof(row.at(2)) - miny) * 550.0f / (maxy - miny) + 25.0f);
     const QRgb fill = e.kinds[static_cast<size_t>(o)] == 'R' ? rgb(0x909090) : rgb(0xFF2020);
     bool found = false;
     for (int dy = 1; dy < 6 && !found; ++dy)

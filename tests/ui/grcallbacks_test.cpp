@@ -3,6 +3,9 @@
 // resizing, and a drawing of the engine replayed on a fresh image.
 #include "ui/graphs/grcallbacks.h"
 
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <QApplication>
@@ -295,6 +298,57 @@ TEST_F(GraphCallbacks, RepaintsFollowOnlyAChangedBitmap)
 // A window that resizes live reports every size of the drag with flag 1,
 // then, from the resize timer, the final size once; the first tick after a
 // change is skipped.
+// A window the engine gives one size draws no maximise box; one the
+// planner may enlarge keeps it and has no upper limit.
+TEST_F(GraphCallbacks, OnlyAWindowThatMayGrowHasAMaximiseBox)
+{
+  MMIWinSize(1, 400, 600);
+  Tgraphwin& w = *GraphWindow(1);
+  w.show();
+  struct {
+    const char* name;
+    int32_t maxwidth, maxheight;
+    bool growing;
+  } cases[] = {
+      {"one size", 400, 600, false},
+      {"up to 8192 each way", 8192, 8192, true},
+      {"one size again", 400, 600, false},
+      {"wider only", 800, 600, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    MMIWinProp(1, 400, 600, k.maxwidth, k.maxheight, 0, 0, nullptr);
+    EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint), k.growing);
+    EXPECT_EQ(w.maximumSize() == w.minimumSize(), !k.growing);
+    EXPECT_TRUE(w.isVisible()) << "the window stays shown";
+  }
+}
+
+// The "Optimization finished" panel is as high as its wrapped text with
+// the panel's frame: the text's last line keeps its descenders.
+TEST_F(GraphCallbacks, TheEndPanelHoldsItsWholeText)
+{
+  MMIWinSize(3, 400, 300);
+  Tgraphwin& w = *GraphWindow(3);
+  w.makecontrolwindow();
+  w.showendpanel();
+  auto* panel = w.findChild<QFrame*>("GAEndPanel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  panel->layout()->activate();
+  QLabel* body = nullptr;
+  for (QLabel* label : panel->findChildren<QLabel*>())
+    if (label->text().startsWith("Although"))
+      body = label;
+  ASSERT_NE(body, nullptr);
+  EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+  EXPECT_LE(body->geometry().bottom(), panel->contentsRect().bottom());
+  auto* ok = panel->findChild<QPushButton*>("GAEndOkButt");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_LE(ok->geometry().bottom(), panel->contentsRect().bottom());
+  EXPECT_GT(ok->geometry().top(), body->geometry().bottom());
+}
+
 TEST_F(GraphCallbacks, LiveResizeReportsTheDragThenOneFinalSize)
 {
   StartupComplete = true;

@@ -283,6 +283,18 @@ TEST_F(GraphInput, APopupShowsTheEnginesItemsAndCarriesOutTheChosenOne)
   for (int k = 0; k < 23; ++k)
     popupitems.push_back(k == 1 ? "-" : "Item " + std::to_string(k));
   press({60, 70}, Qt::RightButton);
+  // The separator is a line: no text of its own, no glyph drawn in its
+  // place (nothing in the menu's dark text colour there).
+  QMenu* menu = window->popup();
+  const QImage shown = menu->grab().toImage();
+  const QRect line = menu->actionGeometry(item("GrOpt1"));
+  ASSERT_FALSE(line.isEmpty());
+  const QColor text = menu->palette().color(QPalette::WindowText);
+  int inked = 0;
+  for (int y = line.top(); y <= line.bottom(); ++y)
+    for (int x = line.left(); x <= line.right(); ++x)
+      inked += shown.pixelColor(x, y) == text ? 1 : 0;
+  EXPECT_EQ(inked, 0);
   window->popup()->hide();
   EXPECT_EQ(calls, (std::vector<std::string>{"popup 60 70 2"}));
   // The table holds 21 items: exactly 21 are shown.
@@ -292,6 +304,9 @@ TEST_F(GraphInput, APopupShowsTheEnginesItemsAndCarriesOutTheChosenOne)
     ASSERT_NE(option, nullptr);
     EXPECT_TRUE(option->isVisible());
     EXPECT_EQ(option->isSeparator(), k == 1);
+    if (k == 1) {
+      EXPECT_TRUE(option->text().isEmpty());
+    }
     if (k != 1) {
       EXPECT_EQ(option->text().toStdString(), "Item " + std::to_string(k));
     }

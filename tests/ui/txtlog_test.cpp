@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/ui/qtapp.h"
+#include "ui/txtlogform.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -226,3 +227,10 @@ TEST(WriteTxtLog, AFailuresReasonIsTheLastLinesSinceTheMark)
 }
 
 } // namespace
+
+TEST(TxtLogForm, ItsTitleNamesTheProductAndTheWindowWithOneBlank)
+{
+  testapp();
+  TTxtLogForm form;
+  EXPECT_EQ(form.windowTitle().toStdString(), "KesvaMEP Text Log");
+}

@@ -158,8 +158,10 @@ void grinput::popup(QPoint point, QPoint global, bool askengine)
     const QString text = EngineText(items[k]);
     if (text == "Save Image Area")
       ownsave = false;
-    item->setSeparator(text == "-");
-    item->setText(text);
+    // A separator is a line: with a text the style would write it.
+    const bool separator = text == "-";
+    item->setSeparator(separator);
+    item->setText(separator ? QString() : text);
     item->setVisible(true);
   }
   if (QAction* save = window_.popup_->findChild<QAction*>("GrSaveImageArea"))

@@ -382,10 +382,19 @@ void Tgraphwin::setproperties(int minwidth, int minheight, const QString& help, 
     NAPanel->hide();
     const QSize bar = buttonbarsize();
     setMinimumSize(QSize(std::max(minwidth, 0), std::max(minheight, 0)) + bar);
-    if (minwidth == maxwidth && minheight == maxheight)
+    const bool fixedsize = minwidth == maxwidth && minheight == maxheight;
+    if (fixedsize)
       setFixedSize(QSize(std::max(minwidth, 0), std::max(minheight, 0)) + bar);
     else
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A window of one size offers no maximise box; the control window
+    // keeps the frame it was made with.
+    if (!control_ && windowFlags().testFlag(Qt::WindowMaximizeButtonHint) == fixedsize) {
+      const bool shown = isVisible();
+      setWindowFlag(Qt::WindowMaximizeButtonHint, !fixedsize);
+      if (shown)
+        show();
+    }
   }
   const Qt::ScrollBarPolicy policy = scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   scroller_->setHorizontalScrollBarPolicy(policy);
@@ -417,6 +426,10 @@ void Tgraphwin::makecontrolwindow()
   if (const TForm1* form = Form1.load()) {
     popup_->addSeparator();
     popup_->addActions(form->windowshowentries());
+    connect(popup_, &QMenu::aboutToShow, this, [] {
+      if (const TForm1* shown = Form1.load())
+        shown->checkwindowentries();
+    });
   }
   const QSize client = bitmap_.size();
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -474,7 +487,8 @@ void Tgraphwin::centre(QWidget* panel, int top)
   // The wrapped text decides the height at the panel's width, with the
   // fonts of the screen it shows on (known once the panel is polished).
   panel->ensurePolished();
-  panel->setFixedHeight(panel->layout()->heightForWidth(panel->width()));
+  // The panel's frame counts with the layout's height.
+  panel->setFixedHeight(panel->heightForWidth(panel->width()));
   const QSize area = size() - QSize(0, top);
   panel->move(std::max((area.width() - panel->width()) / 2, 0), top + std::max((area.height() - panel->height()) / 2, 0));
   panel->raise();

@@ -113,6 +113,10 @@ public:
   /// chart (engine/graphics/chartmouse.cpp). 0.
   int32_t grmousedn(int32_t x, int32_t y, int32_t window) override;
   int32_t grmouseup(int32_t x, int32_t y, int32_t window) override;
+  /// The final size of the station details (window 1) or the precedence
+  /// graph (window 2) redraws it for the solution that the main chart
+  /// shows, laid out to that size (engine/graphics/chartmouse.cpp). 0.
+  int32_t grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t flag) override;
   /// Writes the solution as a comma-separated line file (file version 3,
   /// see mplbsave.cpp) that reads back as the same line with every
   /// operation on the position of its station along the line (-1 when on

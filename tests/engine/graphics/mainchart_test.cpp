@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/graphics/grprimitives.h"
 #include "engine/layers/multiproduct/mplbtables.h"
 #include "tests/engine/graphics/charttesting.h"
+#include "tests/support/generatedline.h"
 
 namespace {
 
@@ -436,3 +438,49 @@ TEST(MainChart, TheLayoutIsWhatIsDrawn)
 }
 
 } // namespace
+
+// On a line of 40 stations (three rows) whose work exceeds the stations'
+// cycle time, the red overflow arrow of every overloaded station keeps
+// clear of its load label: no point of an arrow's lines lies on the
+// glyphs of a label (7 pixels a character, one more for the bold pass,
+// 13 high).
+TEST(MainChart, NoOverflowArrowCrossesALoadLabel)
+{
+  chartfixture c;
+  ASSERT_TRUE(c.start(generatedline(200, 40)));
+  recordingdc& w0 = c.window(0);
+  w0.charwidth = 7;
+  c.inst().shownvariant = -1;
+  c.x().graphdisp(0, 0);
+  ASSERT_EQ(c.x().k, 40);
+
+  struct box {
+    int32_t left, top, right, bottom;
+  };
+  std::vector<box> labels;
+  for (const drawcall& t : w0.of(drawcall::write))
+    if ((t.text.rfind("+0.", 0) == 0 || t.text.rfind("- 0.", 0) == 0) && t.b > 20)
+      labels.push_back({t.a, t.b, t.a + w0.charwidth * static_cast<int32_t>(t.text.size()) + 1, t.b + 13});
+  // An arrow head: the red lines that meet at its tip.
+  std::map<std::pair<int32_t, int32_t>, std::vector<drawcall>> tips;
+  for (const drawcall& l : w0.of(drawcall::line))
+    if (l.pencolour == 0x0000FF)
+      tips[{l.c, l.d}].push_back(l);
+  int arrows = 0, crossings = 0;
+  for (const auto& [tip, lines] : tips) {
+    if (lines.size() < 5)
+      continue;
+    ++arrows;
+    for (const drawcall& l : lines) {
+      const int32_t steps = std::max(std::abs(l.c - l.a), std::abs(l.d - l.b));
+      for (int32_t s = 0; s < steps; ++s) {
+        const int32_t px = l.a + (l.c - l.a) * s / steps, py = l.b + (l.d - l.b) * s / steps;
+        for (const box& b : labels)
+          crossings += px >= b.left && px < b.right && py >= b.top && py < b.bottom ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GE(arrows, 5) << "the line overloads stations";
+  EXPECT_GE(labels.size(), 20u);
+  EXPECT_EQ(crossings, 0);
+}

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include "engine/api/grcontext.h"
+#include "engine/api/runflags.h"
+#include "engine/api/tavumgga.h"
 #include "engine/graphics/grprimitives.h"
 #include "engine/linefile/orgfile.h"
 #include "tests/engine/graphics/charttesting.h"
+#include "tests/support/generatedline.h"
 
 namespace {
 
@@ -77,10 +81,12 @@ testline diamond()
   return line;
 }
 
-// The rows' drawing positions: x 2 or 368, y 25 or 588; node centres 7
-// right and 3 down.
+// The rows' places in the window of 400 x 600: x 2 or 368, y 25 or 575
+// (the lowest drawing position, 588, comes up so that the numbers under
+// the lowest nodes stay inside the window); node centres 7 right and 3
+// down.
 const int32_t nodex[4] = {2, 368, 2, 368};
-const int32_t nodey[4] = {25, 25, 588, 588};
+const int32_t nodey[4] = {25, 25, 575, 575};
 
 std::set<segment> centrearrows()
 {
@@ -218,3 +224,123 @@ TEST(PrecGraph, ALinkBeyondTheTableIsRedAndThePredecessorBufferIsLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The window's texts written in white (the operation numbers' own pass of
+// their outlined text), each once, as the rectangles their glyphs take:
+// `charwidth` pixels a character and one more for the bold pass, 13
+// pixels high.
+struct textbox {
+  std::string text;
+  int32_t left, top, right, bottom;
+  bool meets(const textbox& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+std::vector<textbox> numberboxes(const recordingdc& dc)
+{
+  std::vector<textbox> boxes;
+  for (const drawcall& t : dc.of(drawcall::write))
+    if (t.pencolour == 0xFFFFFF && (boxes.empty() || boxes.back().text != t.text || boxes.back().top != t.b))
+      boxes.push_back({t.text, t.a, t.b, t.a + dc.charwidth * static_cast<int32_t>(t.text.size()) + 1, t.b + 13});
+  return boxes;
+}
+
+size_t overlaps(const std::vector<textbox>& boxes)
+{
+  size_t n = 0;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      n += boxes[i].meets(boxes[j]) ? 1 : 0;
+  return n;
+}
+
+// Puts the precedence graph back to the size it opens at.
+struct graphsize {
+  graphsize(int32_t width, int32_t height) { setsidewindowsize(2, width, height); }
+  ~graphsize() { setsidewindowsize(2, sidewindowwidth, sidewindowheight); }
+};
+
+} // namespace
+
+// At the window's first size the numbers of a line of 200 operations lie
+// on one another; with the window enlarged to a screen's size the drawing
+// spreads over it and every number stands apart from the others, all of
+// them inside the window, as in the four corners of a small graph.
+TEST(PrecGraph, TheDrawingSpreadsOverTheWindowAndKeepsItsNumbersApartAndInside)
+{
+  struct {
+    const char* name;
+    std::string line;
+    int32_t width, height;
+    size_t numbers;
+    bool apart;
+  } cases[] = {
+      {"200 operations at the first size", generatedline(200, 40), 400, 600, 200, false},
+      {"200 operations at 1270 x 990", generatedline(200, 40), 1270, 990, 200, true},
+      {"200 operations at 1900 x 1150", generatedline(200, 40), 1900, 1150, 200, true},
+      {"the corners at the first size", diamond().text(), 400, 600, 4, true},
+      {"the corners at 800 x 700", diamond().text(), 800, 700, 4, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    chartfixture c;
+    ASSERT_TRUE(c.start(k.line));
+    const graphsize size(k.width, k.height);
+    c.window(2).charwidth = 7;
+    c.windows.clear();
+    precgraphdisp(c.x());
+    const recordingdc& w = c.window(2);
+    const std::vector<textbox> boxes = numberboxes(w);
+    ASSERT_EQ(boxes.size(), k.numbers);
+    if (k.apart)
+      EXPECT_EQ(overlaps(boxes), 0u);
+    else
+      EXPECT_GT(overlaps(boxes), 0u) << "the line is dense enough to need the room";
+    for (const textbox& b : boxes) {
+      EXPECT_TRUE(b.left >= 0 && b.right <= k.width && b.top >= 20 && b.bottom <= k.height)
+          << b.text << " at " << b.left << "," << b.top;
+    }
+    // The background and the title bar cover the whole window.
+    const std::vector<drawcall> background = rectswith(w, 0xB0B0B0, 0xE0E0E0);
+    ASSERT_FALSE(background.empty());
+    EXPECT_EQ(std::tie(background.front().c, background.front().d), std::tie(k.width, k.height));
+  }
+}
+
+// The host's report of a new size: while the planner still drags, the
+// size is only kept; the final one redraws the window at that size.
+TEST(PrecGraph, TheFinalSizeOfTheWindowRedrawsItAtThatSize)
+{
+  chartfixture c;
+  ASSERT_TRUE(c.start(diamond()));
+  instanceready = 1;
+  c.x().graphdisp(0, 0);
+  const graphsize restore(sidewindowwidth, sidewindowheight);
+  struct {
+    const char* name;
+    uint8_t flag;
+    int32_t width, height;
+    bool drawn;
+  } cases[] = {
+      {"dragging", 1, 900, 700, false},
+      {"released", 0, 900, 700, true},
+      {"smaller than the first size", 0, 300, 500, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.windows.clear();
+    grsetwinsize(k.width, k.height, 2, k.flag);
+    const std::vector<drawcall> background = rectswith(c.window(2), 0xB0B0B0, 0xE0E0E0);
+    EXPECT_EQ(c.windows.repaints(2), k.drawn ? 1 : 0);
+    if (k.drawn) {
+      ASSERT_FALSE(background.empty());
+      // Never below the size the window opens at.
+      EXPECT_EQ(std::tie(background.front().c, background.front().d),
+                std::make_tuple(std::max(k.width, sidewindowwidth), std::max(k.height, sidewindowheight)));
+    } else {
+      EXPECT_TRUE(background.empty());
+    }
+  }
+  instanceready = 0;
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/graphics/grprimitives.h"
 #include "engine/linefile/linetables.h"
 #include "tests/engine/graphics/charttesting.h"
+#include "tests/support/generatedline.h"
 
 namespace {
 
@@ -458,5 +460,167 @@ TEST(StationDetails, APertStationWritesItsOperatorSchedules)
   c.f.host.clear();
   grmousedn(q.x, q.y, 0);
   EXPECT_EQ(same(written(), {{0, "Oper0:"}, {0, "    3:[0 500 500]"}, {0, "\n"}}), "");
+  instanceready = 0;
+}
+
+namespace {
+
+// The name of every operation of a line in the sectioned form, by row.
+std::vector<std::string> operationnames(const std::string& line)
+{
+  std::vector<std::string> names;
+  const size_t start = line.find("<OPERATION TABLE>\n") + 18, end = line.find("</OPERATION TABLE>");
+  size_t at = start;
+  while (at < end) {
+    const size_t eol = line.find('\n', at);
+    const size_t tab = line.find('\t', at);
+    names.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    at = eol + 1;
+  }
+  return names;
+}
+
+// The texts written at x in the order written, each once (not the bold
+// pass one pixel further right).
+std::vector<drawcall> textsat(const recordingdc& dc, int32_t x)
+{
+  std::vector<drawcall> found;
+  for (const drawcall& t : dc.of(drawcall::write))
+    if (t.a == x && (found.empty() || found.back().text != t.text || found.back().b != t.b))
+      found.push_back(t);
+  return found;
+}
+
+// Puts the station details back to the size they open at.
+struct detailssize {
+  detailssize(int32_t width, int32_t height) { setsidewindowsize(1, width, height); }
+  ~detailssize() { setsidewindowsize(1, sidewindowwidth, sidewindowheight); }
+};
+
+} // namespace
+
+// An operation's first line that does not fit beside the column (up to 10
+// pixels before the window's right edge, 6 pixels a character and one for
+// the bold pass) is cut after a whole word and ends in "..."; the block of
+// the operation picked in the column writes its whole name over more
+// lines, at the first size and in an enlarged window alike.
+TEST(StationDetails, ALongNameIsCutAfterAWordAndWrittenWholeWhenPicked)
+{
+  const std::string line = generatedline(200, 40);
+  const std::vector<std::string> names = operationnames(line);
+  ASSERT_EQ(names.size(), 200u);
+  for (const int32_t width : {400, 520}) {
+    SCOPED_TRACE("window width " + std::to_string(width));
+    const detailssize size(width, 600);
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(line));
+    tavuindi& x = c.x();
+    drawchart(c);
+    const int32_t room = width - 10 - 185;
+    int cut = 0, picked = 0;
+    for (uint16_t k = 0; k < 6; ++k) {
+      const group& station = stationat(x, k);
+      const point p = columnmiddle(x, k);
+      for (const int32_t selected : {-1, 0}) {
+        c.windows.clear();
+        x.stationdisp(p.x, p.y, selected);
+        const std::vector<drawcall> texts = textsat(c.window(1), 185);
+        for (size_t i = 0; i < texts.size(); ++i) {
+          if (texts[i].text.rfind("Op ", 0) != 0)
+            continue;
+          const int row = std::stoi(texts[i].text.substr(3));
+          const uint16_t op = x.objects[station.first + static_cast<uint16_t>(selected < 0 ? 0 : selected)];
+          const std::string whole = texts[i].text.substr(0, texts[i].text.find(')') + 1) + "[" +
+                                    texts[i].text.substr(texts[i].text.find('[') + 1, texts[i].text.find(']') -
+                                                                                       texts[i].text.find('[') - 1) +
+                                    "] " + names.at(static_cast<size_t>(row));
+          if (selected == 0 && row == static_cast<int>(mplbdata.operations[op].row)) {
+            // The picked one: its lines, 16 pixels apart, make the whole.
+            std::string joined = texts[i].text;
+            for (size_t j = i + 1; j < texts.size() && texts[j].b == texts[j - 1].b + 16 &&
+                                   texts[j].text.rfind("Time (", 0) != 0;
+                 ++j)
+              joined += " " + texts[j].text;
+            EXPECT_EQ(joined, whole);
+            ++picked;
+            continue;
+          }
+          EXPECT_LE(6 * static_cast<int32_t>(texts[i].text.size()) + 1, room) << texts[i].text;
+          if (texts[i].text == whole)
+            continue;
+          ++cut;
+          const std::string& shown = texts[i].text;
+          ASSERT_GE(shown.size(), 3u);
+          EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+          const std::string kept = shown.substr(0, shown.size() - 3);
+          EXPECT_EQ(whole.rfind(kept, 0), 0u) << shown;
+          EXPECT_EQ(whole.at(kept.size()), ' ') << "cut after a whole word: " << shown;
+          // The next word would not have fitted.
+          const size_t next = whole.find(' ', kept.size() + 1);
+          EXPECT_GT(6 * static_cast<int32_t>(whole.substr(0, next).size() + 3) + 1, room) << shown;
+        }
+      }
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(picked, 6);
+  }
+  instanceready = 0;
+}
+
+// The overflow mark of an overloaded station says how many of its
+// operations it hides: the one that crossed the maximum cycle time and
+// those after it.
+TEST(StationDetails, TheOverflowMarkCountsTheOperationsItHides)
+{
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(generatedline(200, 40)));
+  tavuindi& x = c.x();
+  drawchart(c);
+  int overloaded = 0;
+  for (uint16_t k = 0; k < x.k; ++k) {
+    const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
+    const point p = columnmiddle(x, k);
+    c.windows.clear();
+    x.stationdisp(p.x, p.y, -1);
+    std::vector<std::string> marks;
+    for (const drawcall& t : c.window(1).of(drawcall::write))
+      if (t.pencolour == 0x0000FF && t.text.rfind("+", 0) == 0 && (marks.empty() || marks.back() != t.text))
+        marks.push_back(t.text);
+    if (!col.overflow) {
+      EXPECT_TRUE(marks.empty()) << k;
+      continue;
+    }
+    ++overloaded;
+    const size_t hidden = stationat(x, k).count - (col.segments.size() - 1);
+    EXPECT_EQ(marks, std::vector<std::string>({"+" + std::to_string(hidden)})) << k;
+  }
+  EXPECT_GT(overloaded, 0);
+  instanceready = 0;
+}
+
+// Enlarged by the planner, the details lay out to the window: the column
+// from y = 40 to 20 pixels above the bottom, the leader lines to 10 pixels
+// before the right edge, the variant selector at the right edge.
+TEST(StationDetails, AnEnlargedWindowIsLaidOutToItsSize)
+{
+  const detailssize size(700, 900);
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(chainline(4)));
+  tavuindi& x = c.x();
+  drawchart(c);
+  const point p = columnmiddle(x, 0);
+  x.stationdisp(p.x, p.y, -1);
+  const recordingdc& w1 = c.window(1);
+  expectinside(w1, 700, 900);
+  const std::vector<drawcall> frames = rectswith(w1, 0x0000FF, 0xB0B0FF, 5);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(std::tie(frames[0].a, frames[0].b, frames[0].c, frames[0].d), std::make_tuple(15, 40, 115, 880));
+  int leaders = 0;
+  for (const drawcall& l : w1.of(drawcall::line))
+    leaders += l.pencolour == 0x000000 && l.a == 175 && l.c == 690 && l.b == l.d ? 1 : 0;
+  EXPECT_EQ(leaders, stationat(x, 0).count);
+  const std::vector<drawcall> selector = rectswith(w1, 0xB0B0B0, 0xFFFFFF);
+  ASSERT_EQ(selector.size(), 1u);
+  EXPECT_EQ(std::tie(selector[0].a, selector[0].c), std::make_tuple(700 - 166, 700 - 30));
   instanceready = 0;
 }

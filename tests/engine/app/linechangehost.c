@@ -8,7 +8,8 @@
 ** Then B is searched on its own handle, and the result that the close or
 ** the save hands over is checked against B alone, as the test made it.
 **
-** Usage: linechangehost WORKERS. Exits 0 when every check holds, else 1
+** Usage: linechangehost WORKERS CSVLINE (a line file in the comma-separated
+** form, loaded as B on one road: its result is not checked). Exits 0 when every check holds, else 1
 ** after naming the failed checks on standard error.
 */
 #define _POSIX_C_SOURCE 200809L
@@ -106,9 +107,11 @@ static int haslogged(const char* text)
 }
 
 /* How line B comes, and what comes before it. */
-enum how { astext, asfile, freedthenastext, freedthenasfile, freedonly, failedtext };
-static const char* const hownames[] = {"as text", "as a file", "A freed, then B as text", "A freed, then B as a file",
-                                       "A freed, no B", "a text that is no line"};
+enum how { astext, asfile, ascsvfile, freedthenastext, freedthenasfile, freedonly, failedtext };
+static const char* const hownames[] = {"as text",      "as a file",         "as a comma-separated file",
+                                       "A freed, then B as text", "A freed, then B as a file", "A freed, no B",
+                                       "a text that is no line"};
+static const char* csvline = NULL;
 
 static int searched(int32_t reason)
 {
@@ -183,6 +186,9 @@ static void road(struct engine* e, int workers, enum how how, int bycontinuation
     }
     bhandle = e->readinstance4ext(filepath);
     CHECK(bhandle != 0);
+  } else if (how == ascsvfile) {
+    bhandle = e->readinstance4ext(csvline);
+    CHECK(bhandle != 0);
   } else if (how == failedtext) {
     CHECK(e->setinstancememio(bad, &bresult) == 0);
   }
@@ -223,7 +229,8 @@ static void road(struct engine* e, int workers, enum how how, int bycontinuation
     CHECK(searched(e->Optimize(bhandle, 0)));
     CHECK(searched(e->Optimize(0, 0)));
     CHECK(e->savesolution(savepath) == 1);
-    checksaved(&b, savepath);
+    if (how != ascsvfile)
+      checksaved(&b, savepath);
     unlink(savepath);
     /* B's result goes through B's own result pointer, and a line from a
     ** file hands over none: A's pointer gets nothing. */
@@ -254,6 +261,11 @@ static void road(struct engine* e, int workers, enum how how, int bycontinuation
 int main(int argc, char** argv)
 {
   const int workers = argc > 1 ? atoi(argv[1]) : 0;
+  if (argc < 3) {
+    fputs("usage: linechangehost WORKERS CSVLINE\n", stderr);
+    return 1;
+  }
+  csvline = argv[2];
   char folder[] = "/tmp/linechangehostXXXXXX";
   CHECK(mkdtemp(folder) != NULL);
   struct engine e;

@@ -7,6 +7,8 @@
 ** with a message and writes no file, and the close hands over no result.
 ** Then B is searched on its own handle, and the result that the close or
 ** the save hands over is checked against B alone, as the test made it.
+** Last, a load of a name that is no regular file (a fifo, a folder, a
+** device) is refused at once with a message.
 **
 ** Usage: linechangehost WORKERS CSVLINE (a line file in the comma-separated
 ** form, loaded as B on one road: its result is not checked). Exits 0 when every check holds, else 1
@@ -14,11 +16,15 @@
 */
 #define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/api/tavumgga.h"
@@ -258,6 +264,65 @@ static void road(struct engine* e, int workers, enum how how, int bycontinuation
   free(btext);
 }
 
+/* readinstance4ext on a name that is no regular file answers 0 at once
+** with the message that says so. It runs on a thread of its own: should it
+** wait on the fifo, nothing writes to it but the host opens and closes it
+** after a minute, so that the road ends with its failure. */
+struct nonregularload {
+  struct engine* e;
+  const char* path;
+  intptr_t handle;
+  atomic_int done;
+};
+
+static void* nonregularthread(void* arg)
+{
+  struct nonregularload* load = arg;
+  load->handle = load->e->readinstance4ext(load->path);
+  atomic_store(&load->done, 1);
+  return NULL;
+}
+
+static void nonregularroad(struct engine* e, const char* folder)
+{
+  char fifo[512], directory[512];
+  snprintf(fifo, sizeof fifo, "%s/line.fifo", folder);
+  snprintf(directory, sizeof directory, "%s/line.folder", folder);
+  CHECK(mkfifo(fifo, 0600) == 0);
+  CHECK(mkdir(directory, 0700) == 0);
+  CHECK(e->createapplication("/usr/local/bin/linechangehost") == 1);
+  e->ga_startup();
+  const char* const paths[] = {fifo, directory, "/dev/null"};
+  for (size_t i = 0; i < sizeof paths / sizeof paths[0]; ++i) {
+    fprintf(stderr, "road: readinstance4ext on %s\n", paths[i]);
+    forgetlog();
+    struct nonregularload load = {e, paths[i], -1, 0};
+    pthread_t thread;
+    CHECK(pthread_create(&thread, NULL, nonregularthread, &load) == 0);
+    int waited = 0;
+    for (; !atomic_load(&load.done) && waited < 60000; waited += 10) {
+      struct timespec pause = {0, 10 * 1000 * 1000};
+      nanosleep(&pause, NULL);
+    }
+    CHECK(atomic_load(&load.done));
+    if (!atomic_load(&load.done)) {
+      const int writer = open(fifo, O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+        close(writer);
+    }
+    pthread_join(thread, NULL);
+    CHECK(load.handle == 0);
+    char said[600];
+    snprintf(said, sizeof said, "[message] '%s' is not a regular file. \n", paths[i]);
+    CHECK(haslogged(said));
+    CHECK(!logholds("File size"));
+  }
+  e->ga_cleanup();
+  e->deleteapplication();
+  unlink(fifo);
+  rmdir(directory);
+}
+
 int main(int argc, char** argv)
 {
   const int workers = argc > 1 ? atoi(argv[1]) : 0;
@@ -277,6 +342,7 @@ int main(int argc, char** argv)
   for (int how = astext; how <= failedtext; ++how)
     for (int bycontinuation = 1; bycontinuation >= 0; --bycontinuation)
       road(&e, workers, (enum how)how, bycontinuation, folder);
+  nonregularroad(&e, folder);
   closeengine(e.library);
   rmdir(folder);
   return failures == 0 ? 0 : 1;

@@ -145,13 +145,19 @@ bool loadpert(const OrgDataPert& record, perttables& tables)
   if (record.workers < 0 || record.workers > pertmaxworkers)
     return false;
   int32_t largest = 0;
+  double total = 0.0;
   for (const pertoperation& op : operations) {
     if (op.id < 0 || op.id >= pertmaxoperations || op.operators < 0 || op.operators > pertmaxworkers)
       return false;
     if (!std::isfinite(op.time) || op.time < 0.0f)
       return false;
+    total += op.time;
     largest = std::max(largest, op.id);
   }
+  // Durations that could reach beyond the latest start the timing books
+  // would leave operations without a worker: no schedule is answered then.
+  if (total >= pertfarstart)
+    return false;
   const auto n = static_cast<uint32_t>(largest) + 1;
   std::vector<uint8_t> present(n, 0);
   for (const pertoperation& op : operations) {

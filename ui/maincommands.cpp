@@ -477,8 +477,10 @@ std::string TMainCommands::askfile(bool save, const QString& title, const QStrin
   }
   if (!chosen || chosen->isEmpty())
     return {};
-  // An open dialog answers a file that exists.
-  if (!save && !QFileInfo(chosen->front()).isFile())
+  // An open dialog answers a name that exists; what it names is checked by
+  // the reader it goes to (the engine refuses a line file that is no
+  // regular file with a message, where this dialog would drop it unsaid).
+  if (!save && !QFileInfo::exists(chosen->front()))
     return {};
   return EnginePath(chosen->front()).toStdString();
 }

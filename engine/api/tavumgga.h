@@ -400,6 +400,15 @@ TAVU_API void SetPriorityOfAllThreads(int32_t priority);
 **   source: the close question (ga_canclose) stores the result text
 **   through result.
 ** freedata4ext: frees the line data behind a handle.
+** A path that names no regular file (a folder, a device, a fifo) is
+** refused with the message "'<path>' is not a regular file. "; no load
+** waits on what it names.
+** A load for an external host lets go of the line loaded before (loaded
+** or not, and whether freed or not): from then on until Optimize prepares
+** the new line, a continuation (Optimize with 0, ga_optimize) answers
+** TAVU_STOP_NONE with a line on the log, a save is refused with a message
+** and the close hands over no result. After freedata4ext the search does
+** not go on either and nothing is saved; the close still asks.
 ** Every loader first clears the stop request and the ready state; graph
 ** events are served only once a loader that prepares (or Optimize) has
 ** prepared the population. All seven are refused during a run: a load
@@ -528,7 +537,8 @@ TAVU_API void updateinstancenow(void);
 ** leaves the first one and its result as they are.
 ** Returns: a stop reason above; TAVU_STOP_USERBREAK also when a stop asked
 **   for during the load ended it; TAVU_STOP_NONE when the line could not be
-**   loaded or prepared, or before start-up; TAVU_STOP_REFUSED when refused.
+**   loaded or prepared, when no prepared line is there to continue (see
+**   INSTANCES), or before start-up; TAVU_STOP_REFUSED when refused.
 ** Memory: the line data behind first stays the host's (freedata4ext).
 ** Thread: the host's run thread; a call from another thread while a run
 **   is under way is refused.
@@ -593,8 +603,12 @@ TAVU_API uint8_t dialogrunning(void);
 ** something other than a regular file (a folder, a device, a fifo) is
 ** refused with a message and left alone; a symbolic link names the file it
 ** points to, which is replaced while the link stays. A file that cannot be
-** opened gets a message. All but getsavefilefilter are refused during a
-** run: the search changes the solutions they write.
+** opened gets a message. Without a solution of the line loaded (none
+** searched yet, another line loaded since, its data freed),
+** beforesavesolution, savesolution, savesolindi, savesolutiondirect and
+** putresultinclipboard show "The line loaded has no solution yet: there is
+** nothing to save." and write nothing. All but getsavefilefilter are
+** refused during a run: the search changes the solutions they write.
 ** Returns: getsavefilefilter a text, null before start-up;
 **   beforesavesolution 0 cancels the save; the others 1 when written, 0 when
 **   not (also before start-up, for a null path or an index outside the

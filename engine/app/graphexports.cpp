@@ -154,7 +154,8 @@ extern "C" int32_t graphdisplayglobal(void* indi, int32_t index, int32_t flag)
 
 extern "C" int32_t graphdisplayindi(int32_t i)
 {
-  // The population view draws the members from inside `showpop`.
+  // The population view draws the members from inside `showpop`; any
+  // other call from inside a run (a host callback) is refused.
   runscope active("graphdisplayindi", runscope::mode::joining);
   if (!active)
     return 0;
@@ -174,7 +175,7 @@ extern "C" int32_t grsynchronizecall(void* indi, int32_t a, int32_t b)
 
 extern "C" void showpop(void)
 {
-  runscope active("showpop");
+  runscope active("showpop", runscope::mode::admitting);
   if (!active)
     return;
   if (instanceready.load() != 0 && gapopulation != nullptr)

@@ -36,7 +36,10 @@ uint8_t preparingload(const char* what, bool afteronlyonsuccess, Load&& load)
 }
 
 // The loaders for an external host only parse the line; the population is
-// prepared, and `instanceready` raised, by the first `Optimize`.
+// prepared, and `instanceready` raised, by the first `Optimize`. The parse
+// frees the line the population was prepared for, loaded or not: the
+// population lets it go first, so that nothing searches, saves or hands
+// over its solutions afterwards.
 template <typename Load>
 intptr_t parsingload(const char* what, Load&& load)
 {
@@ -48,6 +51,11 @@ intptr_t parsingload(const char* what, Load&& load)
   forgetchart();
   if (!started())
     return 0;
+  releaseline(gapopulation);
+  // Only a line given as text keeps a text and a result pointer, and only
+  // while it is the line loaded.
+  curinstance->externaltext = nullptr;
+  curinstance->resultpointer = nullptr;
   intptr_t handle = load();
   templateindi->aftercommand();
   return handle;
@@ -105,7 +113,14 @@ extern "C" int32_t freedata4ext(intptr_t handle)
     return 0;
   abortflag = 0;
   forgetchart();
-  return curinstance != nullptr ? curinstance->freedata4ext(handle) : 0;
+  if (curinstance == nullptr)
+    return 0;
+  const int32_t freed = curinstance->freedata4ext(handle);
+  // The solutions stay for the close's question, but no search goes on
+  // and nothing is saved from a line whose data is gone.
+  if (freed != 0 && gapopulation != nullptr && gapopulation->instancestate != 0)
+    gapopulation->linefreed = 1;
+  return freed;
 }
 
 extern "C" const char* getdatafromclipboard(void)
@@ -116,9 +131,11 @@ extern "C" const char* getdatafromclipboard(void)
 extern "C" int32_t putresultinclipboard(void)
 {
   runscope active("putresultinclipboard");
-  if (!active)
+  if (!active || !started())
     return 0;
-  return started() ? curinstance->putresultinclipboard(gapopulation) : 0;
+  if (!holdssolution(gapopulation))
+    return 0;
+  return curinstance->putresultinclipboard(gapopulation);
 }
 
 extern "C" uint8_t MMIreset(int32_t flag)

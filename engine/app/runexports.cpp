@@ -29,6 +29,10 @@ int32_t search()
   population* pop = gapopulation;
   if (pop == nullptr || curinstance == nullptr)
     return TAVU_STOP_NONE;
+  // Only the line that is loaded and prepared is searched: a line parsed
+  // or freed since has taken the old one's data away.
+  if (!searchable(pop))
+    return TAVU_STOP_NONE;
   // A stop asked for while no search ran ends this one before it starts.
   if (abortflag.load() != 0) {
     abortflag = 0;

@@ -8,11 +8,13 @@
 
 namespace {
 
-// The thread that holds the run and how many scopes it holds (joining
-// scopes nest in the scope they joined); guarded by `runlock`.
+// The thread that holds the run, how many scopes it holds (joining scopes
+// nest in the scope they joined) and whether the outermost one admits
+// joining scopes; guarded by `runlock`.
 std::mutex runlock;
 std::thread::id runholder;
 uint32_t rundepth = 0;
+bool runadmits = false;
 
 } // namespace
 
@@ -21,8 +23,10 @@ runscope::runscope(const char* what, mode how)
   {
     std::lock_guard lock(runlock);
     const std::thread::id self = std::this_thread::get_id();
-    held_ = rundepth == 0 || (how == mode::joining && runholder == self);
+    held_ = rundepth == 0 || (how == mode::joining && runadmits && runholder == self);
     if (held_) {
+      if (rundepth == 0)
+        runadmits = how == mode::admitting;
       runholder = self;
       ++rundepth;
     }
@@ -36,8 +40,10 @@ runscope::~runscope()
   if (!held_)
     return;
   std::lock_guard lock(runlock);
-  if (--rundepth == 0)
+  if (--rundepth == 0) {
     runholder = std::thread::id();
+    runadmits = false;
+  }
 }
 
 bool runactive()

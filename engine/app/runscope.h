@@ -9,11 +9,14 @@
 /// "<what> refused: a run is active." on the log, and the export answers its
 /// failure value at once, having changed nothing.
 ///
-/// A joining scope may also enter a run that its own thread holds: the
-/// population view draws members from inside the view it opened.
+/// The one nested call admitted: the population view (an admitting scope)
+/// draws its members from inside the view, and a joining scope enters a
+/// run that its own thread holds through an admitting scope. A joining
+/// scope inside any other run (a host callback during a search, a load or
+/// the close's question) is refused like every other.
 class runscope {
 public:
-  enum class mode { alone, joining };
+  enum class mode { alone, admitting, joining };
   /// Takes the run for `what` (the name the refusal gives), or is refused.
   explicit runscope(const char* what, mode how = mode::alone);
   ~runscope();

@@ -44,7 +44,9 @@ extern "C" uint8_t beforesavesolution(void)
   if (!active)
     return 0;
   abortflag = 0;
-  return output() != nullptr && output()->beforesavesolution() ? 1 : 0;
+  if (output() == nullptr || !holdssolution(gapopulation))
+    return 0;
+  return output()->beforesavesolution() ? 1 : 0;
 }
 
 extern "C" uint8_t savesolution(const char* path)
@@ -53,7 +55,7 @@ extern "C" uint8_t savesolution(const char* path)
   if (!active)
     return 0;
   abortflag = 0;
-  if (output() == nullptr || path == nullptr)
+  if (output() == nullptr || path == nullptr || !holdssolution(gapopulation))
     return 0;
   if (!writesolution(output(), path, 0))
     return 0;
@@ -68,7 +70,7 @@ extern "C" uint8_t savesolindi(int32_t index, const char* path)
     return 0;
   abortflag = 0;
   if (gapopulation == nullptr || templateindi == nullptr || path == nullptr || index < 0 ||
-      static_cast<uint32_t>(index) >= gapopulation->P)
+      static_cast<uint32_t>(index) >= gapopulation->P || !holdssolution(gapopulation))
     return 0;
   uint32_t rank = static_cast<uint32_t>(index);
   individual* solution = rank == 0 ? templateindi : gapopulation->atrank(rank);
@@ -85,7 +87,9 @@ extern "C" int32_t savesolutiondirect(void)
   if (!active)
     return 0;
   abortflag = 0;
-  return output() != nullptr ? output()->savesolutiondirect() : 0;
+  if (output() == nullptr || !holdssolution(gapopulation))
+    return 0;
+  return output()->savesolutiondirect();
 }
 
 extern "C" uint8_t saveinstance(const char* path)

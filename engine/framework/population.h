@@ -167,6 +167,7 @@ public:
   uint32_t runseed = 0;
   char popname[1025] = {};
   intptr_t hostdata = 0;       ///< line data handed in by `Optimize`
+  uint8_t linefreed = 0;       ///< the host freed the data of the line prepared (`freedata4ext`)
   std::atomic<uint32_t> timelimit{0}; ///< maximum run time in ms of the run clock; 0 none
   uint32_t genstepcounter = 0;
 

@@ -536,6 +536,7 @@ int32_t loadcommon(population* pop, loadkind kind, const char* path)
       return 0;
     }
     pop->instancestate = 1;
+    pop->linefreed = 0;
     if (kind == loadfile) {
       pop->instancefromfile = 1;
       std::snprintf(inst->name, sizeof inst->name, "%s", path);
@@ -560,6 +561,7 @@ int32_t loadhandle(population* pop, intptr_t handle)
   if (!inst->loadinstance(handle))
     return 0;
   pop->instancestate = 1;
+  pop->linefreed = 0;
   if (!prepareindividuals(pop, inst, true))
     return 0;
   return initialiseloaded(pop);
@@ -570,6 +572,41 @@ int32_t loadrandominstance(population* pop) { return loadcommon(pop, loadrandom,
 int32_t loadinstancefile(population* pop, const char* path) { return loadcommon(pop, loadfile, path); }
 
 int32_t reruninstance(population* pop) { return loadcommon(pop, loadrerun, nullptr); }
+
+void releaseline(population* pop)
+{
+  if (pop->instancestate != 0) {
+    pop->inst->clearinstance();
+    pop->instancestate = 0;
+  }
+  pop->linefreed = 0;
+  pop->hostdata = 0;
+}
+
+bool searchable(const population* pop)
+{
+  if (pop->instancestate == 0) {
+    txtwrite(stylered, "Must load an instance.\n");
+    return false;
+  }
+  if (pop->instancestate < 2) {
+    txtwrite(stylered, "The line loaded was not prepared: there is no search to go on.\n");
+    return false;
+  }
+  if (pop->linefreed != 0) {
+    txtwrite(stylered, "The line's data was freed: its search cannot go on.\n");
+    return false;
+  }
+  return true;
+}
+
+bool holdssolution(const population* pop)
+{
+  if (pop->linefreed == 0 && hasbestsolution(pop))
+    return true;
+  showmsg(-1, "The line loaded has no solution yet: there is nothing to save.");
+  return false;
+}
 
 bool hasbestsolution(const population* pop)
 {

@@ -52,6 +52,23 @@ int32_t loadhandle(population* pop, intptr_t handle);
 /// message naming the individual) at the first failure.
 bool prepareindividuals(population* pop, instance* inst, bool emphasised);
 
+/// The line the population was prepared for is gone or about to go: the
+/// host parses another line (or tries to), which frees the data the
+/// population's solutions refer to. The population then holds no line (run
+/// state 0): no continuation, save or hand-over reaches the old line's
+/// solutions, and the next load prepares the population anew.
+void releaseline(population* pop);
+
+/// Whether a search may go on over the population: it was prepared for the
+/// line that is loaded, whose data the host has not freed. False after a
+/// line on the log that says why not.
+bool searchable(const population* pop);
+
+/// Whether the population holds a solution of the loaded line to save: a
+/// best solution exists and the line's data is still there. False after a
+/// message that says there is nothing to save.
+bool holdssolution(const population* pop);
+
 /// Whether a best solution exists: the population was initialised and
 /// every member was built (an abort during the build leaves none).
 bool hasbestsolution(const population* pop);

@@ -1,6 +1,10 @@
 // Reading a line file from disk.
 #include "engine/linefile/lineload.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -36,9 +40,27 @@ void foldlineends(char* text)
 
 bool loadlinefile(const char* path)
 {
-  std::unique_ptr<std::FILE, fileclose> file(std::fopen(path, "rb"));
-  if (file == nullptr) {
+  // What the name is, before it is opened: opening a fifo waits for a
+  // writer, and opening a device may act on it. The name may have changed
+  // since: the open does not wait, and what is read is what was opened.
+  struct stat status {};
+  if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+    showmsg(-1, "'%s' is not a regular file. ", path);
+    return false;
+  }
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     showmsg(-1, "Cannot open '%s'. ", path);
+    return false;
+  }
+  std::unique_ptr<std::FILE, fileclose> file(::fdopen(fd, "rb"));
+  if (file == nullptr) {
+    ::close(fd);
+    showmsg(-1, "Cannot open '%s'. ", path);
+    return false;
+  }
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    showmsg(-1, "'%s' is not a regular file. ", path);
     return false;
   }
   if (std::fseek(file.get(), 0, SEEK_END) != 0) {

@@ -6,7 +6,9 @@ class instance;
 
 /// Reads a line file from disk and parses it (`parselinetext`) into
 /// `orgfile`. Line ends are folded to LF first. A file that cannot be
-/// opened shows "Cannot open '%s'. ".
+/// opened shows "Cannot open '%s'. "; a name that is no regular file (a
+/// folder, a device, a fifo) shows "'%s' is not a regular file. " and is
+/// read from nothing, so that no load waits on it.
 /// @return the parse result.
 bool loadlinefile(const char* path);
 

@@ -8,6 +8,10 @@
 /// The end of every timeline, and the answer of a booking or a timing that
 /// cannot be made.
 inline constexpr double pertnever = 1e30;
+/// The latest start the timing books: a delay beyond it means that the
+/// operation cannot be booked. A schedule whose durations sum to less
+/// starts every operation before it.
+inline constexpr double pertfarstart = 1e29;
 /// The operation number of a free interval.
 inline constexpr uint16_t pertidle = 0xFFFF;
 

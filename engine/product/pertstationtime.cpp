@@ -8,7 +8,6 @@ namespace {
 
 constexpr double slack = 0.001;        // times this close count as equal
 constexpr double pushslack = 0.01;     // a successor is pushed only by more than this
-constexpr double farstart = 1e29;      // a delay beyond it means "cannot be booked"
 constexpr uint32_t none = 0xFFFFFFFFu;
 
 } // namespace
@@ -373,7 +372,7 @@ booking bookplaced(workspace& w, const pertstation& station, perttimelines& time
     uint16_t op = w.opof[*u];
     double delay = operatorslots(timelines, w.need[*u], w.dur[*u], w.time[*u], masksof(station, op),
                                  station.operatorpositions, op, w.slots);
-    if (delay > farstart)
+    if (delay > pertfarstart)
       return booking::impossible;
     if (delay > slack)
       propagatestart(w, *u, delay);
@@ -390,7 +389,7 @@ booking balanceround(workspace& w, const pertstation& station, perttimelines& ti
     uint16_t op = w.opof[u];
     double delay = operatorslots(timelines, w.need[u], w.dur[u], w.time[u], masksof(station, op),
                                  station.operatorpositions, op, w.slots);
-    if (delay > farstart)
+    if (delay > pertfarstart)
       return booking::impossible;
     w.time[u] += delay;
   }

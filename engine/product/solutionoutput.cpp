@@ -319,6 +319,32 @@ bool writeoutputfile(const solutionview& solution, QMString& text)
   return out.linesfit();
 }
 
+namespace {
+
+// The latest start a schedule of the line can give an operation: the
+// timing starts none later than the end of the work booked before it, so
+// the sum of the longest duration each operation takes in any variant
+// bounds every start, over the line's rows and over the solver operations
+// alike. A little is added for the rounding of the starts kept.
+double lateststart()
+{
+  const auto longest = [](double duration, const std::vector<std::vector<double>>& variants, size_t at) {
+    for (const std::vector<double>& table : variants)
+      if (at < table.size())
+        duration = std::max(duration, table[at]);
+    return duration;
+  };
+  double rows = 0.0;
+  for (size_t r = 0; r < lineopduration.size(); ++r)
+    rows += longest(lineopduration[r], lineopvariantdurations, r);
+  double ops = 0.0;
+  for (uint32_t s = 0; s < mplbdata.nops && s < MAXNBROBJ; ++s)
+    ops += longest(opoperduration[s], opvariantdurations, s);
+  return std::max(rows, ops) * (1.0 + 1e-6) + 1.0;
+}
+
+} // namespace
+
 bool outputfitsline()
 {
   if (sectioned() || orgfile == nullptr || nbrws == 0 || nbrws > MAXNBWS)
@@ -336,7 +362,8 @@ bool outputfitsline()
   widest.cost = -std::numeric_limits<double>::max();
   if (pertengaged != 0) {
     // As many operators as can work on it, each of the largest number, and
-    // the largest start a schedule holds.
+    // the latest start a schedule holds.
+    const double latest = lateststart();
     const uint8_t most = *std::max_element(widest.operators.begin(), widest.operators.end());
     std::vector<uint16_t> members(rows);
     for (uint16_t s = 0; s < mplbdata.nops; ++s) {
@@ -347,7 +374,7 @@ bool outputfitsline()
           continue;
         const uint8_t room = std::max(r < lineopoperators.size() ? lineopoperators[r] : uint8_t{1}, opoperators[s]);
         widest.opoperators[r].assign(std::min(room, most), static_cast<uint8_t>(most - 1));
-        widest.opstarts[r] = std::numeric_limits<float>::max();
+        widest.opstarts[r] = latest;
       }
     }
   }

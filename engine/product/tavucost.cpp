@@ -224,18 +224,23 @@ int32_t tavuindi::calluserfunc()
     char answer[256] = {};
     if (hostcall(gettextfunc)("Peak-time weight [0..1]:", answer) == 0 || answer[0] == '\0')
       continue;
-    // Read as a decimal number in any locale; what it cannot read is 0.
+    // Read as a decimal number in any locale, blanks around it allowed. A
+    // text that is not wholly such a number, or a weight the next set-up
+    // would refuse, is refused here, where it is typed, and the weight set
+    // before stays.
     const char* first = answer;
+    const char* last = answer + std::strlen(answer);
     while (*first == ' ' || *first == '\t')
       ++first;
-    if (*first == '+')
+    while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+      --last;
+    if (*first == '+' && first + 1 < last && first[1] != '-')
       ++first;
     double weight = 0.0;
-    std::from_chars(first, answer + std::strlen(answer), weight);
-    // A weight the next set-up would refuse is refused here, where it is
-    // typed, and the weight set before stays.
-    if (!std::isfinite(weight) || weight < 0.0 || weight > 1.0) {
-      showmsg(-1, "The peak-time weight %g is outside 0 to 1: the weight stays as it was.", weight);
+    const auto [end, error] = std::from_chars(first, last, weight);
+    if (error != std::errc() || end != last || first == last || !std::isfinite(weight) || weight < 0.0 ||
+        weight > 1.0) {
+      showmsg(-1, "The peak-time weight %s is not a number from 0 to 1: the weight stays as it was.", answer);
       continue;
     }
     userpeaktimeweight = weight;

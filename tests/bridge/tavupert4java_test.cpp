@@ -3,6 +3,7 @@
 // any length.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ TEST(PertService, RefusesWhatItCannotTime)
       {"an infinite duration", request("1", {{0, 1, "inf", ";"}})},
       {"a duration beyond a float", request("1", {{0, 1, "1e39", ";"}})},
       {"a duration beyond a double", request("1", {{0, 1, "1e999", ";"}})},
+      {"a duration of 1e30", request("1", {{0, 1, "1e30", ";"}})},
+      {"a duration of 1e35", request("2", {{0, 1, "1e35", ";"}, {1, 1, "1", "0;"}})},
+      {"durations that reach 1e29 together", request("1", {{0, 1, "6e28", ";"}, {1, 1, "6e28", ";"}})},
       {"an operation its own predecessor", request("1", {{4, 1, "1", "4;"}})},
       {"a cycle of three", request("2", {{0, 1, "1", "2;"}, {1, 1, "1", "0;"}, {2, 1, "1", "1;"}})},
       {"17 position names", request("1", {{0, 1, "1", ";", "!a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q;"}})},
@@ -65,6 +69,17 @@ TEST(PertService, RefusesWhatItCannotTime)
   };
   for (const refused& c : cases)
     EXPECT_EQ(putpert(c.text).answer, pertloadfailure) << c.what << ": " << c.text;
+}
+
+// Long durations that the timing can still book are scheduled: every
+// operation gets a worker.
+TEST(PertService, SchedulesLongDurationsItCanBook)
+{
+  const std::string answer = putpert(request("1", {{0, 1, "4e28", ";"}, {1, 1, "4e28", "0;"}})).answer;
+  // The second starts where the first ends, as single precision holds it.
+  char end[64];
+  std::snprintf(end, sizeof end, "%.2f", static_cast<double>(4e28f));
+  EXPECT_EQ(answer, line(0, "0.00", "0;") + line(1, end, "0;")) << answer;
 }
 
 TEST(PertService, RefusesAFieldThatHoldsNoNumber)

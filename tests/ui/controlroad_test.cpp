@@ -54,7 +54,7 @@ template <class T>
 T onwindow(const std::function<T()>& work)
 {
   auto answer = std::make_shared<std::promise<T>>();
-  if (!onwindowthread([answer, work] { answer->set_value(work()); }))
+  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
     return T{};
   auto future = answer->get_future();
   return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
@@ -96,7 +96,7 @@ std::string caption(const char* name)
 // waiting: the click may end the run of the library.
 void click(const char* name)
 {
-  onwindowthread([name] {
+  probeonwindowthread([name] {
     if (QPushButton* button = controlbutton(name))
       button->click();
   });
@@ -643,7 +643,7 @@ bool answertop(const QString& text, QMessageBox::StandardButton which)
 // is refused with a box that waits for its answer.
 void dropfile(const std::string& path)
 {
-  onwindowthread([path] {
+  probeonwindowthread([path] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* main = qobject_cast<QMainWindow*>(widget)) {
         QMimeData data;

@@ -47,7 +47,7 @@ template <class T>
 T onwindow(const std::function<T()>& work)
 {
   auto answer = std::make_shared<std::promise<T>>();
-  if (!onwindowthread([answer, work] { answer->set_value(work()); }))
+  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
     return T{};
   auto future = answer->get_future();
   return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
@@ -79,7 +79,7 @@ bool enabled(const char* name)
 
 void click(const char* name)
 {
-  onwindowthread([name] {
+  probeonwindowthread([name] {
     QWidget* control = graphwindow(3);
     if (auto* button = control != nullptr ? control->findChild<QPushButton*>(name) : nullptr)
       button->click();

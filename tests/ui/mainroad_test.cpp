@@ -10,6 +10,9 @@
 // process once it has started them (qtprocessthread) are not the library's
 // and are not counted.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -99,7 +103,7 @@ TEST_F(MainRoad, TheBridgesRunEndsWithTheResultAndLeavesNothingBehindTwice)
       // then the main window's close.
       ASSERT_TRUE(waitfor([] { return threadsatstop.load() != 0 && threadcountbesidesqt() < threadsatstop.load(); }));
       const std::string picture = pass == 0 ? roadfile("mainwindow", ".png") : "";
-      ASSERT_TRUE(onwindowthread([picture, &wizardtexts] {
+      ASSERT_TRUE(probeonwindowthread([picture, &wizardtexts] {
         for (QWidget* widget : QApplication::topLevelWidgets())
           if (auto* main = qobject_cast<QMainWindow*>(widget)) {
             if (!picture.empty())
@@ -167,6 +171,69 @@ TEST_F(MainRoad, ALineThatCannotBeReadEndsTheRunWithoutAResult)
   lib.unload();
   EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
       << "a thread of the library is left: " << threadnames();
+}
+
+// A line file named on the command line that is no regular file (a fifo no
+// one writes to, a folder) is refused with a box that says so, without a
+// wait, and the failed load is told as ever: the main window then closes at
+// once and the run ends without a result. Should the load wait on the fifo all the same, the test writes
+// nothing to it and closes it, so that it ends with its failures.
+TEST_F(MainRoad, ALineFileThatIsNoRegularFileIsRefusedWithoutAWait)
+{
+  const std::string folder = roadfile("notregular", "");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/folder.tsv");
+  const std::string fifo = folder + "/line.tsv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, folder + "/folder.tsv"}) {
+    SCOPED_TRACE(path);
+    // A close that comes while the run thread still ends asks first.
+    writescript("information | ok | '" + path + "' is not a regular file.\n"
+                "warning | ok | The procedure failed.\n"
+                "confirmation | yes | Sure to abort and quit now?\n");
+    std::remove(transcript_.c_str());
+    const int threadsatstart = threadcountbesidesqt();
+    Libraries lib;
+    ASSERT_TRUE(lib.load());
+    const std::string option = "-l" + path;
+    const char* const argv[] = {"Program", "-p32", option.c_str(), "-r", "-a100"};
+    ASSERT_EQ(lib.jlibsetup(5, argv), 1);
+    char* result = nullptr;
+    std::promise<void> ended;
+    std::thread host([&] {
+      lib.jlibmain(nullptr, &result);
+      ended.set_value();
+    });
+    const bool told = waitfor([&] {
+      const std::string said = transcript();
+      return said.find("is not a regular file.") != std::string::npos &&
+             said.find("The procedure failed.") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << transcript();
+    if (!told) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+        ::close(writer);
+    }
+    EXPECT_TRUE(waitfor([] {
+      return probeonwindowthread([] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* main = qobject_cast<QMainWindow*>(widget))
+            main->close();
+      });
+    }));
+    if (ended.get_future().wait_for(patience) != std::future_status::ready) {
+      ADD_FAILURE() << "jlibmain did not return";
+      std::abort(); // a thread of the library still runs: nothing can go on
+    }
+    host.join();
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(transcript().find("unexpected"), std::string::npos) << transcript();
+    lib.unload();
+    EXPECT_TRUE(waitfor([&] { return threadcountbesidesqt() == threadsatstart; }))
+        << "a thread of the library is left: " << threadnames();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The example line with `count` variants in its table, each in every
@@ -269,7 +336,7 @@ void notegeneration(uint8_t, int32_t generation, int32_t) { generationseen = gen
     if (!boxopen)
       return generationseen.load() >= 20;
     auto shown = std::make_shared<std::promise<bool>>();
-    if (!onwindowthread([shown] { shown->set_value(qobject_cast<QDialog*>(QApplication::activeModalWidget())); }))
+    if (!probeonwindowthread([shown] { shown->set_value(qobject_cast<QDialog*>(QApplication::activeModalWidget())); }))
       return false;
     auto answer = shown->get_future();
     return answer.wait_for(patience) == std::future_status::ready && answer.get();

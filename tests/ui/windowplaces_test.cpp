@@ -56,7 +56,7 @@ template <class T>
 T onwindow(const std::function<T()>& work)
 {
   auto answer = std::make_shared<std::promise<T>>();
-  if (!onwindowthread([answer, work] { answer->set_value(work()); }))
+  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
     return T{};
   auto future = answer->get_future();
   return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
@@ -89,7 +89,7 @@ bool buttonshown(const char* name)
 
 void click(const char* name)
 {
-  onwindowthread([name] {
+  probeonwindowthread([name] {
     if (QPushButton* button = controlbutton(name))
       button->click();
   });

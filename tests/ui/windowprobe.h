@@ -51,6 +51,26 @@ inline void runprobework()
   }
 }
 
+// The library's application object, as its window thread makes it known.
+// Qt calls `probeseesapplication` on the thread that makes an application,
+// from inside its constructor once its event dispatcher is made, and
+// `probeforgetsapplication` as the application goes; the store and the
+// load order the making before any post of the probe's, which a plain read
+// of QCoreApplication::instance() on another thread would not.
+inline std::atomic<QCoreApplication*>& probedapplication()
+{
+  static std::atomic<QCoreApplication*> application{nullptr};
+  return application;
+}
+inline void probeforgetsapplication() { probedapplication().store(nullptr, std::memory_order_release); }
+inline void probeseesapplication()
+{
+  probedapplication().store(QCoreApplication::instance(), std::memory_order_release);
+  qAddPostRoutine(probeforgetsapplication);
+}
+// Registered as the test starts, before the library makes its application.
+inline const bool probewatchesapplications = (qAddPreRoutine(probeseesapplication), true);
+
 // Runs `work` once on the window thread of the library's application;
 // false, without running it, while there is none. The toolkit's own lock
 // around its event list is not seen by the thread sanitizer: the work goes
@@ -58,9 +78,9 @@ inline void runprobework()
 // thread. The event is made under the queue's lock, which the window thread
 // takes before the event is done with and freed, so that its making is
 // ordered before its freeing for the sanitizer too.
-inline bool onwindowthread(const std::function<void()>& work)
+inline bool probeonwindowthread(const std::function<void()>& work)
 {
-  QCoreApplication* app = QCoreApplication::instance();
+  QCoreApplication* app = probedapplication().load(std::memory_order_acquire);
   if (!app)
     return false;
   std::lock_guard lock(probelock());
@@ -73,7 +93,7 @@ inline bool onwindowthread(const std::function<void()>& work)
 inline std::string logtext()
 {
   auto text = std::make_shared<std::promise<std::string>>();
-  const bool posted = onwindowthread([text] {
+  const bool posted = probeonwindowthread([text] {
     std::string found;
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == "TxtLogForm")

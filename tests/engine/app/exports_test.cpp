@@ -379,8 +379,33 @@ public:
 class SaveRun : public testing::Test {
 protected:
   std::string path(const char* name) { return testing::TempDir() + "save" + std::to_string(getpid()) + name; }
+  // A short search, so that the line has a solution to save.
+  static void search()
+  {
+    setstep(2);
+    ASSERT_EQ(ga_optimize(), TAVU_STOP_GENSTEP);
+  }
   recordinghost host;
 };
+
+// A line prepared but not searched has no solution: every save is refused
+// with the message, and no file is written.
+TEST_F(SaveRun, ALineNotSearchedHasNothingToSave)
+{
+  toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<true>); });
+  ASSERT_NE(run.prepare(), 0);
+  const std::string file = path("unsearched");
+  host.clear();
+  EXPECT_EQ(beforesavesolution(), 0);
+  EXPECT_EQ(savesolution(file.c_str()), 0);
+  EXPECT_EQ(savesolindi(0, file.c_str()), 0);
+  EXPECT_EQ(savesolindi(2, file.c_str()), 0);
+  EXPECT_EQ(savesolutiondirect(), 0);
+  EXPECT_EQ(host.messages(),
+            std::vector<std::string>(5, "The line loaded has no solution yet: there is nothing to save."));
+  EXPECT_EQ(access(file.c_str(), F_OK), -1);
+  EXPECT_EQ(run.pop->savemarkers[0], -1);
+}
 
 TEST_F(SaveRun, WritesTheBestAndRecordsItAsSaved)
 {
@@ -412,6 +437,7 @@ TEST_F(SaveRun, AFailedWriteLeavesNoFile)
 {
   toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<false>); });
   ASSERT_NE(run.prepare(), 0);
+  search();
   std::string file = path("failed");
   EXPECT_EQ(savesolution(file.c_str()), 0);
   EXPECT_EQ(access(file.c_str(), F_OK), -1);
@@ -455,6 +481,7 @@ TEST_F(SaveOver, AFailedSaveLeavesTheOldFileWhole)
 {
   toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<false>); });
   ASSERT_NE(run.prepare(), 0);
+  search();
   const std::string file = folder + "/line.txt";
   std::ofstream(file) << "the old solution\n";
   EXPECT_EQ(savesolution(file.c_str()), 0);
@@ -469,6 +496,7 @@ TEST_F(SaveOver, ADeviceNodeStaysInPlace)
 {
   toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<true>); });
   ASSERT_NE(run.prepare(), 0);
+  search();
   // A node of the device on which every write fails for want of room.
   const std::string node = folder + "/full";
   if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
@@ -485,6 +513,7 @@ TEST_F(SaveOver, ThroughALinkTheLinkedFileIsReplaced)
 {
   toyrun run(1, 8, 12, 3, [] { return static_cast<toyindi*>(new solutionwriter<true>); });
   ASSERT_NE(run.prepare(), 0);
+  search();
   const std::string file = folder + "/line.txt";
   const std::string link = folder + "/current.txt";
   std::ofstream(file) << "the old solution\n";
@@ -503,6 +532,7 @@ TEST_F(SaveRun, AMissingFolderIsReportedByTheOpenerAlone)
 {
   toyrun run(1, 8, 12, 3);
   ASSERT_NE(run.prepare(), 0);
+  search();
   EXPECT_EQ(savesolution("/nonexistent-folder/x.txt"), 0);
   ASSERT_EQ(host.messages().size(), 1u);
   EXPECT_EQ(host.messages()[0].find("Can't write"), std::string::npos);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +347,37 @@ TEST_F(LineLoad, AMissingFileIsReported)
   EXPECT_FALSE(loadlinefile(path.c_str()));
   EXPECT_EQ(host.messages(), std::vector<std::string>{"Cannot open '" + path + "'. "});
   EXPECT_EQ(loadlinemodel(nullptr, path.c_str()), nullptr);
+}
+
+// A name that is no regular file is refused by what it is, and nothing is
+// read from it. The fifo is held open by the test, so that a reader that
+// opened it anyway would not wait but read from it.
+TEST_F(LineLoad, WhatIsNoRegularFileIsRefused)
+{
+  const std::string dir = testing::TempDir() + "notregular";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/line.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::write(held, "<", 1), 1);
+  const std::string linked = dir + "/linked.tsv";
+  std::filesystem::create_symlink(fifo, linked);
+  const std::string folder = dir + "/folder.tsv";
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {fifo, linked, folder, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    host.clear();
+    EXPECT_FALSE(loadlinefile(path.c_str()));
+    EXPECT_EQ(host.messages(), std::vector<std::string>{"'" + path + "' is not a regular file. "});
+    EXPECT_TRUE(host.log().empty()) << host.logtext();
+  }
+  char left = 0;
+  EXPECT_EQ(::read(held, &left, 1), 1);
+  EXPECT_EQ(left, '<');
+  ::close(held);
+  std::filesystem::remove_all(dir);
 }
 
 } // namespace

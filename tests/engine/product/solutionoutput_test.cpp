@@ -312,15 +312,16 @@ TEST(ProductSolutionView, AnOperationTakesItsScheduleFromAVariantThatHoldsIt)
 // back at its widest: its 33 characters up to the name, the name, and
 // ",OP06,2;,-1,1,1,,0," (station -1 the longest of three, no operators,
 // start 0), 52 and the name in all; in PERT mode its one operator as "2;"
-// (the last of station 0's three) and the start as 37 digits (the largest
-// float in hundredths), 90 and the name.
+// (the last of station 0's three) and the start as 2 digits (no schedule
+// starts an operation after the line's 67.01 of work, its longest in any
+// variant), 55 and the name.
 TEST(ProductSolutionOutputRoom, ALineThatCannotBeWrittenBackIsRefusedAtLoad)
 {
   struct {
     bool pert;
     size_t name;
     bool refused;
-  } cases[] = {{false, 3025, true}, {false, 3020, true}, {false, 3019, false}, {true, 2982, true}, {true, 2981, false}};
+  } cases[] = {{false, 3025, true}, {false, 3020, true}, {false, 3019, false}, {true, 3017, true}, {true, 3016, false}, {true, 2982, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pert ? "PERT, " : "") + "a name of " + std::to_string(c.name));
     const std::string text = replaced(productline(c.pert), "Fit sunroof", std::string(c.name, 'n'));

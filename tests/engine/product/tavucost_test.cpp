@@ -269,41 +269,61 @@ TEST(TavuUserMenu, AWeightTypedInWaitsForTheNextSetUp)
   EXPECT_DOUBLE_EQ(peaktimeweight, 0.4);
 }
 
-// A weight outside 0 to 1 is refused where it is typed, and the weight set
-// before (the user's, or none) stays: the next set-up still balances the
-// line instead of failing on the typed value.
+// A weight that is not wholly a number from 0 to 1 is refused where it is
+// typed, named as typed, and the weight set before (the user's, or none)
+// stays: the next set-up still balances the line instead of failing on the
+// typed value, or taking a part of it, or 0 for a number out of range.
 TEST(TavuUserMenu, AWeightOutsideZeroToOneIsRefusedAsTyped)
 {
-  struct {
-    const char* typed;
-    const char* message;
-  } cases[] = {
-      {"1.5", "The peak-time weight 1.5 is outside 0 to 1: the weight stays as it was."},
-      {"-0.05", "The peak-time weight -0.05 is outside 0 to 1: the weight stays as it was."},
-      {"1e9", "The peak-time weight 1e+09 is outside 0 to 1: the weight stays as it was."},
-      {"inf", "The peak-time weight inf is outside 0 to 1: the weight stays as it was."},
-  };
+  const char* const cases[] = {"1.5",  "-0.05", "1e9", "inf", "nan", "1e400", "-1e400", "1e309",
+                               "1,5",  "0,5",   "abc", "0.5x", "1.0000001", " ", "+-0.5", "0..5"};
   for (bool userset : {false, true}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.typed) + (userset ? " after 0.3" : " without a weight"));
+    for (const char* typed : cases) {
+      const std::string message =
+          "The peak-time weight " + std::string(typed) + " is not a number from 0 to 1: the weight stays as it was.";
+      SCOPED_TRACE(std::string(typed) + (userset ? " after 0.3" : " without a weight"));
       tavufixture f;
       const testline line = threestations("AverageOptimization\t20\n");
       ASSERT_EQ(f.load(line), -1);
       if (userset) {
         f.host.answermenu({1, 1, 2});
-        f.host.answertext({"0.3", c.typed});
+        f.host.answertext({"0.3", typed});
       } else {
         f.host.answermenu({1, 2});
-        f.host.answertext({c.typed});
+        f.host.answertext({typed});
       }
       f.host.clear();
       EXPECT_EQ(f.member(0).calluserfunc(), 0);
-      EXPECT_EQ(f.host.messages(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(f.host.messages(), (std::vector<std::string>{message}));
       EXPECT_EQ(f.host.log().size(), userset ? 1u : 0u);
       EXPECT_EQ(peakweightbyuser.load(), userset ? 1 : 0);
       ASSERT_EQ(f.load(line), -1) << everything(f.host);
       EXPECT_DOUBLE_EQ(peaktimeweight, userset ? 0.3 : 0.2);
     }
+  }
+}
+
+// Blanks around the number, a plus sign and the ends of the range are
+// taken.
+TEST(TavuUserMenu, AWholeNumberFromZeroToOneIsTaken)
+{
+  const struct {
+    const char* typed;
+    double weight;
+  } cases[] = {{" 0.45 ", 0.45}, {"+0.25", 0.25}, {"0", 0.0}, {"1", 1.0}, {"5e-1", 0.5}, {"\t.75", 0.75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    tavufixture f;
+    const testline line = threestations("AverageOptimization\t20\n");
+    ASSERT_EQ(f.load(line), -1);
+    f.host.answermenu({1, 2});
+    f.host.answertext({c.typed});
+    f.host.clear();
+    EXPECT_EQ(f.member(0).calluserfunc(), 0);
+    EXPECT_TRUE(f.host.messages().empty());
+    EXPECT_EQ(peakweightbyuser.load(), 1);
+    ASSERT_EQ(f.load(line), -1) << everything(f.host);
+    EXPECT_DOUBLE_EQ(peaktimeweight, c.weight);
   }
 }
 

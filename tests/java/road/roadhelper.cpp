@@ -75,7 +75,7 @@ HELPER_API jboolean JNICALL Java_RoadHelper_closeMainWindow(JNIEnv* env, jclass,
       return JNI_FALSE;
   }
   // The close, on the window thread.
-  const bool posted = onwindowthread([] {
+  const bool posted = probeonwindowthread([] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* main = qobject_cast<QMainWindow*>(widget))
         main->close();

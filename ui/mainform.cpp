@@ -317,6 +317,11 @@ void TForm1::endrunthread()
   runthread_.reset();
 }
 
+bool TForm1::isrunthread(pid_t tid) const
+{
+  return runthread_ && runthread_->tid() == tid;
+}
+
 void TForm1::setstatus(int panel, const QString& text)
 {
   if (panel >= 0 && panel < static_cast<int>(panels_.size()))
@@ -810,14 +815,10 @@ void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
     form->endrunthread();
   // When the process is ending, its exit frees what the toolkit holds: the
   // windows are left to it, and only the engine goes first.
-  const auto releaseengine = [form] {
-    if (form)
-      form->releaseengine();
-  };
-  ParkIfProcessEnds(releaseengine);
+  ParkIfProcessEnds();
   FreeGraphWindows();
   for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made) {
-    ParkIfProcessEnds(releaseengine);
+    ParkIfProcessEnds();
     delete *made;
   }
   delete form;

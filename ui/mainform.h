@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/types.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -104,6 +106,8 @@ public:
   bool parametereditorshown() const;
   /// A close is waiting for the run thread to end.
   bool closewaiting() const { return closewaiting_; }
+  /// Whether the run thread is the thread of kernel id `tid`.
+  bool isrunthread(pid_t tid) const;
   /// The folder of the layout file, with a final separator.
   const QString& workingfolder() const { return workingfolder_; }
 

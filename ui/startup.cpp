@@ -241,6 +241,8 @@ void TStartupFormMustBeLast::FormCreate()
     // What the option passes write to the log are their complaints.
     bool refused = false;
     int64_t mark = TxtLogMark();
+    if (!form->workingfoldernote().empty())
+      WriteTxtLogStr(0, form->workingfoldernote());
     gaparameters(arguments, end);
     pass1(arguments, end);
     refused = !TxtLogSince(mark, 1).isEmpty();

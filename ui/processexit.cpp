@@ -107,10 +107,11 @@ void endatexit()
   if (std::this_thread::get_id() == windowthread.load()) {
     // The process ends from the window thread itself, which will not run
     // its loop again: the run thread is ended here, unless the window
-    // thread already waits for it further up, and the engine released.
+    // thread already waits for it further up, and the engine released,
+    // unless its start-up is under way further up.
     held.unlock();
     TForm1* form = Form1.load();
-    if (form == nullptr || !form->closewaiting()) {
+    if (deferred == 0 && (form == nullptr || !form->closewaiting())) {
       if (form != nullptr)
         form->endrunthread();
       releaseengine();

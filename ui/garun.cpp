@@ -14,6 +14,7 @@
 #include "ui/graphs/grwins.h"
 #include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
+#include "ui/processexit.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/synccall.h"
@@ -65,7 +66,12 @@ GArun::~GArun()
 
 void GArun::waitend()
 {
-  kvp::callqueue().waitdraining([this] { return ended(); });
+  // A thread that ends the process from an engine callback never ends: the
+  // window thread parks instead.
+  const pid_t self = thread_.tid();
+  kvp::callqueue().waitdraining([this, self] { return ended() || ProcessEndsOnThread(self); });
+  if (!ended())
+    ParkIfProcessEnds();
   thread_.join();
 }
 

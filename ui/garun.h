@@ -58,6 +58,8 @@ public:
   /// The prefix of the titles of this run (" [" and the engine's run title).
   const QString& titleprefix() const { return titleprefix_; }
   kvp::HoldGate& gate() { return thread_.gate(); }
+  /// The thread's kernel id.
+  pid_t tid() const { return thread_.tid(); }
   /// Window thread: runs handed-over calls until the thread has ended,
   /// then joins it. The thread cannot end while it waits for a call, so
   /// the wait must serve them.

@@ -64,11 +64,13 @@ void createengineapplication()
 
 // When the library is unloaded after a name query without a run, the engine's
 // application object that the query made goes with it (a run's main form
-// frees the one it used).
+// frees the one it used). Not when the process ends during a run: the
+// engine's end is then the exit handler's, and what the engine would write
+// meanwhile goes to hand-overs the exit may already have freed.
 struct EngineApplicationEnd {
   ~EngineApplicationEnd()
   {
-    if (ApplicationCreated.load())
+    if (ApplicationCreated.load() && !ProcessEnding())
       deleteapplication();
   }
 } engineapplicationend;
@@ -119,7 +121,12 @@ public:
   FormsEnd(const FormsEnd&) = delete;
   FormsEnd& operator=(const FormsEnd&) = delete;
 
-  void add(QWidget* form) { others_.push_back(form); }
+  // A process that ends meanwhile parks the window thread after the form.
+  void add(QWidget* form)
+  {
+    others_.push_back(form);
+    ParkIfProcessEnds();
+  }
 
 private:
   TForm1* main_;
@@ -129,11 +136,13 @@ private:
 void runwindows()
 {
   UIApplication application;
+  ParkIfProcessEnds();
   // Text inputs and user menus in the forms below, unless a script answers.
   const FormPromptsInstalled formprompts;
   // The main form first, the start-up last: it uses every other form.
   TForm1* main = new TForm1;
   FormsEnd forms(main);
+  ParkIfProcessEnds();
   auto* about = new TCopyRightForm;
   forms.add(about);
   main->setaboutbox(about);
@@ -166,6 +175,8 @@ void jlibmain(char* instanceText, char** resultOut)
     std::fputs("jlibmain: the user interface runs once for each load of the library\n", stderr);
     return;
   }
+  if (!StartWatchingProcessExit())
+    return;
   InstanceText = instanceText;
   ResultOut = resultOut;
   try {

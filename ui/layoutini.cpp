@@ -417,11 +417,26 @@ void readinifile(TForm1& form)
   readlastfiles(file);
 }
 
+namespace {
+
+// Says in the text log that the layout file was not written.
+void saywritefailed(const QString& path)
+{
+  WriteTxtLogStr(red, "The layout file \"" + path.toLatin1().toStdString() +
+                          "\" cannot be written: the windows' layout is not saved.\n");
+}
+
+} // namespace
+
 void writeinifile(TForm1& form)
 {
   const QString path = layoutpath(form);
-  if (path.isEmpty() || !makefolders(form.workingfolder()))
+  if (path.isEmpty())
     return;
+  if (!makefolders(form.workingfolder())) {
+    saywritefailed(path);
+    return;
+  }
   iniwriter out;
   if (!WebBrowserPath.empty() && oneline(WebBrowserPath)) {
     out.header("[WebBrowser]");
@@ -465,7 +480,8 @@ void writeinifile(TForm1& form)
     for (auto entry = RecentFiles.rbegin(); entry != RecentFiles.rend(); ++entry)
       out.line(*entry);
   }
-  out.commit(path);
+  if (!out.commit(path))
+    saywritefailed(path);
 }
 
 void ApplySavedGeometry(Tgraphwin& window)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -145,8 +146,17 @@ bool TForm1::scanarguments()
     if (arg.rfind("-w", 0) == 0) {
       const QString folder = arg.size() > 2 ? PathText(arg.substr(2, 256).c_str())
                                             : QFileInfo(PathText(ArgStr(0).c_str())).absolutePath();
-      QDir::setCurrent(folder);
-      workingoption = true;
+      if (QDir::setCurrent(folder)) {
+        workingoption = true;
+      } else {
+        // The run stays where it is, and the layout file where it is kept
+        // without the option: never in a folder the planner did not name.
+        const char* why = QFileInfo::exists(folder) ? "cannot be entered" : "does not exist";
+        workingfoldernote_ = "The folder \"" + QFile::encodeName(folder).toStdString() + "\" of the option -w " +
+                             why + ": the run goes on in \"" + QFile::encodeName(QDir::currentPath()).toStdString() +
+                             "\" and the layout file stays in \"" +
+                             QFile::encodeName(LayoutFolder(false)).toStdString() + "\".\r";
+      }
     } else if (arg == "-i") {
       ExternalMode = true;
     }
@@ -318,6 +328,11 @@ void TForm1::endrunthread()
   runthread_->waitend();
   closewaiting_ = false;
   runthread_.reset();
+}
+
+bool TForm1::isrunthread(pid_t tid) const
+{
+  return runthread_ && runthread_->tid() == tid;
 }
 
 void TForm1::setstatus(int panel, const QString& text)
@@ -828,14 +843,10 @@ void ShutDownMainWindow(TForm1* form, const std::vector<QWidget*>& otherforms)
     form->endrunthread();
   // When the process is ending, its exit frees what the toolkit holds: the
   // windows are left to it, and only the engine goes first.
-  const auto releaseengine = [form] {
-    if (form)
-      form->releaseengine();
-  };
-  ParkIfProcessEnds(releaseengine);
+  ParkIfProcessEnds();
   FreeGraphWindows();
   for (auto made = otherforms.rbegin(); made != otherforms.rend(); ++made) {
-    ParkIfProcessEnds(releaseengine);
+    ParkIfProcessEnds();
     delete *made;
   }
   delete form;

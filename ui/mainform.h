@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/types.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -104,8 +106,13 @@ public:
   bool parametereditorshown() const;
   /// A close is waiting for the run thread to end.
   bool closewaiting() const { return closewaiting_; }
+  /// Whether the run thread is the thread of kernel id `tid`.
+  bool isrunthread(pid_t tid) const;
   /// The folder of the layout file, with a final separator.
   const QString& workingfolder() const { return workingfolder_; }
+  /// Why the folder that "-w" named was not taken, as a line of the text
+  /// log; empty when it was (or none was named).
+  const std::string& workingfoldernote() const { return workingfoldernote_; }
 
   /// The about box the splash hides (null: none).
   void setaboutbox(QWidget* box) { aboutbox_ = box; }
@@ -242,6 +249,7 @@ private:
   bool enginereleased_ = false;
   bool splashdone_ = false;
   QString workingfolder_;
+  std::string workingfoldernote_;
   QString droppedfile_;
   QWidget* aboutbox_ = nullptr;
   QTimer splashtimer_;

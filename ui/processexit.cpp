@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
@@ -37,9 +41,10 @@ namespace {
 constexpr auto patience = std::chrono::seconds(10);
 
 // Where the run is, as far as the exit handler is concerned: not going (or
-// over), in the message loop (the handler may post to the application),
-// or past it (the window thread is shutting down by itself).
-enum class Stage { idle, looping, closing };
+// over), starting (the window thread makes the application and the forms
+// and starts the engine), in the message loop (the handler may post to the
+// application), or past it (the window thread is shutting down by itself).
+enum class Stage { idle, starting, looping, closing };
 
 // Guarded by lock. The handler and the window thread meet under it; the
 // statics here are destroyed only after the handler has run, since they
@@ -49,11 +54,17 @@ std::condition_variable parkedchanged;
 Stage stage = Stage::idle;
 bool exiting = false; // the process is ending: the window thread parks
 bool parked = false;
-// `exiting` for the window thread's event filter, which reads it unlocked,
-// and that thread: the toolkit's exit handlers on the exiting thread send
-// events too.
+// `exiting`, for the library's statics, which read it unlocked.
+std::atomic<bool> ending{false};
+// The window thread parks at its next park point: `exiting`, when another
+// thread ends the process (the toolkit's exit handlers on the exiting
+// thread send events too), for the threads that read it unlocked.
 std::atomic<bool> exitingnow{false};
+// The kernel id of the thread that ends the process.
+std::atomic<pid_t> exitthread{0};
 std::atomic<std::thread::id> windowthread{};
+// Window thread only: the steps under way that it must not park inside.
+int deferred = 0;
 
 void parkhere();
 void endatexit();
@@ -65,6 +76,18 @@ void registerhandler()
   __cxa_atexit([](void*) { endatexit(); }, nullptr, &__dso_handle);
 }
 
+// The engine's end for a process that is ending, on the thread that holds
+// the engine's run or on the window thread while none does. The line data
+// behind the host's handle is left to the process's end with the rest of
+// its memory.
+void releaseengine()
+{
+  if (ThreadsHeld.exchange(false))
+    ResumeAllThreads();
+  if (ga_exitcleanup() != 0)
+    ApplicationCreated = false;
+}
+
 // The exit handler. It is also called when the library is unloaded, when
 // no run is going.
 void endatexit()
@@ -73,29 +96,44 @@ void endatexit()
   if (stage == Stage::idle || exiting)
     return;
   exiting = true;
+  exitthread = gettid();
+  ending = true;
   // From now on no box is shown and no step of the run thread waits for the
   // window thread: its hand-overs are refused and it runs on to its end.
   ShuttingDown = true;
   QuitRequested = true;
   kvp::callqueue().close();
   fastabortrequest();
-  if (OnUIThread()) {
+  if (std::this_thread::get_id() == windowthread.load()) {
     // The process ends from the window thread itself, which will not run
     // its loop again: the run thread is ended here, unless the window
-    // thread already waits for it further up.
+    // thread already waits for it further up, and the engine released,
+    // unless its start-up is under way further up.
     held.unlock();
     TForm1* form = Form1.load();
-    if (form != nullptr && !form->closewaiting())
-      form->endrunthread();
+    if (deferred == 0 && (form == nullptr || !form->closewaiting())) {
+      if (form != nullptr)
+        form->endrunthread();
+      releaseengine();
+    }
     return;
   }
-  // The window thread parks at the next event it takes, in whichever loop
-  // it is, a modal box's too: it paints nothing more.
+  // The window thread parks at its next park point; a wait of its for the
+  // run thread, which may be the thread that ends the process, looks again.
   exitingnow = true;
+  kvp::callqueue().notify();
   if (stage == Stage::looping)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { parkhere(); }, Qt::QueuedConnection);
-  if (!parkedchanged.wait_for(held, patience, [] { return parked; }))
+  if (!parkedchanged.wait_for(held, patience, [] { return parked; })) {
     std::fputs("Tavudlli: the user interface did not end before the process did\n", stderr);
+    return;
+  }
+  // The run thread that ends the process holds the engine's run, which the
+  // window thread left to it.
+  held.unlock();
+  TForm1* form = Form1.load();
+  if (form != nullptr && form->isrunthread(gettid()))
+    releaseengine();
 }
 
 // The window thread's watch over its events while the run goes on. Once the
@@ -108,7 +146,7 @@ class ExitEventWatch : public QObject {
 public:
   bool eventFilter(QObject* receiver, QEvent* event) override
   {
-    if (exitingnow.load() && std::this_thread::get_id() == windowthread.load())
+    if (exitingnow.load() && deferred == 0 && std::this_thread::get_id() == windowthread.load())
       parkhere();
     // The pump's wake-ups are made by other threads, under a lock of the
     // toolkit's that the thread sanitizer does not see: they are not read.
@@ -129,30 +167,6 @@ private:
 // Left to the process's end when the window thread parks.
 ExitEventWatch* eventwatch = nullptr;
 
-} // namespace
-
-ProcessExitWatch::ProcessExitWatch()
-{
-  std::lock_guard held(lock);
-  registerhandler();
-  windowthread = std::this_thread::get_id();
-  eventwatch = new ExitEventWatch;
-  QCoreApplication::instance()->installEventFilter(eventwatch);
-  stage = Stage::looping;
-}
-
-ProcessExitWatch::~ProcessExitWatch()
-{
-  {
-    std::lock_guard held(lock);
-    if (stage == Stage::looping)
-      stage = Stage::closing;
-  }
-  delete std::exchange(eventwatch, nullptr);
-}
-
-namespace {
-
 // Window thread: tells the handler that it has parked and parks. Told under
 // the lock: once it is let go, this thread no longer touches what the exit
 // may free.
@@ -165,36 +179,119 @@ namespace {
     pause();
 }
 
-// Window thread, from inside a loop, possibly inside calls that the run
-// thread waits for: those calls are let go, since the thread never returns
-// to them; the run thread is ended and the engine released.
+// Window thread, from inside a loop or a step of the start-up or the
+// shut-down, possibly inside calls that the run thread waits for: those
+// calls are let go, since the thread never returns to them; the run thread
+// is ended and the engine released, unless the run thread is the one that
+// ends the process: it never ends, and it holds the engine's run.
 void parkhere()
 {
   kvp::callqueue().abandon();
-  ParkIfProcessEnds([] {
-    if (TForm1* form = Form1.load())
-      form->releaseengine();
-  });
+  TForm1* form = Form1.load();
+  if (form == nullptr || !form->isrunthread(exitthread.load())) {
+    if (form != nullptr)
+      form->endrunthread();
+    releaseengine();
+  }
+  std::unique_lock held(lock);
+  park(held);
 }
 
 } // namespace
 
-void ParkIfProcessEnds(const std::function<void()>& release)
+bool StartWatchingProcessExit()
 {
-  std::unique_lock held(lock);
-  if (!exiting)
-    return;
-  held.unlock();
-  if (release)
-    release();
-  held.lock();
-  park(held);
+  std::lock_guard held(lock);
+  if (exiting)
+    return false;
+  registerhandler();
+  windowthread = std::this_thread::get_id();
+  stage = Stage::starting;
+  return true;
+}
+
+void WatchProcessExitEvents()
+{
+  // The toolkit makes the statics of its painting, its fonts and its
+  // style's icons when it first uses them: made here, before the handler is
+  // registered again, they are freed only after it has run, while the
+  // forms and the engine's start-up use them.
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, QImage(4, 4, QImage::Format_RGB32));
+    painter.drawLine(0, 0, 7, 7);
+    painter.drawText(0, 7, "0");
+  }
+  QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
+  {
+    std::lock_guard held(lock);
+    registerhandler();
+  }
+  eventwatch = new ExitEventWatch;
+  QCoreApplication::instance()->installEventFilter(eventwatch);
+}
+
+void EndWatchingProcessExitEvents()
+{
+  delete std::exchange(eventwatch, nullptr);
+}
+
+ProcessExitWatch::ProcessExitWatch()
+{
+  ParkIfProcessEnds();
+  std::lock_guard held(lock);
+  stage = Stage::looping;
+}
+
+ProcessExitWatch::~ProcessExitWatch()
+{
+  std::lock_guard held(lock);
+  if (stage == Stage::looping)
+    stage = Stage::closing;
+}
+
+ProcessExitDeferred::ProcessExitDeferred()
+{
+  ++deferred;
+  std::lock_guard held(lock);
+  if (stage == Stage::starting)
+    registerhandler();
+}
+
+ProcessExitDeferred::~ProcessExitDeferred()
+{
+  --deferred;
+  ParkIfProcessEnds();
+}
+
+void ParkIfProcessEnds()
+{
+  if (exitingnow.load() && deferred == 0)
+    parkhere();
+  // Each step of the start-up makes statics of the toolkit's.
+  std::lock_guard held(lock);
+  if (stage == Stage::starting)
+    registerhandler();
+}
+
+bool ProcessEndsOnThread(pid_t tid)
+{
+  return exitingnow.load() && exitthread.load() == tid;
+}
+
+bool ProcessEnding()
+{
+  return ending.load();
 }
 
 void EndWatchingProcessExit()
 {
   std::unique_lock held(lock);
-  if (exiting)
-    park(held);
+  if (exiting) {
+    held.unlock();
+    ParkIfProcessEnds();
+  }
   stage = Stage::idle;
 }

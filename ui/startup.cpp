@@ -19,6 +19,7 @@
 #include "ui/maincommands.h"
 #include "ui/mainform.h"
 #include "ui/options.h"
+#include "ui/processexit.h"
 #include "platform/prompts/prompts.h"
 #include "ui/runglobals.h"
 #include "ui/txtlog.h"
@@ -240,16 +241,25 @@ void TStartupFormMustBeLast::FormCreate()
     // What the option passes write to the log are their complaints.
     bool refused = false;
     int64_t mark = TxtLogMark();
+    if (!form->workingfoldernote().empty())
+      WriteTxtLogStr(0, form->workingfoldernote());
     gaparameters(arguments, end);
     pass1(arguments, end);
     refused = !TxtLogSince(mark, 1).isEmpty();
     savedgrdepth();
     mark = TxtLogMark();
-    ga_startup();
-    SuspendAllThreads();
-    ThreadsHeld = true;
-    EngineStarted = true;
-    if (!MMIreset(1)) {
+    bool reset = false;
+    {
+      // Made whole before the window thread may park for a process that is
+      // ending: the exit's release of the engine frees what it made.
+      const ProcessExitDeferred whole;
+      ga_startup();
+      SuspendAllThreads();
+      ThreadsHeld = true;
+      EngineStarted = true;
+      reset = MMIreset(1) != 0;
+    }
+    if (!reset) {
       const SplashAside seen;
       ShowBox(BoxKind::error, WithLogReason("Environment initialization failed.", mark), ButtonOk);
       // The loop ends at its first turn; the second pass still runs, but the

@@ -43,6 +43,7 @@ UIApplication::UIApplication()
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("Quellmark's Genetic Algorithm");
+  WatchProcessExitEvents();
   // Opening the queue refuses whatever an earlier run left in it.
   pump_ = std::make_unique<SyncCallPump>();
   buttons_ = std::make_unique<LeftButtonWatch>(pump_.get());
@@ -53,6 +54,7 @@ UIApplication::~UIApplication()
 {
   // A process that is ending takes the toolkit apart itself.
   ParkIfProcessEnds();
+  EndWatchingProcessExitEvents();
   // Calls made after the loop has ended fail at once from here on.
   pump_.reset();
   buttons_.reset();

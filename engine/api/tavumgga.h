@@ -276,6 +276,17 @@ TAVU_API void ga_startup(void);
 TAVU_API void ga_cleanup(void);
 
 /*
+** ga_exitcleanup: for a process that is ending under the engine: what
+** ga_cleanup stops and frees, and the application object. Taken also on
+** the thread that holds the run, inside exports it never returns to (a
+** host callback whose thread ends the process, or parks for good while
+** another thread does); refused while another thread holds the run.
+** Returns: 1 done, 0 refused.
+** Thread: the thread that holds the run, or any while none does.
+*/
+TAVU_API uint8_t ga_exitcleanup(void);
+
+/*
 ** initmainthread: puts the calling thread's floating-point environment
 ** back to the default (round to nearest, every exception masked); the
 ** engine guards its divisions instead of trapping, since a trap would end

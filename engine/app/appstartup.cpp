@@ -87,3 +87,15 @@ extern "C" void ga_cleanup(void)
   if (active)
     stopengine();
 }
+
+extern "C" uint8_t ga_exitcleanup(void)
+{
+  // Joining: the exports under way on this thread are never returned to, so
+  // that what they use may go.
+  runscope active("Clean-up", runscope::mode::joining);
+  if (!active)
+    return 0;
+  stopengine();
+  dropapplication();
+  return 1;
+}

@@ -393,6 +393,47 @@ TEST_F(Layout, TheWorkingFolderOptionKeepsTheFileInTheFolderItNames)
   QDir::setCurrent(before);
 }
 
+// A folder that "-w" names and that is not there, or is no folder: the text
+// log says so, the run stays in the current folder and the layout file is
+// read and written in its usual place, none in the current folder.
+TEST_F(Layout, AWorkingFolderThatIsNotThereIsSaidAndTheFileStaysInItsPlace)
+{
+  const QString before = QDir::currentPath();
+  QTemporaryDir current;
+  ASSERT_TRUE(current.isValid());
+  writebytes(current.filePath("plain"), "x");
+  const struct {
+    const char* name;
+    std::string folder;
+    const char* said;
+  } cases[] = {
+      {"missing", current.path().toStdString() + "/none", "does not exist"},
+      {"a file", current.path().toStdString() + "/plain", "cannot be entered"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    place("[GrDepth]\n15\n");
+    // The start-up's options run once for each engine started.
+    EngineStarted = false;
+    start({"-w" + c.folder}, true);
+    EXPECT_EQ(QDir::currentPath(), current.path());
+    EXPECT_EQ(form->workingfolder(), folder);
+    const QString logged = TxtLogSince(0, 20);
+    EXPECT_TRUE(logged.contains(QString::fromStdString("The folder \"" + c.folder + "\" of the option -w " + c.said +
+                                                       ": the run goes on in \"" + current.path().toStdString() +
+                                                       "\" and the layout file stays in \"" +
+                                                       folder.toStdString() + "\".")))
+        << logged.toStdString();
+    EXPECT_EQ(PixelDepth.load(), 15);
+    writeinifile(*form);
+    EXPECT_EQ(sectionlines(readbytes(path), "[MainWin]", 1).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(current.filePath(layoutfilename)));
+    end();
+  }
+  QDir::setCurrent(before);
+}
+
 TEST_F(Layout, TheWriterKeepsPathsWholeLeavesOutLineBreaksAndTakesNormalGeometry)
 {
   start({}, false);
@@ -624,19 +665,24 @@ TEST_F(Layout, AWriteThatFailsForWantOfRoomLeavesTheOldFileWhole)
   place(saved);
   start({}, false);
   // Room for 64 bytes, for a text of several hundred; then for 0 bytes.
+  const QString said = "The layout file \"" + path + "\" cannot be written: the windows' layout is not saved.";
   for (rlim_t room : {64, 0}) {
     SCOPED_TRACE(room);
+    const int64_t mark = TxtLogMark();
     {
       FileSizeLimit limit(room);
       writeinifile(*form);
     }
     EXPECT_EQ(readbytes(path), saved);
+    EXPECT_EQ(TxtLogSince(mark, 5).count(said), 1) << "said once on the text log";
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{layoutfilename})
         << "no temporary file stays behind";
   }
-  // With room, the same writer replaces the file.
+  // With room, the same writer replaces the file and says nothing.
+  const int64_t mark = TxtLogMark();
   writeinifile(*form);
+  EXPECT_EQ(TxtLogSince(mark, 5).count(said), 0);
   EXPECT_NE(readbytes(path), saved);
   EXPECT_EQ(sectionlines(readbytes(path), "[MainWin]", 4).size(), 4u);
 }

@@ -90,9 +90,9 @@ extern "C" void ga_cleanup(void)
 
 extern "C" uint8_t ga_exitcleanup(void)
 {
-  // Joining: the exports under way on this thread are never returned to, so
-  // that what they use may go.
-  runscope active("Clean-up", runscope::mode::joining);
+  // The exports under way on this thread are never returned to, so that
+  // what they use may go.
+  runscope active("Clean-up", runscope::mode::ending);
   if (!active)
     return 0;
   stopengine();

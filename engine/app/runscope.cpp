@@ -8,8 +8,8 @@
 
 namespace {
 
-// The thread that holds the run, how many scopes it holds (joining scopes
-// nest in the scope they joined) and whether the outermost one admits
+// The thread that holds the run, how many scopes it holds (joining and
+// ending scopes nest in the scope they entered) and whether the outermost one admits
 // joining scopes; guarded by `runlock`.
 std::mutex runlock;
 std::thread::id runholder;
@@ -23,7 +23,7 @@ runscope::runscope(const char* what, mode how)
   {
     std::lock_guard lock(runlock);
     const std::thread::id self = std::this_thread::get_id();
-    held_ = rundepth == 0 || (how == mode::joining && runadmits && runholder == self);
+    held_ = rundepth == 0 || (runholder == self && (how == mode::ending || (how == mode::joining && runadmits)));
     if (held_) {
       if (rundepth == 0)
         runadmits = how == mode::admitting;

@@ -13,10 +13,12 @@
 /// draws its members from inside the view, and a joining scope enters a
 /// run that its own thread holds through an admitting scope. A joining
 /// scope inside any other run (a host callback during a search, a load or
-/// the close's question) is refused like every other.
+/// the close's question) is refused like every other. An ending scope, the
+/// clean-up of a process that ends under the engine, enters any run its own
+/// thread holds: the exports under way there are never returned to.
 class runscope {
 public:
-  enum class mode { alone, admitting, joining };
+  enum class mode { alone, admitting, joining, ending };
   /// Takes the run for `what` (the name the refusal gives), or is refused.
   explicit runscope(const char* what, mode how = mode::alone);
   ~runscope();

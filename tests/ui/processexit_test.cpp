@@ -302,7 +302,7 @@ TEST(ProcessExit, AnExitWhileTheEnginesQuestionIsOpenEndsTheProcessWithItsCode)
     // the main window is closed; then whether the engine's question is up.
     const auto question = [] {
       auto up = std::make_shared<std::promise<bool>>();
-      if (!onwindowthread([up] {
+      if (!probeonwindowthread([up] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box != nullptr) {
               up->set_value(box->text().contains("End the optimization"));

@@ -33,7 +33,7 @@ enum { firststation = 0 };
 ** same or an earlier station; on every station each variant's time stays
 ** within the peak time and the time weighted by the variants' shares
 ** within the cycle time; the line's own text follows the table. */
-static void checkresult(const struct line* l, const char* result)
+static inline void checkresult(const struct line* l, const char* result)
 {
   const char* head = "<OPERATION STATION TABLE>\n//OPERATION ID[INT]\tSTATION ID[INT]\tMOVABLE [I1]\n";
   CHECK(strncmp(result, head, strlen(head)) == 0);

@@ -83,6 +83,15 @@ void showsbox(InstallOutcome& outcome, const std::string& text)
   outcome.text = text;
 }
 
+// The report's line on why the folder `path` could not be made.
+std::string folderproblem(const std::string& path, const std::error_code& why)
+{
+  std::error_code error;
+  if (why == std::errc::not_a_directory && fs::exists(path, error) && !fs::is_directory(path, error))
+    return "(*) " + path + " is a file, not a folder.\r\n";
+  return "(*) Reason : " + why.message() + "\r\n";
+}
+
 std::string quoted(const std::string& text)
 {
   return '"' + text + '"';
@@ -208,12 +217,7 @@ bool Installation::maketarget(const std::string& target, const InstallRequest& r
   if (makefolders(target, &why) != 0) {
     add("- Kestrava Folder Creation [Failed]. \r\n");
     add("(*) Path : " + target + "\r\n");
-    if (!absolute)
-      add("(*) The folder must be an absolute path, one that begins with /.\r\n");
-    else if (why == std::errc::not_a_directory && fs::exists(target, error) && !fs::is_directory(target, error))
-      add("(*) " + target + " is a file, not a folder.\r\n");
-    else
-      add("(*) Reason : " + why.message() + "\r\n");
+    add(absolute ? folderproblem(target, why) : "(*) The folder must be an absolute path, one that begins with /.\r\n");
     return false;
   }
   add("- Kestrava Folder Creation [Ok]. \r\n");
@@ -269,9 +273,11 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
     const std::string destination = target + "/" + folder.subfolder;
     add("- Copying dir : " + folder.source + "\r\n");
     add("- Target  dir : " + destination + "\r\n");
-    if (makefolders(destination) != 0) {
+    std::error_code why;
+    if (makefolders(destination, &why) != 0) {
       add("- Folder Creation [Failed]. \r\n");
       add("(*) Path : " + destination + "\r\n");
+      add(folderproblem(destination, why));
       return false;
     }
     add("- Folder Creation [Ok]. \r\n");

@@ -541,9 +541,18 @@ TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
         "(*) " + (set() / "Bin" / "NoJava.htm").string() + ": it is not a regular file",
         "(*) " + leftafterfile("Bin/NoJava.htm")},
        true, "",
-       {failure((set() / "Bin" / "NoJava.htm").string() + ": it is not a regular file", leftafterfile("Bin/NoJava.htm")),
+       {failure((set() / "Bin" / "NoJava.htm").string() + ": it is not a regular file",
+                leftafterfile("Bin/NoJava.htm")),
         notinstalled},
        [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Brindlehook")); }},
+      {"a file where a folder of the set goes", [&] {
+         fs::create_directories(target);
+         std::ofstream(fs::path(target) / "Examples") << "mine";
+       },
+       target, true,
+       {"- Folder Creation [Failed]. ", "(*) Path : " + target + "/Examples",
+        "(*) " + target + "/Examples is a file, not a folder."},
+       true, "", {notinstalled}, [&] { EXPECT_EQ(slurp(fs::path(target) / "Examples"), "mine"); }},
       {"a folder where a file of the set goes",
        [&] { fs::create_directories(fs::path(target) / "Brindlehook" / "inside"); }, target, true,
        {"- Copy QM File : Bin/NoJava.htm [Ok]", "- Copy QM File : Bin/Brindlehook [Failed]",

@@ -106,7 +106,8 @@ TEST_F(LauncherTest, WithoutJavaTheBoxesOfferTheInstructions)
   const std::string noopener =
       "No program was found that opens the instructions page (xdg-open). The page is " + page;
   fs::remove(root_ / "bin" / "opener");
-  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\nwarning | ok | " + noopener + "\n");
+  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\nwarning | ok | " + noopener +
+                       "\n");
   EXPECT_EQ(result.exitcode, 0);
   EXPECT_EQ(result.output, "start\nResult 3\n" + noopener + "\n");
   EXPECT_EQ(transcript(), (std::vector<std::string>{"warning | ok | " + nojava, "warning | yes | " + question,
@@ -203,7 +204,8 @@ TEST_F(LauncherTest, AJavaThatCannotBeStartedIsSaidAndEndsWithAFailure)
   writejar(root_ / "work" / "app.jar");
   const std::string work = (root_ / "work").string();
   const std::string text =
-      "Java could not be started: No such file or directory (java, on the search path " + (root_ / "bin").string() + ").";
+      "Java could not be started: No such file or directory (java, on the search path " + (root_ / "bin").string() +
+      ").";
   kvtest::Captured result = run({work + "/app.jar"}, "warning | ok | " + text + "\n");
   EXPECT_EQ(result.exitcode, 1);
   EXPECT_EQ(result.output, "start\ncd " + work + "\njava -jar app.jar\n");

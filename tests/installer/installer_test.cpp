@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -164,6 +165,7 @@ struct Outcome {
   bool unexpectedprompt = false;
   bool scriptdone = false;
   std::vector<bool> tabsvisible;
+  bool reportfits = false; // the memo shows its lines whole, without scrolling sideways
 };
 
 class InstallerTest : public testing::Test {
@@ -246,6 +248,9 @@ protected:
     EXPECT_FALSE(wizard.installing());
 
     Outcome outcome;
+    auto* memo = wizard.findChild<QPlainTextEdit*>("MemoLog");
+    QCoreApplication::processEvents();
+    outcome.reportfits = memo->isVisible() && memo->horizontalScrollBar()->maximum() == 0;
     for (const QString& line : wizard.report().split('\n'))
       outcome.report.push_back(line.toStdString());
     outcome.transcript = prompts->transcript();
@@ -591,6 +596,7 @@ TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
       expected.append(QString::fromStdString(box));
     EXPECT_EQ(outcome.transcript, expected);
     EXPECT_FALSE(outcome.unexpectedprompt);
+    EXPECT_TRUE(outcome.reportfits);
     // A failed installation keeps its pages, so that the user can go back.
     EXPECT_EQ(outcome.tabsvisible.front(), c.boxes.back() == notinstalled);
     c.check();

@@ -88,7 +88,7 @@ std::string folderproblem(const std::string& path, const std::error_code& why)
 {
   std::error_code error;
   if (why == std::errc::not_a_directory && fs::exists(path, error) && !fs::is_directory(path, error))
-    return "(*) " + path + " is a file, not a folder.\r\n";
+    return "(*) Reason : it is a file, not a folder\r\n";
   return "(*) Reason : " + why.message() + "\r\n";
 }
 
@@ -246,8 +246,8 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
     if (const auto failed = placefile(source, folder / source.filename())) {
       add(" [Failed]\r\n");
       add("(*) Cmd copy " + quoted(source.string()) + " " + quoted(folder.string()) + "\r\n");
-      copyfailed(failed->path.string() + ": " + failed->reason,
-                 "Installed: the files marked [Ok] above. Not installed: " + entry.source +
+      copyfailed(*failed,
+                 "Installed: the files marked [Ok] above.", "Not installed: " + entry.source +
                      ", the files after it, the folders " + foldernames(0) +
                      " and the shortcuts; what was there of them before is unchanged.",
                  outcome);
@@ -258,11 +258,17 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
   return true;
 }
 
-void Installation::copyfailed(const std::string& failure, const std::string& left, InstallOutcome& outcome)
+void Installation::copyfailed(const PlaceFailure& failure, const std::string& installed,
+                              const std::string& notinstalled, InstallOutcome& outcome)
 {
-  add("(*) " + failure + "\r\n");
-  add("(*) " + left + "\r\n");
-  showsbox(outcome, std::string(commandfailure) + "\r\n" + failure + "\r\n" + left);
+  // The reason first, at the start of its line, where it shows beside a
+  // long path.
+  add("(*) Reason : " + failure.reason + "\r\n");
+  add("(*) File : " + failure.path.string() + "\r\n");
+  add("(*) " + installed + "\r\n");
+  add("(*) " + notinstalled + "\r\n");
+  showsbox(outcome, std::string(commandfailure) + "\r\n" + failure.path.string() + ": " + failure.reason + "\r\n" +
+                        installed + " " + notinstalled);
 }
 
 bool Installation::copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome)
@@ -287,9 +293,10 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
       const size_t next = static_cast<size_t>(&folder - installationfolders().data()) + 1;
       add(" [Failed]\r\n");
       add("(*) Cmd Xcopy /s /y " + quoted(source.string()) + " " + quoted(destination) + "\r\n");
-      copyfailed(failed->path.string() + ": " + failed->reason,
+      copyfailed(*failed,
                  "Installed: the files marked [Ok] above; from " + folder.subfolder + ", " +
-                     std::to_string(placed) + " file(s). Not installed: the rest of " + folder.subfolder +
+                     std::to_string(placed) + " file(s).",
+                 "Not installed: the rest of " + folder.subfolder +
                      (next < installationfolders().size() ? ", the folders " + foldernames(next) : "") +
                      " and the shortcuts; what was there of them before is unchanged.",
                  outcome);

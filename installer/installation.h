@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/text/qmstring.h"
+#include "installer/placefile.h"
 
 /// One file of the installation set: its path relative to the folder of
 /// the set, and the subfolder of the target folder it goes to.
@@ -82,7 +83,8 @@ private:
   bool maketarget(const std::string& target, const InstallRequest& request);
   bool copyfiles(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
   bool copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
-  void copyfailed(const std::string& failure, const std::string& left, InstallOutcome& outcome);
+  void copyfailed(const PlaceFailure& failure, const std::string& installed, const std::string& notinstalled,
+                  InstallOutcome& outcome);
   void makeshortcuts(const std::string& target, const InstallRequest& request);
 
   std::function<void(const std::string&)> progress_;

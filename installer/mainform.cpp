@@ -179,10 +179,7 @@ QWidget* TMForm::makestep4()
   MemoLog->setObjectName("MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  // Long lines (paths) wrap, anywhere when they must, so that what follows
-  // them, the reason of a failure, shows.
-  MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  MemoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* layout = new QVBoxLayout(Step4);

@@ -1,9 +1,7 @@
 #include "installer/systempackages.h"
 
-#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -30,21 +27,46 @@ bool readat(const std::string& image, size_t offset, T& value)
   return true;
 }
 
-// Where the loader finds `name` for this process: the path of the file it
-// loads, or empty when it finds none.
-std::string loadedpath(const std::string& name)
+// The whole of a regular file; empty for anything else (a pipe would wait
+// for a writer).
+std::string fileimage(const fs::path& file)
 {
-  void* handle = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle)
-    return {};
-  std::string path;
-  link_map* map = nullptr;
-  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-    path = map->l_name;
-  ::dlclose(handle);
   std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
-  return error ? path : resolved.string();
+  if (!fs::is_regular_file(file, error))
+    return {};
+  std::ifstream in(file, std::ios::binary);
+  std::string image(fs::file_size(file, error), '\0');
+  if (error || !in.read(image.data(), static_cast<std::streamsize>(image.size())))
+    return {};
+  return image;
+}
+
+// The ELF header of `image` when it is a 64-bit ELF file of this machine's
+// byte order.
+bool elfheader(const std::string& image, Elf64_Ehdr& header)
+{
+  const unsigned char order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  return readat(image, 0, header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == order;
+}
+
+// The program loader that `program` names (its PT_INTERP); empty without one.
+std::string interpreter(const fs::path& program)
+{
+  const std::string image = fileimage(program);
+  Elf64_Ehdr header{};
+  if (!elfheader(image, header) || header.e_phentsize != sizeof(Elf64_Phdr))
+    return {};
+  for (size_t index = 0; index < header.e_phnum; ++index) {
+    Elf64_Phdr segment{};
+    if (!readat(image, header.e_phoff + index * sizeof(Elf64_Phdr), segment) || segment.p_type != PT_INTERP)
+      continue;
+    if (segment.p_offset >= image.size() || segment.p_filesz == 0)
+      return {};
+    const std::string text = image.substr(segment.p_offset, segment.p_filesz);
+    return text.substr(0, text.find('\0'));
+  }
+  return {};
 }
 
 // The same file under the other half of a merged /usr: packages name some
@@ -87,6 +109,34 @@ std::string programoutput(const std::vector<std::string>& argv)
   return output;
 }
 
+// Where the system's loader `loader` finds the libraries that `file` needs,
+// by name, as its list of them says: lines "name => path (address)",
+// "name => not found", or "path (address)" for the loader itself. It loads
+// them as it would for the program, and runs nothing of them.
+std::map<std::string, std::string> loaderpaths(const std::string& loader, const fs::path& file)
+{
+  std::map<std::string, std::string> paths;
+  if (loader.empty())
+    return paths;
+  const std::string output = programoutput({loader, "--list", file.string()});
+  size_t start = 0;
+  while (start < output.size()) {
+    const size_t end = std::min(output.find('\n', start), output.size());
+    std::string line = output.substr(start, end - start);
+    start = end + 1;
+    line.erase(0, line.find_first_not_of(" \t"));
+    line = line.substr(0, line.rfind(" ("));
+    if (const size_t arrow = line.find(" => "); arrow != std::string::npos) {
+      const std::string path = line.substr(arrow + 4);
+      if (!path.empty() && path.front() == '/')
+        paths.emplace(line.substr(0, arrow), path);
+    } else if (!line.empty() && line.front() == '/') {
+      paths.emplace(fs::path(line).filename().string(), line);
+    }
+  }
+  return paths;
+}
+
 // The packages that hold `paths`, by path, as dpkg's search answers:
 // lines "package[:arch][, package...]: path".
 std::map<std::string, std::string> packagesholding(const std::vector<std::string>& paths)
@@ -116,18 +166,9 @@ std::map<std::string, std::string> packagesholding(const std::vector<std::string
 
 std::vector<std::string> neededlibraries(const fs::path& file)
 {
-  // Only a regular file is read: a pipe would wait for a writer.
-  std::error_code error;
-  if (!fs::is_regular_file(file, error))
-    return {};
-  std::ifstream in(file, std::ios::binary);
-  const std::string image{std::istreambuf_iterator<char>(in), {}};
+  const std::string image = fileimage(file);
   Elf64_Ehdr header{};
-  if (!readat(image, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr))
-    return {};
-  const unsigned char order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
-  if (header.e_ident[EI_DATA] != order)
+  if (!elfheader(image, header) || header.e_shentsize != sizeof(Elf64_Shdr))
     return {};
   auto section = [&](size_t index, Elf64_Shdr& result) {
     return index < header.e_shnum && readat(image, header.e_shoff + index * sizeof(Elf64_Shdr), result);
@@ -156,16 +197,29 @@ std::vector<std::string> neededlibraries(const fs::path& file)
 
 std::vector<SystemLibrary> systemlibraries(const fs::path& set, const std::vector<std::string>& files)
 {
+  // The loader of this program is the system's: it finds the set's
+  // libraries as it will for the installed programs.
+  const std::string loader = interpreter("/proc/self/exe");
   std::vector<SystemLibrary> libraries;
   std::set<std::string> seen;
   for (const std::string& file : files) {
     const fs::path folder = (set / file).parent_path();
+    std::map<std::string, std::string> found;
+    bool listed = false;
     for (const std::string& name : neededlibraries(set / file)) {
       std::error_code error;
-      if (fs::exists(folder / name, error) || fs::exists(folder.parent_path() / name, error))
+      if (fs::exists(folder / name, error) || fs::exists(folder.parent_path() / name, error) || seen.contains(name))
         continue;
-      if (seen.insert(name).second)
-        libraries.push_back({name, file, loadedpath(name), {}});
+      if (!listed) {
+        found = loaderpaths(loader, set / file);
+        listed = true;
+      }
+      seen.insert(name);
+      const auto where = found.find(name);
+      std::string path = where == found.end() ? std::string() : where->second;
+      if (!path.empty())
+        path = fs::weakly_canonical(path, error).string();
+      libraries.push_back({name, file, path, {}});
     }
   }
   std::vector<std::string> paths;

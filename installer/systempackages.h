@@ -23,8 +23,10 @@ struct SystemLibrary {
 /// once, in the order they are first named. A library is the set's own
 /// when a file of that name lies beside the file that needs it or in the
 /// folder above it (where the installed programs find theirs). Each is
-/// looked for as the loader looks for it, and the package of the file
-/// found is asked of dpkg; without dpkg the packages stay unknown.
+/// looked for by the system's program loader as it loads the file that
+/// needs it (its list of what it would load; nothing is run), and the
+/// package of the file found is asked of dpkg; without dpkg the packages
+/// stay unknown.
 std::vector<SystemLibrary> systemlibraries(const std::filesystem::path& set, const std::vector<std::string>& files);
 
 #endif

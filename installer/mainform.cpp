@@ -179,7 +179,10 @@ QWidget* TMForm::makestep4()
   MemoLog->setObjectName("MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines (paths) wrap, anywhere when they must, so that what follows
+  // them shows.
+  MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  MemoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* layout = new QVBoxLayout(Step4);

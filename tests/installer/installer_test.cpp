@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -48,6 +49,11 @@ public:
     static int argc = 1;
     static char name[] = "installer_tests";
     static char* argv[] = {name, nullptr};
+    // Qt's own event dispatcher, not GLib's: the painter's helper threads
+    // come and go over the many installations, and GLib hands its memory
+    // from one thread to the next under locks that the thread sanitizer
+    // does not see.
+    ::setenv("QT_NO_GLIB", "1", 1);
     application_ = new QApplication(argc, argv);
   }
   void TearDown() override { delete application_; }
@@ -164,6 +170,7 @@ struct Outcome {
   bool unexpectedprompt = false;
   bool scriptdone = false;
   std::vector<bool> tabsvisible;
+  bool reportfits = false; // the memo shows its lines whole, without scrolling sideways
 };
 
 class InstallerTest : public testing::Test {
@@ -246,6 +253,9 @@ protected:
     EXPECT_FALSE(wizard.installing());
 
     Outcome outcome;
+    auto* memo = wizard.findChild<QPlainTextEdit*>("MemoLog");
+    QCoreApplication::processEvents();
+    outcome.reportfits = memo->isVisible() && memo->horizontalScrollBar()->maximum() == 0;
     for (const QString& line : wizard.report().split('\n'))
       outcome.report.push_back(line.toStdString());
     outcome.transcript = prompts->transcript();
@@ -452,6 +462,7 @@ protected:
         expected.append(QString::fromStdString(box));
       EXPECT_EQ(outcome.transcript, expected);
       EXPECT_FALSE(outcome.unexpectedprompt);
+      EXPECT_TRUE(outcome.reportfits);
       // A failed installation keeps its pages, so that the user can go back.
       EXPECT_EQ(outcome.tabsvisible.front(), c.boxes.back() == notinstalled);
       c.check();

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int panelheight = 35;
+constexpr int minimumwidth = 410;
 
 QPushButton* panelbutton(QWidget* panel, const char* name, const QString& text, const QString& hint, int x, int width)
 {
@@ -41,7 +42,7 @@ THtmlForm::THtmlForm(bool addressfield, const QString& toppage, QWidget* parent)
   setObjectName(QStringLiteral("HtmlForm"));
   setWindowTitle(QStringLiteral("Quellmark Contextual help"));
   resize(819, 556);
-  setMinimumSize(410, 120);
+  setMinimumSize(minimumwidth, 120);
 
   panel_->setObjectName(QStringLiteral("Panel1"));
   panel_->setFixedHeight(panelheight);
@@ -63,7 +64,8 @@ THtmlForm::THtmlForm(bool addressfield, const QString& toppage, QWidget* parent)
   address_->setReadOnly(true);
   address_->setVisible(addressfield);
   address_->installEventFilter(this);
-  for (QPushButton* button : {backbutton_, backhistbutton_, forwardbutton_, forwardhistbutton_})
+  // The page button has nothing to open before a page is shown.
+  for (QPushButton* button : {backbutton_, backhistbutton_, forwardbutton_, forwardhistbutton_, externalbutton_})
     button->setEnabled(false);
   topbutton_->setVisible(!toppage_.isEmpty());
 
@@ -114,6 +116,9 @@ void THtmlForm::layoutpanel()
   label_->setGeometry(labelx, 9, labelwidth, 17);
   const int x = std::max(top ? 432 : 368, labelx + labelwidth + 2);
   address_->setGeometry(x, 6, std::max(40, width() - x - 10), 23);
+  // The smallest window still shows the whole link, and the address field
+  // beside it when that is shown.
+  setMinimumWidth(std::max(minimumwidth, (address_->isVisibleTo(this) ? x + 40 : labelx + labelwidth) + 10));
 }
 
 void THtmlForm::resizeEvent(QResizeEvent* event)
@@ -209,6 +214,7 @@ void THtmlForm::documentcomplete(const QUrl& location)
 
 void THtmlForm::updatebuttons()
 {
+  externalbutton_->setEnabled(!currenturl_.isEmpty());
   backbutton_->setEnabled(history_.canback());
   backhistbutton_->setEnabled(history_.canback());
   forwardbutton_->setEnabled(history_.canforward());

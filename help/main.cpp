@@ -7,16 +7,27 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "help/helpipc.h"
 #include "help/historyfile.h"
 #include "help/htmlfrm.h"
+#include "platform/prompts/displayprobe.h"
 
 int main(int argc, char** argv)
 {
   // Before anything can start a child: the socket is the browser's alone.
   const int ipc = HelpIpc::takefromenvironment();
 
+  // Without a display the toolkit would end the process itself; the check's
+  // connection to an X display stays open until the toolkit has made its own.
+  XConnection checked;
+  if (const std::string problem = displayproblem(&checked); !problem.empty()) {
+    std::fprintf(stderr, "qmhelp: %s\n", problem.c_str());
+    return 1;
+  }
   QApplication application(argc, argv);
+  checked.reset();
   QApplication::setApplicationName(QStringLiteral("Quellmark Help"));
 
   QStringList arguments = QApplication::arguments();

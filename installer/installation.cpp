@@ -1,19 +1,20 @@
 #include "installer/installation.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
+#include "installer/placefile.h"
 #include "installer/shortcut.h"
+#include "installer/systempackages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const missingfiles = "Kestrava files missing in the current folder.\r\nInstallation failed.";
 const char* const commandfailure = "Command failure";
 
 bool readwritable(const std::string& path)
@@ -26,15 +27,37 @@ bool readable(const std::string& path)
   return ::access(path.c_str(), R_OK) == 0;
 }
 
-// The library a system package provides can be loaded the way the installed
-// programs load it.
-bool packagepresent(const std::string& library)
+// The box of a set without all its files, naming the folder looked in.
+std::string missingfiles(const fs::path& folder)
 {
-  void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle)
-    return false;
-  ::dlclose(handle);
-  return true;
+  return "Kestrava files missing in the folder " + folder.string() + ".\r\nInstallation failed.";
+}
+
+// The files of the set that the installed programs consist of: its files
+// and those of its folders, as paths relative to the set.
+std::vector<std::string> setfiles(const fs::path& set)
+{
+  std::vector<std::string> files;
+  for (const SetEntry& entry : installationfiles())
+    files.push_back(entry.source);
+  for (const SetFolder& folder : installationfolders()) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(set / folder.source, error), end; !error && it != end;
+         it.increment(error))
+      if (it->is_regular_file(error))
+        files.push_back(fs::relative(it->path(), set, error).string());
+  }
+  return files;
+}
+
+// The names of the folders of the set from the `first`-th on, joined.
+std::string foldernames(size_t first)
+{
+  std::string names;
+  const auto& folders = installationfolders();
+  for (size_t i = first; i < folders.size(); ++i)
+    names += folders[i].subfolder + (i + 1 < folders.size() ? ", " : "");
+  return names;
 }
 
 // `folder` is `set` or lies inside it, after resolving what exists of both.
@@ -60,6 +83,15 @@ void showsbox(InstallOutcome& outcome, const std::string& text)
   outcome.text = text;
 }
 
+// The report's line on why the folder `path` could not be made.
+std::string folderproblem(const std::string& path, const std::error_code& why)
+{
+  std::error_code error;
+  if (why == std::errc::not_a_directory && fs::exists(path, error) && !fs::is_directory(path, error))
+    return "(*) Reason : it is a file, not a folder\r\n";
+  return "(*) Reason : " + why.message() + "\r\n";
+}
+
 std::string quoted(const std::string& text)
 {
   return '"' + text + '"';
@@ -70,16 +102,9 @@ std::string quoted(const std::string& text)
 const std::vector<SetEntry>& installationfiles()
 {
   static const std::vector<SetEntry> files = {
-      {SetEntry::Kind::file, "Bin/NoJava.htm", "", ""},
-      {SetEntry::Kind::file, "Bin/Brindlehook", "", ""},
-      {SetEntry::Kind::file, "Bin/libTavumgga.so", "", ""},
-      {SetEntry::Kind::file, "Bin/libTavudlli.so", "", ""},
-      {SetEntry::Kind::file, "Bin/libKesvaDLLRun.so", "", ""},
-      {SetEntry::Kind::package, "libstdc++6", "", "libstdc++.so.6"},
-      {SetEntry::Kind::package, "libqt6widgets6", "", "libQt6Widgets.so.6"},
-      {SetEntry::Kind::file, "Bin/libkvplatform.so", "", ""},
-      {SetEntry::Kind::file, "Bin/complete.wav", "", ""},
-      {SetEntry::Kind::file, "Bin/KV2.png", "", ""},
+      {"Bin/NoJava.htm", ""},      {"Bin/Brindlehook", ""},   {"Bin/libTavumgga.so", ""},
+      {"Bin/libTavudlli.so", ""},  {"Bin/libKesvaDLLRun.so", ""}, {"Bin/libkvplatform.so", ""},
+      {"Bin/complete.wav", ""},    {"Bin/KV2.png", ""},
   };
   return files;
 }
@@ -93,6 +118,13 @@ const std::vector<SetFolder>& installationfolders()
   return folders;
 }
 
+fs::path installationset(const fs::path& current, const fs::path& program)
+{
+  std::error_code error;
+  const bool here = !current.empty() && fs::is_directory(current / "Bin", error);
+  return here || program.empty() ? current : program;
+}
+
 std::string osname()
 {
   utsname names{};
@@ -101,19 +133,32 @@ std::string osname()
   return std::string("Linux ") + names.release;
 }
 
-int makefolders(const std::string& path)
+int makefolders(const std::string& path, std::error_code* why)
 {
+  auto failed = [why](int code, int error) {
+    if (why)
+      *why = std::error_code(error, std::generic_category());
+    return code;
+  };
   if (path.empty() || path.front() != '/')
-    return 1;
+    return failed(1, EINVAL);
   int cuts = 0;
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     ++cuts;
     const std::string level = path.substr(0, slash);
     if (!readable(level) && ::mkdir(level.c_str(), 0755) != 0)
-      return -cuts;
+      return failed(-cuts, errno);
   }
-  if (!readwritable(path) && ::mkdir(path.c_str(), 0755) != 0)
-    return -cuts;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode))
+      return failed(-cuts, ENOTDIR);
+    if (!readwritable(path))
+      return failed(-cuts, errno);
+    return 0;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0)
+    return failed(-cuts, errno);
   return 0;
 }
 
@@ -129,21 +174,27 @@ void Installation::add(const std::string& piece)
 bool Installation::checkfiles(const InstallRequest& request, InstallOutcome& outcome)
 {
   for (const SetEntry& entry : installationfiles()) {
-    if (entry.kind == SetEntry::Kind::package) {
-      add("- Check system package : " + entry.source + " (" + entry.library + ")");
-      if (!packagepresent(entry.library)) {
-        add(" [Failed]\r\n");
-        showsbox(outcome, "The system package " + entry.source + " is missing.\r\nInstallation failed.");
-        return false;
-      }
-    } else {
-      add("- Check installer file : " + entry.source);
-      std::error_code error;
-      if (!fs::exists(request.startfolder / entry.source, error)) {
-        add(" [Failed]\r\n");
-        showsbox(outcome, missingfiles);
-        return false;
-      }
+    add("- Check installer file : " + entry.source);
+    std::error_code error;
+    if (!fs::exists(request.startfolder / entry.source, error)) {
+      add(" [Failed]\r\n");
+      add("(*) Folder : " + request.startfolder.string() + "\r\n");
+      showsbox(outcome, missingfiles(request.startfolder));
+      return false;
+    }
+    add(" [OK]\r\n");
+  }
+  // The system's libraries that the set's programs and libraries need, by
+  // the packages that provide them.
+  for (const SystemLibrary& library : systemlibraries(request.startfolder, setfiles(request.startfolder))) {
+    add("- Check system package : " + (library.package.empty() ? "(unknown package)" : library.package) + " (" +
+        library.name + ")");
+    if (library.path.empty()) {
+      add(" [Failed]\r\n");
+      add("(*) Needed by " + library.neededby + ", not found by the system's loader\r\n");
+      showsbox(outcome, "The system library " + library.name + " that " + library.neededby +
+                            " needs is missing.\r\nInstallation failed.");
+      return false;
     }
     add(" [OK]\r\n");
   }
@@ -162,9 +213,11 @@ bool Installation::maketarget(const std::string& target, const InstallRequest& r
   std::error_code error;
   if (absolute && fs::is_directory(target, error) && readwritable(target))
     return true;
-  if (makefolders(target) != 0) {
+  std::error_code why;
+  if (makefolders(target, &why) != 0) {
     add("- Kestrava Folder Creation [Failed]. \r\n");
     add("(*) Path : " + target + "\r\n");
+    add(absolute ? folderproblem(target, why) : "(*) The folder must be an absolute path, one that begins with /.\r\n");
     return false;
   }
   add("- Kestrava Folder Creation [Ok]. \r\n");
@@ -175,7 +228,7 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
 {
   add("- Creating QM subfolders : ");
   for (const SetEntry& entry : installationfiles()) {
-    if (entry.kind != SetEntry::Kind::file || entry.subfolder.empty())
+    if (entry.subfolder.empty())
       continue;
     const std::string folder = target + "/" + entry.subfolder;
     if (!readwritable(folder) && ::mkdir(folder.c_str(), 0755) != 0) {
@@ -187,28 +240,35 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
   add(" [Ok]\r\n\r\n");
 
   for (const SetEntry& entry : installationfiles()) {
-    if (entry.kind != SetEntry::Kind::file)
-      continue;
     add("- Copy QM File : " + entry.source);
     const fs::path source = request.startfolder / entry.source;
     const fs::path folder = entry.subfolder.empty() ? fs::path(target) : fs::path(target) / entry.subfolder;
-    const fs::path destination = folder / source.filename();
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(source, error);
-    if (!error && fs::is_directory(status))
-      error = std::make_error_code(std::errc::is_a_directory);
-    if (!error)
-      fs::copy(source, destination, fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, error);
-    if (error) {
+    if (const auto failed = placefile(source, folder / source.filename())) {
       add(" [Failed]\r\n");
-      add("(*) Cmd copy " + quoted(source.string()) + " " + quoted(folder.string()) + ": " + error.message() +
-          "\r\n");
-      showsbox(outcome, commandfailure);
+      add("(*) Cmd copy " + quoted(source.string()) + " " + quoted(folder.string()) + "\r\n");
+      copyfailed(*failed,
+                 "Installed: the files marked [Ok] above.", "Not installed: " + entry.source +
+                     ", the files after it, the folders " + foldernames(0) +
+                     " and the shortcuts; what was there of them before is unchanged.",
+                 outcome);
       return false;
     }
     add(" [Ok]\r\n");
   }
   return true;
+}
+
+void Installation::copyfailed(const PlaceFailure& failure, const std::string& installed,
+                              const std::string& notinstalled, InstallOutcome& outcome)
+{
+  // The reason first, at the start of its line, where it shows beside a
+  // long path.
+  add("(*) Reason : " + failure.reason + "\r\n");
+  add("(*) File : " + failure.path.string() + "\r\n");
+  add("(*) " + installed + "\r\n");
+  add("(*) " + notinstalled + "\r\n");
+  showsbox(outcome, std::string(commandfailure) + "\r\n" + failure.path.string() + ": " + failure.reason + "\r\n" +
+                        installed + " " + notinstalled);
 }
 
 bool Installation::copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome)
@@ -219,25 +279,27 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
     const std::string destination = target + "/" + folder.subfolder;
     add("- Copying dir : " + folder.source + "\r\n");
     add("- Target  dir : " + destination + "\r\n");
-    if (makefolders(destination) != 0) {
+    std::error_code why;
+    if (makefolders(destination, &why) != 0) {
       add("- Folder Creation [Failed]. \r\n");
       add("(*) Path : " + destination + "\r\n");
+      add(folderproblem(destination, why));
       return false;
     }
     add("- Folder Creation [Ok]. \r\n");
     const fs::path source = request.startfolder / folder.source;
-    std::error_code error;
-    if (!fs::is_directory(source, error) && !error)
-      error = std::make_error_code(std::errc::not_a_directory);
-    if (!error)
-      fs::copy(source, destination,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-               error);
-    if (error) {
+    int placed = 0;
+    if (const auto failed = placefolder(source, destination, placed)) {
+      const size_t next = static_cast<size_t>(&folder - installationfolders().data()) + 1;
       add(" [Failed]\r\n");
-      add("(*) Cmd Xcopy /s /y " + quoted(source.string()) + " " + quoted(destination) + ": " + error.message() +
-          "\r\n");
-      showsbox(outcome, commandfailure);
+      add("(*) Cmd Xcopy /s /y " + quoted(source.string()) + " " + quoted(destination) + "\r\n");
+      copyfailed(*failed,
+                 "Installed: the files marked [Ok] above; from " + folder.subfolder + ", " +
+                     std::to_string(placed) + " file(s).",
+                 "Not installed: the rest of " + folder.subfolder +
+                     (next < installationfolders().size() ? ", the folders " + foldernames(next) : "") +
+                     " and the shortcuts; what was there of them before is unchanged.",
+                 outcome);
       return false;
     }
     add(" -Command [Ok]\r\n");
@@ -264,7 +326,7 @@ void Installation::makeshortcuts(const std::string& target, const InstallRequest
       add("- Desktop " + request.desktop->string() + "\r\n");
     } else {
       add("- Desktop Icon [Failed]");
-      add("\r\n(*) " + request.desktopunknown);
+      add("\r\n(*) " + request.desktopunknown + "\r\n");
     }
     add("\r\n");
   } else {

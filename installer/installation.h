@@ -5,19 +5,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/text/qmstring.h"
+#include "installer/placefile.h"
 
-/// One entry of the installation set: a file of the set (its path relative
-/// to the folder the installer was started in, and the subfolder of the
-/// target folder it goes to), or a system package that the installed
-/// programs need, found by the library it provides.
+/// One file of the installation set: its path relative to the folder of
+/// the set, and the subfolder of the target folder it goes to.
 struct SetEntry {
-  enum class Kind { file, package } kind;
-  std::string source;    // file: its path in the set; package: the package's name
-  std::string subfolder; // file: below the target folder (empty: the target folder itself)
-  std::string library;   // package: the library it provides
+  std::string source;
+  std::string subfolder; // below the target folder (empty: the target folder itself)
 };
 
 /// A folder of the set copied with its whole contents into a subfolder of
@@ -30,14 +28,22 @@ struct SetFolder {
 const std::vector<SetEntry>& installationfiles();
 const std::vector<SetFolder>& installationfolders();
 
+/// The folder that holds the installation set: `current` (the folder the
+/// installer is started in) when its set folder "Bin" is there, else the
+/// folder of the installer program, `program` (a file manager starts a
+/// program in the home folder).
+std::filesystem::path installationset(const std::filesystem::path& current, const std::filesystem::path& program);
+
 /// "Linux " and the kernel's release.
 std::string osname();
 
 /// Creates the folder `path` and every missing level above it. Answers 0
 /// when done, 1 for a path that is not absolute (not done), -k when the
 /// level cut at the k-th '/' after the root cannot be created, and minus
-/// the number of those cuts when the whole path cannot.
-int makefolders(const std::string& path);
+/// the number of those cuts when the whole path cannot be created, or is
+/// there but is no folder or cannot be read and written.
+/// `why`: when given, receives the system's reason for a failure.
+int makefolders(const std::string& path, std::error_code* why = nullptr);
 
 /// What an installation is asked to do.
 struct InstallRequest {
@@ -58,8 +64,11 @@ struct InstallOutcome {
 };
 
 /// The installation of the set into the target folder with its shortcuts.
-/// It stops at the first failing step; what was copied stays. Every step is
-/// added to the report, which `progress` receives piece by piece as it grows.
+/// Each file is written beside the one it replaces and renamed over it, so
+/// a running installed program keeps its files. It stops at the first
+/// failing step, saying which file failed and why and what is installed;
+/// what was copied stays. Every step is added to the report, which
+/// `progress` receives piece by piece as it grows.
 ///
 /// Thread: any one thread at a time; `progress` is called on it.
 class Installation {
@@ -74,6 +83,8 @@ private:
   bool maketarget(const std::string& target, const InstallRequest& request);
   bool copyfiles(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
   bool copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
+  void copyfailed(const PlaceFailure& failure, const std::string& installed, const std::string& notinstalled,
+                  InstallOutcome& outcome);
   void makeshortcuts(const std::string& target, const InstallRequest& request);
 
   std::function<void(const std::string&)> progress_;

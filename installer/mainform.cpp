@@ -65,7 +65,9 @@ QString defaulttarget()
 TMForm::TMForm(QWidget* mainform) : mainform_(mainform)
 {
   std::error_code error;
-  startfolder_ = std::filesystem::current_path(error);
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  startfolder_ = installationset(current, program);
   setObjectName("TMForm");
   setWindowTitle("Quellmark Kestrava Installer");
   MainCtrl = new QTabWidget(this);
@@ -177,7 +179,10 @@ QWidget* TMForm::makestep4()
   MemoLog->setObjectName("MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines (paths) wrap, anywhere when they must, so that what follows
+  // them shows.
+  MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  MemoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   MemoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* layout = new QVBoxLayout(Step4);

@@ -25,7 +25,8 @@ class QTabWidget;
 class TMForm : public QWidget {
 public:
   /// `mainform` is the form whose close ends the program. The installation
-  /// set is the current folder when the form is made.
+  /// set is the current folder when the form is made, or the installer's
+  /// own folder when the set is not there (`installationset`).
   explicit TMForm(QWidget* mainform);
   ~TMForm() override;
 

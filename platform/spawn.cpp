@@ -56,6 +56,8 @@ public:
     ::posix_spawnattr_destroy(&attributes_);
     if (passcopy_ >= 0)
       ::close(passcopy_);
+    if (outputcopy_ >= 0)
+      ::close(outputcopy_);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -81,10 +83,17 @@ public:
         return errno;
       error = ::posix_spawn_file_actions_adddup2(&actions_, passcopy_, 3);
     }
-    if (error == 0)
-      error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, request.passfd >= 0 ? 4 : 3);
     for (int fd = 0; error == 0 && request.silent && fd <= 2; ++fd)
       error = ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    if (error == 0 && request.outputfd >= 0) {
+      // A copy above 3 as well, out of the way of the descriptor passed as 3.
+      outputcopy_ = ::fcntl(request.outputfd, F_DUPFD_CLOEXEC, 10);
+      if (outputcopy_ < 0)
+        return errno;
+      error = ::posix_spawn_file_actions_adddup2(&actions_, outputcopy_, 1);
+    }
+    if (error == 0)
+      error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, request.passfd >= 0 ? 4 : 3);
     if (error == 0 && !request.folder.empty())
       error = ::posix_spawn_file_actions_addchdir_np(&actions_, request.folder.c_str());
     return error;
@@ -97,6 +106,7 @@ private:
   posix_spawnattr_t attributes_;
   posix_spawn_file_actions_t actions_;
   int passcopy_ = -1;
+  int outputcopy_ = -1;
 };
 
 } // namespace

@@ -29,6 +29,9 @@ struct SpawnRequest {
   /// The child's standard input, output and error are /dev/null, so that
   /// what it says never reaches the caller's terminal or log.
   bool silent = false;
+  /// A descriptor of the caller that receives the child's standard output;
+  /// -1: none (the caller's, or /dev/null when `silent`).
+  int outputfd = -1;
 };
 
 /// What a start answers: the child's process id, or -1 and the error

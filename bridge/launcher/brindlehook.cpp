@@ -2,18 +2,22 @@
 // that a Java runtime answers, offers the instructions page when none does,
 // and starts "Kestrava.jar" from the current folder; with the path of a jar
 // it starts that jar in the jar's folder. Every step is printed on the
-// standard output. An archive to start that is not there is said in a box
-// (on the standard error without a display) and ends the launcher with exit
-// code 1, before java is started; the exit code is 0 otherwise.
+// standard output. An archive to start that is not there, or a java that
+// cannot be started, is said in a box (on the standard error without a
+// display) and ends the launcher with exit code 1; the exit code is 0
+// otherwise.
 #include <QApplication>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bridge/launcher/launcherprompts.h"
 #include "platform/prompts/displayprobe.h"
 #include "platform/prompts/prompts.h"
 #include "platform/spawn.h"
@@ -33,13 +37,18 @@ void say(const std::string& text)
   std::fflush(stdout);
 }
 
-int runjava(const std::vector<std::string>& argv, const std::string& folder)
+kvp::SpawnRequest javarequest(const std::vector<std::string>& argv, const std::string& folder)
 {
   kvp::SpawnRequest request;
   request.argv = argv;
   request.folder = folder;
   request.searchpath = true;
-  return kvp::runprocess(request);
+  return request;
+}
+
+int runjava(const std::vector<std::string>& argv, const std::string& folder)
+{
+  return kvp::runprocess(javarequest(argv, folder));
 }
 
 std::string commandtext(const std::vector<std::string>& argv)
@@ -50,12 +59,15 @@ std::string commandtext(const std::vector<std::string>& argv)
   return text;
 }
 
-// The instructions page shipped beside the launcher, as a file address.
-std::string instructionsaddress()
+// The instructions page shipped beside the launcher.
+fs::path instructionspage()
 {
   std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  const fs::path page = self.parent_path() / "NoJava.htm";
+  return fs::read_symlink("/proc/self/exe", error).parent_path() / "NoJava.htm";
+}
+
+std::string fileaddress(const fs::path& page)
+{
   return QUrl::fromLocalFile(QString::fromStdString(page.string())).toString(QUrl::FullyEncoded).toStdString();
 }
 
@@ -64,6 +76,8 @@ std::unique_ptr<QApplication> boxapplication(int& argc, char** argv)
 {
   auto application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName("Kestrava Start Error");
+  if (qEnvironmentVariableIsEmpty("KV_PROMPT_SCRIPT"))
+    installprompts(std::make_unique<LauncherPrompts>());
   return application;
 }
 
@@ -78,23 +92,36 @@ bool wantsinstructions(int argc, char** argv)
   }
   const auto application = boxapplication(argc, argv);
   prompts().message(BoxKind::warning, nojavatext, ButtonOk);
-  return prompts().message(BoxKind::warning, instructionsquestion, ButtonYes | ButtonNo) == ButtonYes;
+  const bool yes = prompts().message(BoxKind::warning, instructionsquestion, ButtonYes | ButtonNo) == ButtonYes;
+  if (yes && !kvp::urlopener().open(fileaddress(instructionspage()))) {
+    // The page's path, also for a user who reads the output.
+    const std::string text = "No program was found that opens the instructions page (xdg-open). The page is " +
+                             instructionspage().string();
+    say(text + "\n");
+    prompts().message(BoxKind::warning, QString::fromStdString(text), ButtonOk);
+  }
+  return yes;
+}
+
+// Tells the user `text` in a box (on the standard error without a display).
+void tell(int argc, char** argv, const std::string& text)
+{
+  if (!displayproblem().empty()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  const auto application = boxapplication(argc, argv);
+  prompts().message(BoxKind::warning, QString::fromStdString(text), ButtonOk);
 }
 
 // Whether the archive `jar` lies in `folder`; when it does not, the user is
-// told so, naming both (on the standard error without a display).
+// told so, naming both.
 bool archivethere(int argc, char** argv, const std::string& jar, const std::string& folder)
 {
   std::error_code error;
   if (fs::is_regular_file(fs::path(folder) / jar, error))
     return true;
-  const std::string text = "Can't find the archive " + jar + " to start in the folder " + folder + ".";
-  if (!displayproblem().empty()) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return false;
-  }
-  const auto application = boxapplication(argc, argv);
-  prompts().message(BoxKind::warning, QString::fromStdString(text), ButtonOk);
+  tell(argc, argv, "Can't find the archive " + jar + " to start in the folder " + folder + ".");
   return false;
 }
 
@@ -109,8 +136,7 @@ int main(int argc, char** argv)
     const int result = runjava({"java", "-version"}, {});
     say("Result " + std::to_string(result) + "\n");
     if (result != 0) {
-      if (wantsinstructions(argc, argv))
-        kvp::urlopener().open(instructionsaddress());
+      wantsinstructions(argc, argv);
       return 0;
     }
     std::error_code error;
@@ -131,7 +157,15 @@ int main(int argc, char** argv)
   if (!archivethere(argc, argv, jar, folder))
     return 1;
   say(commandtext(command));
-  runjava(command, folder);
+  const kvp::Spawned java = kvp::spawnprocess(javarequest(command, folder));
+  if (java.pid < 0) {
+    say("\n");
+    tell(argc, argv, "Java could not be started: " + std::string(std::strerror(java.error)) +
+                         " (java, on the search path " + (std::getenv("PATH") ? std::getenv("PATH") : "") +
+                         ").");
+    return 1;
+  }
+  kvp::waitexit(java.pid);
   say("end\n");
   return 0;
 }

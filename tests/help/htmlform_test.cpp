@@ -247,9 +247,27 @@ TEST_F(HtmlFormTest, AFilePageRequestGoesToTheDesktopAndLeavesTheWindowHidden)
 }
 
 // The link to the maker's site shows its whole address, with a top page and
-// without, and the address field does not cover it.
+// without, and the address field does not cover it; the smallest window
+// still shows the whole link.
 TEST_F(HtmlFormTest, TheMakersLinkFits)
 {
+  for (const bool field : {false, true})
+    for (const QString& top : {QString(), server_.url("/a.htm")}) {
+      SCOPED_TRACE(top.toStdString() + (field ? " with the address field" : ""));
+      THtmlForm form(field, top);
+      form.show();
+      form.resize(form.minimumSize());
+      const auto* shown = form.findChild<QLabel*>(QStringLiteral("Label1"));
+      EXPECT_EQ(form.width(), form.minimumWidth());
+      EXPECT_LT(shown->geometry().right(), form.width());
+      EXPECT_GE(shown->contentsRect().width(),
+                shown->fontMetrics().horizontalAdvance(QLatin1String(THtmlForm::makeraddress)));
+      if (field) {
+        const auto* address = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        EXPECT_GT(address->geometry().left(), shown->geometry().right());
+        EXPECT_LT(address->geometry().right(), form.width());
+      }
+    }
   for (const QString& top : {QString(), server_.url("/a.htm")}) {
     SCOPED_TRACE(top.toStdString());
     THtmlForm form(true, top);
@@ -264,6 +282,21 @@ TEST_F(HtmlFormTest, TheMakersLinkFits)
     EXPECT_TRUE(address->isVisible());
     EXPECT_GE(address->x(), label->geometry().right());
   }
+}
+
+// Without a page the button that opens it in the desktop's browser is off;
+// the first page turns it on.
+TEST_F(HtmlFormTest, ThePageButtonWaitsForAPage)
+{
+  THtmlForm form(false, QString());
+  form.show();
+  auto* button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+  EXPECT_FALSE(button->isEnabled());
+  form.request(0, server_.url("/a.htm").toStdString());
+  ASSERT_TRUE(spinuntil([&] { return form.history().count() == 1; }));
+  EXPECT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_EQ(opener_.opened, std::vector<std::string>{server_.url("/a.htm").toStdString()});
 }
 
 TEST_F(HtmlFormTest, TheTopPageComesOnlyWhenNothingHasNavigated)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "installer/disclaimer.h"
+#include "installer/installation.h"
 #include "installer/jpegimage.h"
 #include "installer/mainform.h"
 #include "installer/message.h"
@@ -43,6 +49,11 @@ public:
     static int argc = 1;
     static char name[] = "installer_tests";
     static char* argv[] = {name, nullptr};
+    // Qt's own event dispatcher, not GLib's: the painter's helper threads
+    // come and go over the many installations, and GLib hands its memory
+    // from one thread to the next under locks that the thread sanitizer
+    // does not see.
+    ::setenv("QT_NO_GLIB", "1", 1);
     application_ = new QApplication(argc, argv);
   }
   void TearDown() override { delete application_; }
@@ -159,6 +170,7 @@ struct Outcome {
   bool unexpectedprompt = false;
   bool scriptdone = false;
   std::vector<bool> tabsvisible;
+  bool reportfits = false; // the memo shows its lines whole, without scrolling sideways
 };
 
 class InstallerTest : public testing::Test {
@@ -241,6 +253,9 @@ protected:
     EXPECT_FALSE(wizard.installing());
 
     Outcome outcome;
+    auto* memo = wizard.findChild<QPlainTextEdit*>("MemoLog");
+    QCoreApplication::processEvents();
+    outcome.reportfits = memo->isVisible() && memo->horizontalScrollBar()->maximum() == 0;
     for (const QString& line : wizard.report().split('\n'))
       outcome.report.push_back(line.toStdString());
     outcome.transcript = prompts->transcript();
@@ -256,6 +271,28 @@ protected:
 };
 
 const std::string success = "information | ok | Kestrava install success.\\r\\n";
+
+// A box's line in the transcript.
+std::string boxline(const std::string& kind, const std::string& text)
+{
+  std::string escaped;
+  for (char c : text)
+    escaped += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : scripttext(std::string(1, c));
+  return kind + " | ok | " + escaped;
+}
+
+// What the box of a failed copy says of what is installed, and the
+// report's lines that say it.
+std::string notinstalledafter(const std::string& file)
+{
+  return "Not installed: " + file +
+         ", the files after it, the folders KestravaHelp, Examples and the shortcuts; what was there of them before "
+         "is unchanged.";
+}
+std::string leftafterfile(const std::string& file)
+{
+  return "Installed: the files marked [Ok] above. " + notinstalledafter(file);
+}
 const std::string notinstalled = "error | ok | Kestrava did not install properly. Check all the previous steps.";
 
 std::string osline()
@@ -281,13 +318,28 @@ TEST_F(InstallerTest, InstallsTheSetWithItsShortcuts)
   const std::vector<std::string> files = {"NoJava.htm",       "Brindlehook",         "libTavumgga.so",
                                           "libTavudlli.so",   "libKesvaDLLRun.so",   "libkvplatform.so",
                                           "complete.wav",     "KV2.png"};
-  for (const char* file : {"NoJava.htm", "Brindlehook", "libTavumgga.so", "libTavudlli.so", "libKesvaDLLRun.so"})
-    expected.push_back("- Check installer file : Bin/" + std::string(file) + " [OK]");
-  expected.push_back("- Check system package : libstdc++6 (libstdc++.so.6) [OK]");
-  expected.push_back("- Check system package : libqt6widgets6 (libQt6Widgets.so.6) [OK]");
-  expected.push_back("- Check installer file : Bin/libkvplatform.so [OK]");
-  expected.push_back("- Check installer file : Bin/complete.wav [OK]");
-  expected.push_back("- Check installer file : Bin/KV2.png [OK]");
+  for (const std::string& file : files)
+    expected.push_back("- Check installer file : Bin/" + file + " [OK]");
+  // The system packages follow, one line for each library that the set's
+  // programs need and the set does not hold (the sanitizer builds need more
+  // than the others): among them those of the help browser.
+  std::vector<std::string> packages;
+  for (const std::string& line : outcome.report)
+    if (line.starts_with("- Check system package : "))
+      packages.push_back(line);
+  for (const char* line : {"libstdc++6 (libstdc++.so.6)", "libqt6widgets6 (libQt6Widgets.so.6)",
+                           "libqt6network6 (libQt6Network.so.6)", "libqt6gui6 (libQt6Gui.so.6)", "libc6 (libc.so.6)"})
+    EXPECT_NE(std::find(packages.begin(), packages.end(), "- Check system package : " + std::string(line) + " [OK]"),
+              packages.end())
+        << line;
+  for (const std::string& line : packages) {
+    EXPECT_TRUE(line.ends_with(") [OK]")) << line;
+    EXPECT_EQ(std::count(packages.begin(), packages.end(), line), 1) << line;
+    // The set's own libraries are no system packages.
+    EXPECT_EQ(line.find("kvplatform"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Tavumgga"), std::string::npos) << line;
+  }
+  expected.insert(expected.end(), packages.begin(), packages.end());
   expected.push_back("- Kestrava Folder Creation [Ok]. ");
   expected.push_back("- Creating QM subfolders :  [Ok]");
   expected.push_back("");
@@ -373,47 +425,77 @@ bool hasblock(const std::vector<std::string>& report, const std::vector<std::str
   return std::search(report.begin(), report.end(), block.begin(), block.end()) != report.end();
 }
 
-TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
+// The report, the boxes and the files for each of a table of cases, each
+// in a home of its own.
+struct ReportCase {
+  std::string name;
+  std::function<void()> prepare;
+  std::string target;
+  bool desktopicon;
+  std::vector<std::string> block; // lines that follow one another in the report
+  bool last;                      // the block ends the report
+  std::string command;            // the start of a "(*) Cmd " line the report holds, if any
+  std::vector<std::string> boxes; // the transcript
+  std::function<void()> check;
+};
+
+class InstallerReportTest : public InstallerTest {
+protected:
+  void runcases(const std::vector<ReportCase>& cases)
+  {
+    for (const ReportCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      TearDown();
+      SetUp();
+      c.prepare();
+      std::string boxes;
+      for (const std::string& box : c.boxes)
+        boxes += box + "\n";
+      const Outcome outcome = install(c.target, c.desktopicon, boxes);
+      EXPECT_TRUE(hasblock(outcome.report, c.block, c.last));
+      if (!c.command.empty()) {
+        EXPECT_TRUE(std::any_of(outcome.report.begin(), outcome.report.end(),
+                                [&](const std::string& line) { return line.starts_with(c.command); }));
+      }
+      QStringList expected;
+      for (const std::string& box : c.boxes)
+        expected.append(QString::fromStdString(box));
+      EXPECT_EQ(outcome.transcript, expected);
+      EXPECT_FALSE(outcome.unexpectedprompt);
+      EXPECT_TRUE(outcome.reportfits);
+      // A failed installation keeps its pages, so that the user can go back.
+      EXPECT_EQ(outcome.tabsvisible.front(), c.boxes.back() == notinstalled);
+      c.check();
+      if (testing::Test::HasFailure()) {
+        for (const std::string& line : outcome.report)
+          std::printf("  | %s\n", line.c_str());
+        break;
+      }
+    }
+  }
+
+  std::string target() const { return (root_ / "Kestrava").string(); }
+};
+
+// The desktop icon as the user and the desktop's folders have it.
+TEST_F(InstallerReportTest, ChoicesShowInTheReport)
 {
-  struct Case {
-    std::string name;
-    std::function<void()> prepare;
-    std::string target;
-    bool desktopicon;
-    std::vector<std::string> block; // lines that follow one another in the report
-    bool last;                      // the block ends the report
-    std::string command;            // the start of a "(*) Cmd " line the report holds, if any
-    std::vector<std::string> boxes; // the transcript
-    std::function<void()> check;
-  };
-  const std::string missing = "error | ok | Kestrava files missing in the current folder.\\r\\nInstallation failed.";
-  const std::string failure = "error | ok | Command failure";
-  const std::string target = (root_ / "Kestrava").string();
-  const std::string helpsource = (set() / "Bin" / "KestravaHelp").string();
-  const std::string inner = (set() / "Bin" / "KestravaHelp" / "inner").string();
+  const std::string target = InstallerReportTest::target();
   auto nothing = [] {};
-  const std::vector<Case> cases = {
+  runcases({
       {"desktop box cleared", nothing, target, false,
        {"", "- Desktop Icon [Skipped]", "", "- Start Menu Icon [Ok]"}, false, "", {success},
        [&] {
          EXPECT_FALSE(fs::exists(desktopentry()));
          EXPECT_TRUE(fs::exists(menuentry()));
        }},
-      {"a file of the set missing", [&] { fs::remove(set() / "Bin" / "KV2.png"); }, target, true,
-       {"- Check installer file : Bin/complete.wav [OK]", "- Check installer file : Bin/KV2.png [Failed]"}, true,
-       "", {missing, notinstalled}, [&] { EXPECT_FALSE(fs::exists(target)); }},
-      {"a relative target", nothing, "Kestrava", true,
-       {"- Kestrava Folder Creation [Failed]. ", "(*) Path : Kestrava"}, true, "", {notinstalled}, [&] {
-         EXPECT_FALSE(fs::exists(set() / "Kestrava"));
-         EXPECT_FALSE(fs::exists(fs::current_path() / "Kestrava"));
-       }},
       {"no desktop folder", [&] { setdesktop("$HOME/Missing"); }, target, true,
        {"", "- Desktop Icon [Failed]", "(*) No desktop folder: " + (root_ / "home" / "Missing").string() +
-        " is not a folder.", "- Start Menu Icon [Ok]"}, false, "", {success},
+        " is not a folder.", "", "- Start Menu Icon [Ok]"}, false, "", {success},
        [&] { EXPECT_TRUE(fs::exists(menuentry())); }},
       {"the desktop folder is the home folder", [&] { setdesktop("$HOME/"); }, target, true,
        {"", "- Desktop Icon [Failed]",
-        "(*) No desktop folder: the desktop is the home folder " + (root_ / "home").string() + ".",
+        "(*) No desktop folder: the desktop is the home folder " + (root_ / "home").string() + ".", "",
         "- Start Menu Icon [Ok]"}, false, "", {success},
        [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Kestrava.desktop")); }},
       // Without user-dirs.dirs, or without a desktop entry in it, the desktop
@@ -432,64 +514,138 @@ TEST_F(InstallerTest, FailuresAndChoicesShowInTheReport)
        },
        target, true,
        {"", "- Desktop Icon [Failed]",
-        "(*) No desktop folder: " + (root_ / "home" / "Desktop").string() + " is not a folder.",
+        "(*) No desktop folder: " + (root_ / "home" / "Desktop").string() + " is not a folder.", "",
         "- Start Menu Icon [Ok]"}, false, "", {success}, [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop")); }},
       {"a desktop entry that cannot be written",
        [&] { fs::create_directories(desktopentry() / "inside"); }, target, true,
        {"", "- Desktop Icon [Failed]"}, false, "(*) " + desktopentry().string() + ": ", {success},
        [&] { EXPECT_TRUE(fs::is_directory(desktopentry())); }},
       {"an existing target", [&] { fs::create_directories(target); }, target, true,
-       {"- Check installer file : Bin/KV2.png [OK]", "- Creating QM subfolders :  [Ok]"}, false, "", {success},
+       {"- Check system package : libqt6network6 (libQt6Network.so.6) [OK]", "- Creating QM subfolders :  [Ok]"}, false,
+       "", {success},
        [&] { EXPECT_TRUE(fs::exists(fs::path(target) / "Brindlehook")); }},
-      {"a folder of the set that cannot be read",
-       [&] { ASSERT_EQ(::mkfifo((set() / "Bin" / "KestravaHelp" / "pipe").c_str(), 0600), 0); }, target, true,
-       {"- Copying dir : Bin/KestravaHelp", "- Target  dir : " + target + "/KestravaHelp", "- Folder Creation [Ok]. ",
-        " [Failed]"},
-       false, "(*) Cmd Xcopy /s /y \"" + helpsource + "\" \"" + target + "/KestravaHelp\": ", {failure, notinstalled},
-       nothing},
-      {"a file of the set that cannot be read",
+  });
+}
+
+// A set that lacks something, and targets that cannot be used.
+TEST_F(InstallerReportTest, RefusedSetsAndTargetsSayWhy)
+{
+  const std::string target = InstallerReportTest::target();
+  const std::string inner = (set() / "Bin" / "KestravaHelp" / "inner").string();
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
+  auto missing = [](const fs::path& folder) {
+    return boxline("error", "Kestrava files missing in the folder " + folder.string() + ".\r\nInstallation failed.");
+  };
+  auto nothing = [] {};
+  runcases({
+      {"a file of the set missing", [&] { fs::remove(set() / "Bin" / "KV2.png"); }, target, true,
+       {"- Check installer file : Bin/complete.wav [OK]", "- Check installer file : Bin/KV2.png [Failed]",
+        "(*) Folder : " + set().string()}, true,
+       "", {missing(set()), notinstalled}, [&] { EXPECT_FALSE(fs::exists(target)); }},
+      // Started in a folder without the set, it looks beside the program.
+      {"started in another folder", [&] { fs::rename(set() / "Bin", set() / "Other"); }, target, true,
+       {"- Check installer file : Bin/NoJava.htm [Failed]", "(*) Folder : " + program.string()}, true, "",
+       {missing(program), notinstalled}, [&] { EXPECT_FALSE(fs::exists(target)); }},
+      // The set's programs need a library that the system does not have.
+      {"a library the system lacks",
        [&] {
-         fs::remove(set() / "Bin" / "NoJava.htm");
-         ASSERT_EQ(::mkfifo((set() / "Bin" / "NoJava.htm").c_str(), 0600), 0);
+         const fs::path browser = set() / "Bin" / "KestravaHelp" / "qmhelp";
+         std::string image = slurp(browser);
+         const size_t at = image.find(std::string("libQt6Network.so.6") + '\0');
+         ASSERT_NE(at, std::string::npos);
+         image.replace(at, 13, "libKvMissing1");
+         std::ofstream(browser, std::ios::binary | std::ios::trunc) << image;
        },
-       target, true, {"- Copy QM File : Bin/NoJava.htm [Failed]"}, false,
-       "(*) Cmd copy \"" + (set() / "Bin" / "NoJava.htm").string() + "\" \"" + target + "\": ", {failure, notinstalled},
-       [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Brindlehook")); }},
+       target, true,
+       {"- Check system package : (unknown package) (libKvMissing1.so.6) [Failed]",
+        "(*) Needed by Bin/KestravaHelp/qmhelp, not found by the system's loader"},
+       true, "",
+       {boxline("error", "The system library libKvMissing1.so.6 that Bin/KestravaHelp/qmhelp needs is missing.\r\n"
+                         "Installation failed."),
+        notinstalled},
+       [&] { EXPECT_FALSE(fs::exists(target)); }},
+      // A folder name that a shell would expand is not one to the system.
+      {"a relative target", nothing, "~/Kestrava", true,
+       {"- Kestrava Folder Creation [Failed]. ", "(*) Path : ~/Kestrava",
+        "(*) The folder must be an absolute path, one that begins with /."},
+       true, "", {notinstalled}, [&] {
+         EXPECT_FALSE(fs::exists(set() / "~"));
+         EXPECT_FALSE(fs::exists(fs::current_path() / "~"));
+       }},
+      {"a file as target", [&] { std::ofstream(target) << "mine"; }, target, true,
+       {"- Kestrava Folder Creation [Failed]. ", "(*) Path : " + target, "(*) Reason : it is a file, not a folder"},
+       true, "", {notinstalled}, [&] { EXPECT_EQ(slurp(target), "mine"); }},
+      {"a target below a file", [&] { std::ofstream(target) << "mine"; }, target + "/inner", true,
+       {"- Kestrava Folder Creation [Failed]. ", "(*) Path : " + target + "/inner", "(*) Reason : Not a directory"},
+       true, "", {notinstalled}, [&] { EXPECT_EQ(slurp(target), "mine"); }},
       {"a target inside the set", nothing, inner, true,
        {"- Kestrava Folder [Refused]: it lies in the installation set. ", "(*) Path : " + inner}, true, "",
        {notinstalled}, [&] { EXPECT_FALSE(fs::exists(inner)); }},
       {"the set's own folder as target", nothing, set().string() + "/", true,
        {"- Kestrava Folder [Refused]: it lies in the installation set. "}, false, "", {notinstalled},
        [&] { EXPECT_FALSE(fs::exists(set() / "Brindlehook")); }},
+  });
+}
+
+// A failing copy names the file and why, and what is installed.
+TEST_F(InstallerReportTest, FailingCopiesNameTheFileAndWhy)
+{
+  const std::string target = InstallerReportTest::target();
+  const std::string helpsource = (set() / "Bin" / "KestravaHelp").string();
+  auto failure = [](const std::string& why, const std::string& left) {
+    return boxline("error", "Command failure\r\n" + why + "\r\n" + left);
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    c.prepare();
-    std::string boxes;
-    for (const std::string& box : c.boxes)
-      boxes += box + "\n";
-    const Outcome outcome = install(c.target, c.desktopicon, boxes);
-    EXPECT_TRUE(hasblock(outcome.report, c.block, c.last));
-    if (!c.command.empty()) {
-      EXPECT_TRUE(std::any_of(outcome.report.begin(), outcome.report.end(),
-                              [&](const std::string& line) { return line.starts_with(c.command); }));
-    }
-    QStringList expected;
-    for (const std::string& box : c.boxes)
-      expected.append(QString::fromStdString(box));
-    EXPECT_EQ(outcome.transcript, expected);
-    EXPECT_FALSE(outcome.unexpectedprompt);
-    // A failed installation keeps its pages, so that the user can go back.
-    EXPECT_EQ(outcome.tabsvisible.front(), c.boxes.back() == notinstalled);
-    c.check();
-    if (testing::Test::HasFailure()) {
-      for (const std::string& line : outcome.report)
-        std::printf("  | %s\n", line.c_str());
-      break;
-    }
-  }
+  runcases({
+      {"a folder of the set that cannot be read",
+       [&] { ASSERT_EQ(::mkfifo((set() / "Bin" / "KestravaHelp" / "0pipe").c_str(), 0600), 0); }, target, true,
+       {"- Copying dir : Bin/KestravaHelp", "- Target  dir : " + target + "/KestravaHelp", "- Folder Creation [Ok]. ",
+        " [Failed]", "(*) Cmd Xcopy /s /y \"" + helpsource + "\" \"" + target + "/KestravaHelp\"",
+        "(*) Reason : it is not a regular file", "(*) File : " + helpsource + "/0pipe",
+        "(*) Installed: the files marked [Ok] above; from KestravaHelp, 0 file(s).", "(*) Not installed: the rest of "
+        "KestravaHelp, the folders Examples and the shortcuts; what was there of them before is unchanged."},
+       true, "",
+       {failure(helpsource + "/0pipe: it is not a regular file",
+                "Installed: the files marked [Ok] above; from KestravaHelp, 0 file(s). Not installed: the rest of "
+                "KestravaHelp, the folders Examples and the shortcuts; what was there of them before is unchanged."),
+        notinstalled},
+       [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Examples")); }},
+      {"a file of the set that cannot be read",
+       [&] {
+         fs::remove(set() / "Bin" / "NoJava.htm");
+         ASSERT_EQ(::mkfifo((set() / "Bin" / "NoJava.htm").c_str(), 0600), 0);
+       },
+       target, true,
+       {"- Copy QM File : Bin/NoJava.htm [Failed]",
+        "(*) Cmd copy \"" + (set() / "Bin" / "NoJava.htm").string() + "\" \"" + target + "\"",
+        "(*) Reason : it is not a regular file", "(*) File : " + (set() / "Bin" / "NoJava.htm").string(),
+        "(*) Installed: the files marked [Ok] above.", "(*) " + notinstalledafter("Bin/NoJava.htm")},
+       true, "",
+       {failure((set() / "Bin" / "NoJava.htm").string() + ": it is not a regular file",
+                leftafterfile("Bin/NoJava.htm")),
+        notinstalled},
+       [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Brindlehook")); }},
+      {"a file where a folder of the set goes", [&] {
+         fs::create_directories(target);
+         std::ofstream(fs::path(target) / "Examples") << "mine";
+       },
+       target, true,
+       {"- Folder Creation [Failed]. ", "(*) Path : " + target + "/Examples",
+        "(*) Reason : it is a file, not a folder"},
+       true, "", {notinstalled}, [&] { EXPECT_EQ(slurp(fs::path(target) / "Examples"), "mine"); }},
+      {"a folder where a file of the set goes",
+       [&] { fs::create_directories(fs::path(target) / "Brindlehook" / "inside"); }, target, true,
+       {"- Copy QM File : Bin/NoJava.htm [Ok]", "- Copy QM File : Bin/Brindlehook [Failed]",
+        "(*) Cmd copy \"" + (set() / "Bin" / "Brindlehook").string() + "\" \"" + target + "\"",
+        "(*) Reason : Is a directory", "(*) File : " + target + "/Brindlehook",
+        "(*) Installed: the files marked [Ok] above.", "(*) " + notinstalledafter("Bin/Brindlehook")},
+       true, "", {failure(target + "/Brindlehook: Is a directory", leftafterfile("Bin/Brindlehook")), notinstalled},
+       [&] {
+         EXPECT_EQ(slurp(fs::path(target) / "NoJava.htm"), slurp(set() / "Bin" / "NoJava.htm"));
+         EXPECT_TRUE(fs::is_directory(fs::path(target) / "Brindlehook" / "inside"));
+         // Nothing is left beside it.
+         EXPECT_EQ(filesbelow(target).size(), 1u);
+       }},
+  });
 }
 
 // The welcome picture is decoded from the program; a damaged JPEG gives no
@@ -612,6 +768,214 @@ TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
     EXPECT_FALSE(memoenabled);
     EXPECT_LE(darkest, textgray + 48) << "the text is drawn greyed";
   }
+}
+
+} // namespace
+
+namespace {
+
+// A started program whose standard input and output the test holds.
+struct Held {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+
+  // Asks the program for a line: the answer, or empty when it has ended.
+  std::string ask()
+  {
+    if (::write(in, "?", 1) != 1)
+      return {};
+    std::string line;
+    char c;
+    while (::read(out, &c, 1) == 1 && c != '\n')
+      line += c;
+    return line;
+  }
+  // Whether the program still runs.
+  bool running() const
+  {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+  }
+  void stop()
+  {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(in);
+    ::close(out);
+  }
+};
+
+Held start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {})
+{
+  Held held;
+  int toprogram[2], fromprogram[2];
+  if (::pipe2(toprogram, O_CLOEXEC) != 0 || ::pipe2(fromprogram, O_CLOEXEC) != 0)
+    return held;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toprogram[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, fromprogram[1], 1);
+  std::vector<std::string> args = argv, env;
+  for (char** e = environ; *e; ++e)
+    env.emplace_back(*e);
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> argp, envp;
+  for (std::string& a : args)
+    argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  if (posix_spawn(&held.pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+    held.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(toprogram[0]);
+  ::close(fromprogram[1]);
+  held.in = toprogram[1];
+  held.out = fromprogram[0];
+  return held;
+}
+
+// Installing again over an installation in use: its help browser runs and
+// a process has one of its libraries loaded. Both go on as they were, and
+// the new files are in place.
+TEST_F(InstallerTest, InstallsOverAnInstallationInUse)
+{
+  const fs::path target = root_ / "Kestrava";
+  fs::copy_file(KV_VERSION_LIBRARY1, set() / "Bin" / "libKesvaDLLRun.so", fs::copy_options::overwrite_existing);
+  Outcome outcome = install(target.string(), true, success + "\n");
+  ASSERT_FALSE(outcome.unexpectedprompt);
+
+  const fs::path browser = target / "KestravaHelp" / "qmhelp";
+  Held help = start({browser.string()}, {"QT_QPA_PLATFORM=offscreen"});
+  Held holder = start({KV_HOLD_LIBRARY, (target / "libKesvaDLLRun.so").string()});
+  ASSERT_GT(help.pid, 0);
+  ASSERT_GT(holder.pid, 0);
+  EXPECT_EQ(holder.ask(), "1");
+
+  // The new set: another build of the library and another help browser.
+  fs::copy_file(KV_VERSION_LIBRARY2, set() / "Bin" / "libKesvaDLLRun.so", fs::copy_options::overwrite_existing);
+  std::ofstream(set() / "Bin" / "KestravaHelp" / "qmhelp", std::ios::app) << "new";
+  outcome = install(target.string(), true, success + "\n");
+  EXPECT_FALSE(outcome.unexpectedprompt);
+  EXPECT_TRUE(outcome.scriptdone);
+  EXPECT_TRUE(hasblock(outcome.report, {"- Copy QM File : Bin/libKesvaDLLRun.so [Ok]"}, false));
+
+  EXPECT_EQ(holder.ask(), "1");
+  EXPECT_TRUE(help.running());
+  for (const fs::path& file : {fs::path("libKesvaDLLRun.so"), fs::path("KestravaHelp") / "qmhelp",
+                               fs::path("Brindlehook"), fs::path("Examples")})
+    if (!fs::is_directory(set() / "Bin" / file)) {
+      EXPECT_EQ(slurp(target / file), slurp(set() / "Bin" / file)) << file;
+    }
+  EXPECT_EQ(filesbelow(target / "Examples").size(), 2u);
+  // Nothing of the copies is left beside the files.
+  for (const fs::path& file : filesbelow(target))
+    EXPECT_FALSE(file.filename().string().starts_with(".")) << file;
+  help.stop();
+  holder.stop();
+}
+
+// The installation run in a child process as a user who may not write into
+// the target's folder; the report it writes.
+std::string reportasanotheruser(const InstallRequest& request)
+{
+  int pipefd[2];
+  if (::pipe(pipefd) != 0)
+    return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipefd[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    Installation installation(nullptr);
+    const InstallOutcome outcome = installation.run(request);
+    const ssize_t written = ::write(pipefd[1], outcome.report.data(), outcome.report.size());
+    ::_exit(written == static_cast<ssize_t>(outcome.report.size()) ? 0 : 3);
+  }
+  ::close(pipefd[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipefd[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return report;
+}
+
+TEST_F(InstallerTest, AFolderThatCannotBeWrittenIsReportedWithTheReason)
+{
+  // Readable for everyone, writable by nobody but its owner, who does not
+  // install.
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directories(root_ / "locked");
+  fs::permissions(root_ / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  InstallRequest request;
+  request.startfolder = set();
+  request.target = (root_ / "locked" / "Kestrava").string();
+  const std::string report = reportasanotheruser(request);
+  EXPECT_NE(report.find("- Kestrava Folder Creation [Failed]. \r\n(*) Path : " + request.target +
+                        "\r\n(*) Reason : Permission denied\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_FALSE(fs::exists(root_ / "locked" / "Kestrava"));
+}
+
+// The set is the folder the installer starts in when the set is there, else
+// the installer's own folder.
+TEST_F(InstallerTest, TheSetIsLookedForBesideTheProgram)
+{
+  fs::create_directories(root_ / "elsewhere");
+  struct Case {
+    fs::path current, program, set;
+  };
+  const Case cases[] = {
+      {set(), root_ / "elsewhere", set()},
+      {root_ / "elsewhere", set(), set()},
+      {root_ / "home", root_ / "elsewhere", root_ / "elsewhere"},
+      {fs::path(), set(), set()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(installationset(c.current, c.program), c.set) << c.current << " " << c.program;
+}
+
+// The installer and the help browser without a display end with a message
+// naming the display they tried, not by the toolkit's abort.
+TEST_F(InstallerTest, WithoutADisplayTheProgramsSaySoAndFail)
+{
+  const std::vector<std::string> none = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                         "XDG_SESSION_TYPE"};
+  struct Case {
+    std::string name;
+    std::vector<std::string> environment;
+    std::string reason;
+  };
+  std::vector<std::string> unreachable = none;
+  unreachable.push_back("DISPLAY=:77");
+  const std::vector<Case> cases = {
+      {"no display", none, "X display: DISPLAY is not set"},
+      {"a display that does not answer", unreachable, "X display \":77\" cannot be opened"},
+  };
+  struct Program {
+    fs::path path;
+    std::string name;
+  };
+  const Program programs[] = {{set() / "KesvaInstaller", "KesvaInstaller"},
+                              {set() / "Bin" / "KestravaHelp" / "qmhelp", "qmhelp"}};
+  for (const Program& program : programs)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program.name + ": " + c.name);
+      const kvtest::Captured result = kvtest::runcaptured({program.path.string()}, root_.string(), c.environment,
+                                                          root_ / "errors");
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.exitcode, 1);
+      EXPECT_EQ(kvtest::filelines(root_ / "errors"),
+                (std::vector<std::string>{program.name + ": no display for the user interface: " + c.reason}));
+    }
 }
 
 } // namespace

@@ -43,12 +43,14 @@ inline std::vector<std::string> filelines(const std::filesystem::path& path)
 }
 
 struct Captured {
-  int exitcode = -1;
+  int exitcode = -1;  // the exit status, or 128 + the signal that ended it
+  int signal = 0;     // the signal that ended it, 0 when it exited
   std::string output; // the standard output
 };
 
 /// Runs `argv` (argv[0] a path) in `folder` with `environment` ("NAME=value"
-/// entries replacing the caller's of the same name) and captures its standard
+/// entries replacing the caller's of the same name, a "NAME" alone removing
+/// it) and captures its standard
 /// output; its standard error goes to the file `errors` when one is named.
 inline Captured runcaptured(const std::vector<std::string>& argv, const std::string& folder,
                             const std::vector<std::string>& environment, const std::filesystem::path& errors = {})
@@ -62,7 +64,9 @@ inline Captured runcaptured(const std::vector<std::string>& argv, const std::str
     if (!replaced)
       envtexts.emplace_back(*e);
   }
-  envtexts.insert(envtexts.end(), environment.begin(), environment.end());
+  for (const std::string& over : environment)
+    if (over.find('=') != std::string::npos)
+      envtexts.push_back(over);
   std::vector<std::string> args = argv;
   std::vector<char*> argp, envp;
   for (std::string& a : args)
@@ -93,6 +97,7 @@ inline Captured runcaptured(const std::vector<std::string>& argv, const std::str
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   ::close(pipefd[0]);
   return result;

@@ -99,6 +99,20 @@ TEST_F(LauncherTest, WithoutJavaTheBoxesOfferTheInstructions)
   EXPECT_EQ(kvtest::filelines(root_ / "opened"), (std::vector<std::string>{"file://" + page}));
   EXPECT_EQ(record(), (std::vector<std::string>{"java", "arg -version", "cwd " + (root_ / "work").string()}));
 
+  // Without a program that opens it, the box says so and names the page,
+  // which the output names too.
+  fs::remove(root_ / "opened");
+  fs::remove(root_ / "transcript");
+  const std::string noopener =
+      "No program was found that opens the instructions page (xdg-open). The page is " + page;
+  fs::remove(root_ / "bin" / "opener");
+  result = run({}, "warning | ok | " + nojava + "\nwarning | yes | " + question + "\nwarning | ok | " + noopener +
+                       "\n");
+  EXPECT_EQ(result.exitcode, 0);
+  EXPECT_EQ(result.output, "start\nResult 3\n" + noopener + "\n");
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"warning | ok | " + nojava, "warning | yes | " + question,
+                                                    "warning | ok | " + noopener}));
+
   // Without a display that a box could open on, the answer is No.
   fs::remove(root_ / "opened");
   fs::remove(root_ / "transcript");
@@ -181,6 +195,27 @@ TEST_F(LauncherTest, AMissingArchiveIsSaidAndEndsWithAFailure)
     EXPECT_FALSE(fs::exists(root_ / "transcript"));
     EXPECT_EQ(record(), c.record);
   }
+}
+
+// A jar to start with no java on the search path: the launcher says that
+// java could not be started, and fails.
+TEST_F(LauncherTest, AJavaThatCannotBeStartedIsSaidAndEndsWithAFailure)
+{
+  writejar(root_ / "work" / "app.jar");
+  const std::string work = (root_ / "work").string();
+  const std::string text =
+      "Java could not be started: No such file or directory (java, on the search path " + (root_ / "bin").string() +
+      ").";
+  kvtest::Captured result = run({work + "/app.jar"}, "warning | ok | " + text + "\n");
+  EXPECT_EQ(result.exitcode, 1);
+  EXPECT_EQ(result.output, "start\ncd " + work + "\njava -jar app.jar\n");
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"warning | ok | " + text}));
+
+  fs::remove(root_ / "transcript");
+  result = run({work + "/app.jar"}, "", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:77"});
+  EXPECT_EQ(result.exitcode, 1);
+  EXPECT_EQ(result.output, "start\ncd " + work + "\njava -jar app.jar\n");
+  EXPECT_EQ(errors(), (std::vector<std::string>{text}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -165,6 +166,36 @@ TEST_F(SpawnTest, SignalsAndDescriptorsStartClean)
   EXPECT_STREQ(got, "probe");
   ::close(pair[0]);
   ::close(pair[1]);
+}
+
+// The child's standard output goes to the descriptor named, also beside a
+// passed one, and no other descriptor of the caller reaches the child.
+TEST_F(SpawnTest, OutputGoesToTheDescriptorNamed)
+{
+  for (const bool pass : {false, true}) {
+    SCOPED_TRACE(pass ? "with a passed descriptor" : "alone");
+    int out[2], pair[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    kvp::SpawnRequest request;
+    request.argv = {"/bin/sh", "-c", "echo said; ls /proc/self/fd"};
+    request.outputfd = out[1];
+    request.passfd = pass ? pair[1] : -1;
+    const kvp::Spawned started = kvp::spawnprocess(request);
+    ::close(out[1]);
+    ASSERT_GT(started.pid, 0);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(kvp::waitexit(started.pid), 0);
+    // The listing's own descriptor is the one above those the shell has.
+    const std::string descriptors = pass ? "0\n1\n2\n3\n4\n" : "0\n1\n2\n3\n";
+    EXPECT_EQ(output, "said\n" + descriptors);
+    ::close(out[0]);
+    ::close(pair[0]);
+    ::close(pair[1]);
+  }
 }
 
 TEST_F(SpawnTest, UrlOpenerRunsTheNamedProgramOrFails)

@@ -43,25 +43,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace {
 
-template <class T>
-T onwindow(const std::function<T()>& work)
-{
-  auto answer = std::make_shared<std::promise<T>>();
-  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
-    return T{};
-  auto future = answer->get_future();
-  return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
-}
-
-// Window thread: graph window n; null while there is none.
-QWidget* graphwindow(int n)
-{
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == QString("GrWin%1").arg(n))
-      return widget;
-  return nullptr;
-}
-
 QWidget* canvasof(int n)
 {
   QWidget* window = graphwindow(n);

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "tests/ui/roadtesting.h"
+#include "tests/ui/ownxserver.h"
 #include "tests/ui/windowprobe.h"
 
 // The leak checker of the sanitizer build: the toolkit, unloaded with the
@@ -51,25 +52,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 }
 
 namespace {
-
-template <class T>
-T onwindow(const std::function<T()>& work)
-{
-  auto answer = std::make_shared<std::promise<T>>();
-  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
-    return T{};
-  auto future = answer->get_future();
-  return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
-}
-
-// Window thread: graph window n; null while there is none.
-QWidget* graphwindow(int n)
-{
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == QString("GrWin%1").arg(n))
-      return widget;
-  return nullptr;
-}
 
 constexpr int controlnumber = 3;
 
@@ -183,59 +165,6 @@ std::string describe(const Scene& scene)
     text += "; " + name + " out of sight";
   return text;
 }
-
-// An X server of the test's own (Xvfb) of one screen of `size`; its display
-// becomes the process's while it runs.
-class OwnXServer {
-public:
-  explicit OwnXServer(const std::string& size)
-  {
-    int ends[2];
-    if (pipe(ends) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    std::string program = "Xvfb", fd = "-displayfd", three = "3", tcp = "-nolisten", none = "tcp",
-                noreset = "-noreset", screen = "-screen", zero = "0", geometry = size + "x24";
-    char* argv[] = {program.data(), fd.data(),      three.data(), tcp.data(),      none.data(),
-                    noreset.data(), screen.data(), zero.data(),  geometry.data(), nullptr};
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv, environ) != 0)
-      pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string number;
-    char c = 0;
-    pollfd ready{ends[0], POLLIN, 0};
-    while (pid_ != 0 && poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(ends[0]);
-    if (number.empty())
-      return;
-    const char* old = std::getenv("DISPLAY");
-    olddisplay_ = old != nullptr ? old : "";
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
-  }
-  ~OwnXServer()
-  {
-    if (!display_.empty())
-      setenv("DISPLAY", olddisplay_.c_str(), 1);
-    if (pid_ != 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  OwnXServer(const OwnXServer&) = delete;
-  OwnXServer& operator=(const OwnXServer&) = delete;
-
-  bool running() const { return !display_.empty(); }
-
-private:
-  pid_t pid_ = 0;
-  std::string display_, olddisplay_;
-};
 
 std::atomic<int32_t> reported{-1};
 void ongeneration(uint8_t, int32_t generation, int32_t) { reported.store(generation, std::memory_order_release); }

@@ -88,6 +88,28 @@ inline bool probeonwindowthread(const std::function<void()>& work)
   return QMetaObject::invokeMethod(app, [] { runprobework(); }, Qt::QueuedConnection);
 }
 
+// Runs `work` on the library's window thread and answers its result; a
+// default value when there is no window thread or it does not answer within
+// the patience.
+template <class T>
+T onwindow(const std::function<T()>& work)
+{
+  auto answer = std::make_shared<std::promise<T>>();
+  if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
+    return T{};
+  auto future = answer->get_future();
+  return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
+}
+
+// Window thread: the graph window of number n; null while there is none.
+inline QWidget* graphwindow(int n)
+{
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QString("GrWin%1").arg(n))
+      return widget;
+  return nullptr;
+}
+
 // The text of the library's text log, read on its window thread; empty
 // while there is none.
 inline std::string logtext()

@@ -85,30 +85,6 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
   return b;
 }
 
-// A panel of a title, a text and an Ok button, hidden.
-QFrame* messagepanel(QWidget* parent, const char* name, const QString& heading, const QString& text,
-                     QPushButton*& ok, const char* okname)
-{
-  auto* panel = new QFrame(parent);
-  panel->setObjectName(name);
-  panel->setFrameShape(QFrame::Box);
-  panel->setAutoFillBackground(true);
-  auto* layout = new QVBoxLayout(panel);
-  auto* head = new QLabel(heading, panel);
-  QFont bold = head->font();
-  bold.setBold(true);
-  head->setFont(bold);
-  auto* body = new QLabel(text, panel);
-  body->setWordWrap(true);
-  ok = button(okname, "Ok", panel);
-  layout->addWidget(head);
-  layout->addWidget(body);
-  layout->addWidget(ok, 0, Qt::AlignHCenter);
-  panel->setFixedWidth(300);
-  panel->hide();
-  return panel;
-}
-
 // A panel of a title and a text, hidden.
 QFrame* notepanel(QWidget* parent, const char* name, const QString& heading, const QString& text)
 {
@@ -127,6 +103,16 @@ QFrame* notepanel(QWidget* parent, const char* name, const QString& heading, con
   layout->addWidget(body);
   panel->setFixedWidth(300);
   panel->hide();
+  return panel;
+}
+
+// A panel of a title, a text and an Ok button, hidden.
+QFrame* messagepanel(QWidget* parent, const char* name, const QString& heading, const QString& text,
+                     QPushButton*& ok, const char* okname)
+{
+  QFrame* panel = notepanel(parent, name, heading, text);
+  ok = button(okname, "Ok", panel);
+  static_cast<QVBoxLayout*>(panel->layout())->addWidget(ok, 0, Qt::AlignHCenter);
   return panel;
 }
 

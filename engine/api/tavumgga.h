@@ -410,7 +410,12 @@ TAVU_API void SetPriorityOfAllThreads(int32_t priority);
 **   handle. setinstancememio also keeps text and result as the line's
 **   source: the close question (ga_canclose) stores the result text
 **   through result.
-** freedata4ext: frees the line data behind a handle.
+** freedata4ext: frees the line data behind a handle, when it is the
+**   handle of the line loaded now. A handle of a line that a later load
+**   let go, or one freed already, frees nothing: the answer is 0, with a
+**   line on the log. No later line gets a handle the host still holds
+**   (until it gives it back to freedata4ext); a handle given back may come
+**   again.
 ** A path that names no regular file (a folder, a device, a fifo) is
 ** refused with the message "'<path>' is not a regular file. "; no load
 ** waits on what it names.
@@ -426,8 +431,8 @@ TAVU_API void SetPriorityOfAllThreads(int32_t priority);
 ** would take the line from under the search.
 ** Returns: the first three 1 on success, else 0; the others a non-zero
 **   handle on success, else 0 (also before start-up, for a null argument
-**   or when refused); freedata4ext the instance's answer, 0 before start-up
-**   or when refused.
+**   or when refused); freedata4ext 1 when the line was freed, else 0
+**   (also before start-up or when refused).
 ** Memory: readinstance and readinstance4ext copy path. The text given to
 **   setinstancememio is lent: it is cut in place and restored, and must
 **   stay alive and writable, as must *result, while the line is loaded.

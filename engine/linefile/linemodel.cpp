@@ -18,6 +18,11 @@ DataInOut* datainout = nullptr;
 
 namespace {
 
+// Whether the host holds the address of `datainout` as a handle; and the
+// models of lines let go whose addresses it still holds, emptied.
+bool currentheld = false;
+std::vector<std::unique_ptr<DataInOut>> letgo;
+
 bool failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool failure(const char* format, ...)
@@ -55,8 +60,18 @@ double variantshare(const orgfileclass& record, int32_t k)
 
 DataInOut* discard()
 {
-  freedatainout(datainout);
+  if (datainout != nullptr && currentheld) {
+    *datainout = DataInOut();
+    // Without room to keep it, it is freed: its address may then come back.
+    try {
+      letgo.push_back(std::unique_ptr<DataInOut>(datainout));
+    } catch (const std::bad_alloc&) {
+    }
+  } else {
+    freedatainout(datainout);
+  }
   datainout = nullptr;
+  currentheld = false;
   return nullptr;
 }
 
@@ -96,11 +111,11 @@ DataInOut* convert(orgfileclass& record)
     }
   }
 
-  // The new model replaces the previous one.
-  discard();
-
-  // Make the model.
+  // The new model replaces the previous one. It is made while the
+  // previous one still exists, so that the two never share an address: the
+  // address is the host's handle of its line.
   DataInOut* model = new (std::nothrow) DataInOut;
+  discard();
   if (model == nullptr) {
     showmsg(-1, "Can't allocate data structure.\n");
     return nullptr;
@@ -454,6 +469,19 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
 }
 
 void freedatainout(DataInOut* model) { delete model; }
+
+void holdmodel(DataInOut* model) { currentheld = model != nullptr && model == datainout; }
+
+void givebackmodel(intptr_t handle)
+{
+  if (handle != 0 && handle == reinterpret_cast<intptr_t>(datainout)) {
+    currentheld = false;
+    return;
+  }
+  std::erase_if(letgo, [handle](const std::unique_ptr<DataInOut>& model) {
+    return reinterpret_cast<intptr_t>(model.get()) == handle;
+  });
+}
 
 uint16_t findoperation(const DataInOut& model, int32_t number)
 {

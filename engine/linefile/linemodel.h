@@ -72,7 +72,8 @@ extern DataInOut* datainout;
 int32_t variantmaskbytes(int32_t nv);
 
 /// Builds the run-time model from `orgfile`, frees the previous `datainout`
-/// and makes the new one `datainout`, owned by the solver record
+/// (or keeps it emptied while the host holds it, `holdmodel`) and makes the
+/// new one `datainout`, owned by the solver record
 /// (`mplbdata`, which frees it when it is emptied). Fills the line file's predecessor and
 /// successor lists on the way and recomputes its rows' average durations
 /// and its link times. A linked operation does the kinds of work that
@@ -95,6 +96,18 @@ bool convertvariants(LineVariants& variants, int32_t nops, int32_t nvariants, co
 
 /// Frees a model with everything it owns; null is allowed.
 void freedatainout(DataInOut* model);
+
+/// The host holds the address of `model`, the current model, as the
+/// handle of its line. Until the host gives the handle back
+/// (`givebackmodel`), a conversion that replaces the model does not free
+/// it but empties and keeps it, so that no later model takes its address:
+/// a handle given back for a line let go never names a line loaded since.
+void holdmodel(DataInOut* model);
+
+/// The host gives back a handle: a model of a line let go since is freed
+/// now, the current model by the conversion that replaces it. A handle
+/// the host does not hold changes nothing.
+void givebackmodel(intptr_t handle);
 
 /// The index of the operation with that solver number; 0xFFFF when none.
 uint16_t findoperation(const DataInOut& model, int32_t number);

@@ -78,6 +78,7 @@ int32_t mplbinstance::saveinstance(const char*, population*)
 
 intptr_t mplbinstance::randinstance4ext()
 {
+  linehandle = 0;
   txtwrite(styleboldred, "Call Rand Instance\n");
   return 0;
 }
@@ -86,13 +87,15 @@ namespace {
 
 // The model of a load, or null. A line that did not load leaves no parsed
 // record behind: nothing frees it otherwise, since the host gets no handle
-// for `freedata4ext`, and a library unloaded meanwhile would lose it.
+// for `freedata4ext`, and a library unloaded meanwhile would lose it. The
+// model of a line that loaded is the host's handle from now on.
 DataInOut* loaded(DataInOut* model)
 {
   if (model == nullptr) {
     delete orgfile;
     orgfile = nullptr;
   }
+  holdmodel(model);
   return model;
 }
 
@@ -100,14 +103,16 @@ DataInOut* loaded(DataInOut* model)
 
 intptr_t mplbinstance::readinstance4ext(const char* path)
 {
+  linehandle = 0;
   if (path == nullptr)
     return 0;
-  return sizedchart(loaded(loadlinemodel(this, path)));
+  return linehandle = sizedchart(loaded(loadlinemodel(this, path)));
 }
 
 intptr_t mplbinstance::setinstancememio(char* text, char**)
 {
-  return sizedchart(loaded(parselinetext(text) ? convertlinemodel(this) : nullptr));
+  linehandle = 0;
+  return linehandle = sizedchart(loaded(parselinetext(text) ? convertlinemodel(this) : nullptr));
 }
 
 intptr_t mplbinstance::sizedchart(DataInOut* model)
@@ -128,8 +133,18 @@ intptr_t mplbinstance::sizedchart(DataInOut* model)
   return reinterpret_cast<intptr_t>(model);
 }
 
-int32_t mplbinstance::freedata4ext(intptr_t)
+int32_t mplbinstance::freedata4ext(intptr_t handle)
 {
+  // The host holds the handle no longer, whatever it names. Only the line
+  // loaded now is freed: the parsed line is always that line's, whatever
+  // handle the host gives back.
+  givebackmodel(handle);
+  if (handle == 0 || handle != linehandle) {
+    txtwrite(stylered, "The line data of handle %#jx was let go already: nothing is freed.\n",
+             static_cast<uintmax_t>(handle));
+    return 0;
+  }
+  linehandle = 0;
   delete orgfile;
   orgfile = nullptr;
   return 1;

@@ -35,6 +35,9 @@ public:
   uint8_t shownumbers = 1;        ///< the precedence graph numbers its operations
   uint8_t viewastyped = 1;        ///< the precedence graph shows the line as typed, else as the solver sees it
 
+  /// The handle of the line loaded now, 0 once freed or let go by the next
+  /// load: the only handle `freedata4ext` frees.
+  intptr_t linehandle = 0;
   std::vector<uint16_t> stationorderwork; ///< work array of the station ordering (run-time operations)
   std::vector<uint16_t> visited;          ///< marks of the precedence build (run-time operations)
 
@@ -63,7 +66,8 @@ public:
   void clearinstance() override;
   /// Not supported: " *** ERROR: Save instance called."; 0.
   int32_t saveinstance(const char* path, population* pop) override;
-  /// Not supported: "Call Rand Instance"; 0.
+  /// Not supported: "Call Rand Instance"; 0. It lets go of the line loaded
+  /// before, as every load for an external host does.
   intptr_t randinstance4ext() override;
   /// Reads, parses and converts the line file at `path`; the new
   /// run-time model, or 0 (and no parsed line is kept).
@@ -72,7 +76,9 @@ public:
   /// run-time model, or 0 (and no parsed line is kept). `result` is not
   /// used here.
   intptr_t setinstancememio(char* text, char** result) override;
-  /// Deletes the parsed line; 1.
+  /// Deletes the parsed line when `handle` is the line loaded now; 1.
+  /// Any other handle (of a line let go by a later load, or freed
+  /// already) frees nothing: 0, after a line on the log.
   int32_t freedata4ext(intptr_t handle) override;
   /// Builds the solver record from the run-time model `handle`, which
   /// must be the current one (`datainout`). Refuses, after a message, a

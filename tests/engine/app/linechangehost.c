@@ -7,8 +7,10 @@
 ** with a message and writes no file, and the close hands over no result.
 ** Then B is searched on its own handle, and the result that the close or
 ** the save hands over is checked against B alone, as the test made it.
-** Last, a load of a name that is no regular file (a fifo, a folder, a
-** device) is refused at once with a message.
+** Then handles of lines let go are given back to freedata4ext, which
+** frees nothing for them while later lines are searched. Last, a load of a
+** name that is no regular file (a fifo, a folder, a device) is refused at
+** once with a message.
 **
 ** Usage: linechangehost WORKERS CSVLINE (a line file in the comma-separated
 ** form, loaded as B on one road: its result is not checked). Exits 0 when every check holds, else 1
@@ -153,6 +155,36 @@ static void checksaved(const struct line* l, const char* path)
   free(saved);
 }
 
+/* A line searched on its own handle, from the start and continued, then
+** saved and closed: what the save and the close hand over is checked
+** against l alone (nothing is checked for a line l the test does not know,
+** null). A line given as text hands its result through its own result
+** pointer at the close; a line from a file, saved just now, closes
+** without a question and hands over nothing. */
+static void searchedalone(struct engine* e, const struct line* l, intptr_t handle, int bytext, char** result,
+                          const char* savepath)
+{
+  CHECK(searched(e->Optimize(handle, 0)));
+  CHECK(searched(e->Optimize(0, 0)));
+  CHECK(e->savesolution(savepath) == 1);
+  if (l != NULL)
+    checksaved(l, savepath);
+  unlink(savepath);
+  questions = 0;
+  scriptedyes = 1;
+  CHECK(e->ga_canclose(0, 0) == 1);
+  if (bytext) {
+    CHECK(questions == 1);
+    CHECK(*result != NULL);
+    if (*result != NULL && l != NULL)
+      checkresult(l, *result);
+  } else {
+    CHECK(questions == 0);
+    CHECK(*result == NULL);
+  }
+  scriptedyes = 0;
+}
+
 static void road(struct engine* e, int workers, enum how how, int bycontinuation, const char* folder)
 {
   fprintf(stderr, "road: %s, continued by %s\n", hownames[how], bycontinuation ? "Optimize(0, 0)" : "ga_optimize");
@@ -230,29 +262,12 @@ static void road(struct engine* e, int workers, enum how how, int bycontinuation
   CHECK(bresult == NULL);
   scriptedyes = 0;
 
-  /* B is searched on its own handle; what comes back is B's. */
+  /* B is searched on its own handle; what comes back is B's, and A's
+  ** result pointer gets nothing. */
   if (bhandle != 0) {
-    CHECK(searched(e->Optimize(bhandle, 0)));
-    CHECK(searched(e->Optimize(0, 0)));
-    CHECK(e->savesolution(savepath) == 1);
-    if (how != ascsvfile)
-      checksaved(&b, savepath);
-    unlink(savepath);
-    /* B's result goes through B's own result pointer, and a line from a
-    ** file hands over none: A's pointer gets nothing. */
-    questions = 0;
-    scriptedyes = 1;
-    CHECK(e->ga_canclose(0, 0) == 1);
+    searchedalone(e, how == ascsvfile ? NULL : &b, bhandle, how == astext || how == freedthenastext, &bresult,
+                  savepath);
     CHECK(aresult == NULL);
-    if (how == astext || how == freedthenastext) {
-      CHECK(questions == 1);
-      CHECK(bresult != NULL);
-      if (bresult != NULL)
-        checkresult(&b, bresult);
-    } else {
-      CHECK(questions == 0); /* saved just now */
-    }
-    scriptedyes = 0;
     e->freedata4ext(bhandle);
   }
   free(aresult);
@@ -323,6 +338,91 @@ static void nonregularroad(struct engine* e, const char* folder)
   rmdir(directory);
 }
 
+/* Line l as the host hands it over: as text (the text and its result
+** pointer stay the host's while the line is loaded) or as a file at path. */
+static intptr_t handover(struct engine* e, const struct line* l, int bytext, const char* path, char** text,
+                         char** result)
+{
+  *text = linetext(l);
+  if (bytext)
+    return e->setinstancememio(*text, result);
+  FILE* file = fopen(path, "wb");
+  CHECK(file != NULL);
+  if (file == NULL)
+    return 0;
+  fputs(*text, file);
+  fclose(file);
+  return e->readinstance4ext(path);
+}
+
+/* freedata4ext given a handle whose line was let go answers 0 and says so
+** on the log; the line loaded now keeps its data. */
+static void freesnothing(struct engine* e, intptr_t handle)
+{
+  char said[200];
+  snprintf(said, sizeof said, "The line data of handle %#jx was let go already: nothing is freed.\n",
+           (uintmax_t)handle);
+  forgetlog();
+  CHECK(e->freedata4ext(handle) == 0);
+  CHECK(haslogged(said));
+}
+
+/* Handles of lines let go given back to freedata4ext: A is searched and
+** B loaded; B is searched on its own and hands back its own result, then C
+** is. A's handle frees nothing, given back once B is loaded (atonce) or
+** once C is, and B's frees nothing once C is loaded. C's own handle frees
+** it (its search cannot go on), and given back again frees nothing. The
+** lines come as text or as files. */
+static void oldhandleroad(struct engine* e, int workers, int atext, int latertext, int atonce, const char* folder)
+{
+  fprintf(stderr, "road: old handles, A as %s, B and C as %s, A given back once %s is loaded\n",
+          atext ? "text" : "a file", latertext ? "text" : "files", atonce ? "B" : "C");
+  struct line lines[3];
+  char* texts[3] = {NULL, NULL, NULL};
+  char* results[3] = {NULL, NULL, NULL};
+  char paths[3][512], savepath[512];
+  intptr_t handles[3];
+  for (int k = 0; k < 3; ++k) {
+    makeline(&lines[k], 4409u + 13u * (uint32_t)k + 2u * (uint32_t)atext + (uint32_t)latertext);
+    snprintf(paths[k], sizeof paths[k], "%s/line%c.tsv", folder, 'A' + k);
+  }
+  snprintf(savepath, sizeof savepath, "%s/saved.txt", folder);
+
+  CHECK(e->createapplication("/usr/local/bin/linechangehost") == 1);
+  e->setthreadconfig(workers * 10);
+  e->ga_startup();
+  e->setstep(5);
+  handles[0] = handover(e, &lines[0], atext, paths[0], &texts[0], &results[0]);
+  CHECK(handles[0] != 0);
+  CHECK(searched(e->Optimize(handles[0], 0)));
+  handles[1] = handover(e, &lines[1], latertext, paths[1], &texts[1], &results[1]);
+  CHECK(handles[1] != 0);
+  if (atonce)
+    freesnothing(e, handles[0]);
+  searchedalone(e, &lines[1], handles[1], latertext, &results[1], savepath);
+
+  handles[2] = handover(e, &lines[2], latertext, paths[2], &texts[2], &results[2]);
+  CHECK(handles[2] != 0);
+  if (!atonce)
+    freesnothing(e, handles[0]);
+  freesnothing(e, handles[1]);
+  searchedalone(e, &lines[2], handles[2], latertext, &results[2], savepath);
+  CHECK(results[0] == NULL);
+
+  CHECK(e->freedata4ext(handles[2]) == 1);
+  forgetlog();
+  CHECK(e->Optimize(0, 0) == TAVU_STOP_NONE);
+  CHECK(haslogged("The line's data was freed: its search cannot go on.\n"));
+  freesnothing(e, handles[2]);
+  e->ga_cleanup();
+  e->deleteapplication();
+  for (int k = 0; k < 3; ++k) {
+    free(texts[k]);
+    free(results[k]);
+    unlink(paths[k]);
+  }
+}
+
 int main(int argc, char** argv)
 {
   const int workers = argc > 1 ? atoi(argv[1]) : 0;
@@ -342,6 +442,9 @@ int main(int argc, char** argv)
   for (int how = astext; how <= failedtext; ++how)
     for (int bycontinuation = 1; bycontinuation >= 0; --bycontinuation)
       road(&e, workers, (enum how)how, bycontinuation, folder);
+  for (int atext = 1; atext >= 0; --atext)
+    for (int latertext = 1; latertext >= 0; --latertext)
+      oldhandleroad(&e, workers, atext, latertext, atext == latertext, folder);
   nonregularroad(&e, folder);
   closeengine(e.library);
   rmdir(folder);

@@ -213,7 +213,7 @@ TEST(TavuCanClose, LineDataFreedBeforeTheCloseStillEndsTheRun)
   ASSERT_EQ(f.load(positionline()), -1);
   char* block = nullptr;
   f.inst().resultpointer = &block;
-  EXPECT_EQ(f.inst().freedata4ext(0), 1);
+  EXPECT_EQ(f.inst().freedata4ext(reinterpret_cast<intptr_t>(datainout)), 1);
   f.host.answer({true});
   EXPECT_EQ(f.inst().canclose(f.pop), 1);
   EXPECT_EQ(block, nullptr);

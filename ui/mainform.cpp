@@ -144,7 +144,8 @@ bool TForm1::scanarguments()
     if (arg.rfind('@', 0) == 0)
       break;
     if (arg.rfind("-w", 0) == 0) {
-      const QString folder = arg.size() > 2 ? PathText(arg.substr(2, 256).c_str())
+      // The folder is taken whole: a path cut short would name another.
+      const QString folder = arg.size() > 2 ? PathText(arg.substr(2).c_str())
                                             : QFileInfo(PathText(ArgStr(0).c_str())).absolutePath();
       if (QDir::setCurrent(folder)) {
         workingoption = true;

@@ -377,20 +377,34 @@ TEST_F(Layout, TheFolderIsTheConfigurationFolderOfTheDesktopsRules)
   qputenv("HOME", home);
 }
 
+// The folder is taken whole, however long its path: a path longer than 256
+// characters whose first 256 name a folder too goes to the folder named,
+// not to that one.
 TEST_F(Layout, TheWorkingFolderOptionKeepsTheFileInTheFolderItNames)
 {
   QTemporaryDir working;
   ASSERT_TRUE(working.isValid());
+  const QString cut = working.path() + "/" + QString(256 - working.path().size() - 1, 'w');
+  const QString deep = cut + "/" + QString(40, 'd');
+  ASSERT_EQ(cut.size(), 256);
+  ASSERT_TRUE(QDir().mkpath(deep));
   const QString before = QDir::currentPath();
-  place("[GrDepth]\n15\n");
-  writebytes(working.filePath(layoutfilename), "[GrDepth]\n16\n");
-  start({"-w" + working.path().toStdString()}, false);
-  readinifile(*form);
-  EXPECT_EQ(PixelDepth.load(), 16);
-  writeinifile(*form);
-  EXPECT_EQ(sectionlines(readbytes(working.filePath(layoutfilename)), "[MainWin]", 1).size(), 1u);
-  EXPECT_EQ(readbytes(path), "[GrDepth]\n15\n");
-  QDir::setCurrent(before);
+  for (const QString& named : {working.path(), deep}) {
+    SCOPED_TRACE(named.toStdString());
+    resetlayout();
+    place("[GrDepth]\n15\n");
+    writebytes(named + "/" + layoutfilename, "[GrDepth]\n16\n");
+    start({"-w" + named.toStdString()}, false);
+    EXPECT_EQ(QDir::currentPath().toStdString(), named.toStdString());
+    readinifile(*form);
+    EXPECT_EQ(PixelDepth.load(), 16);
+    writeinifile(*form);
+    EXPECT_EQ(sectionlines(readbytes(named + "/" + layoutfilename), "[MainWin]", 1).size(), 1u);
+    EXPECT_EQ(readbytes(path), "[GrDepth]\n15\n");
+    EXPECT_FALSE(QFileInfo::exists(cut + "/" + layoutfilename));
+    end();
+    ASSERT_TRUE(QDir::setCurrent(before));
+  }
 }
 
 // A folder that "-w" names and that is not there, or is no folder: the text

@@ -85,9 +85,13 @@ int main(int argc, char** argv)
   if (milliseconds < seconds * 1000.0)
     ++milliseconds;
   /* The engine cuts the text in place: it gets a writable copy. */
-  char* text = path != NULL ? readtextfile(path, "") : copytext(given);
+  int notregular = 0;
+  char* text = path != NULL ? readtextfile(path, "", &notregular) : copytext(given);
   if (text == NULL) {
-    fprintf(stderr, "balance: cannot read '%s'\n", path != NULL ? path : "the text");
+    if (notregular)
+      fprintf(stderr, "balance: '%s' is not a regular file.\n", path);
+    else
+      fprintf(stderr, "balance: cannot read '%s'\n", path != NULL ? path : "the text");
     return 1;
   }
 

@@ -102,9 +102,13 @@ int main(int argc, char** argv)
     arguments[i] = given > 0 ? argv[first + i - 1] : bridge[i - 1];
 
   /* Like the bridge, the text ends with a carriage return. */
-  char* text = readtextfile(path, "\r");
+  int notregular = 0;
+  char* text = readtextfile(path, "\r", &notregular);
   if (text == NULL) {
-    fprintf(stderr, "kestrava: cannot read '%s'\n", path);
+    if (notregular)
+      fprintf(stderr, "kestrava: '%s' is not a regular file.\n", path);
+    else
+      fprintf(stderr, "kestrava: cannot read '%s'\n", path);
     free(arguments);
     return 1;
   }

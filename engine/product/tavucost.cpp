@@ -1,8 +1,10 @@
 // The product solution's cost, its stop test, its summary line, the
 // samples of the progress charts and the user menu.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/api/callbacks.h"
@@ -26,6 +28,44 @@ namespace {
 constexpr double missingstation = 1000.0;
 constexpr double noovershoot = -100.0;
 constexpr uint32_t styleweight = 0x7F007F;
+
+// Whether the decimal number of [first, last), which does not fit a
+// double, is too small for one rather than too large: the place of its
+// first non-zero digit, moved by its exponent, is below the units.
+bool underflows(const char* first, const char* last)
+{
+  if (first < last && *first == '-')
+    ++first;
+  // The place of the first non-zero digit: 0 for the units, -1 for the
+  // tenths.
+  int64_t place = 0;
+  bool found = false;
+  bool fraction = false;
+  for (; first < last && (std::isdigit(static_cast<unsigned char>(*first)) != 0 || *first == '.'); ++first) {
+    if (*first == '.')
+      fraction = true;
+    else if (found && !fraction)
+      ++place;
+    else if (!found && fraction)
+      --place;
+    if (!found && *first != '0' && *first != '.')
+      found = true;
+  }
+  // The exponent, held where its sign alone matters beside any place.
+  constexpr int64_t farthest = 1000000000;
+  int64_t exponent = 0;
+  if (first < last && (*first == 'e' || *first == 'E')) {
+    ++first;
+    const bool negative = first < last && *first == '-';
+    if (first < last && (*first == '-' || *first == '+'))
+      ++first;
+    for (; first < last && std::isdigit(static_cast<unsigned char>(*first)) != 0; ++first)
+      exponent = std::min(exponent * 10 + (*first - '0'), farthest);
+    if (negative)
+      exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
 
 } // namespace
 
@@ -237,7 +277,14 @@ int32_t tavuindi::calluserfunc()
     if (*first == '+' && first + 1 < last && first[1] != '-')
       ++first;
     double weight = 0.0;
-    const auto [end, error] = std::from_chars(first, last, weight);
+    auto [end, error] = std::from_chars(first, last, weight);
+    // A number too small for a double is 0, and so is -0.
+    if (error == std::errc::result_out_of_range && end == last && underflows(first, last)) {
+      weight = 0.0;
+      error = std::errc();
+    }
+    if (weight == 0.0)
+      weight = 0.0;
     if (error != std::errc() || end != last || first == last || !std::isfinite(weight) || weight < 0.0 ||
         weight > 1.0) {
       showmsg(-1, "The peak-time weight %s is not a number from 0 to 1: the weight stays as it was.", answer);

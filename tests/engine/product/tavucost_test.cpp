@@ -275,7 +275,7 @@ TEST(TavuUserMenu, AWeightTypedInWaitsForTheNextSetUp)
 // typed value, or taking a part of it, or 0 for a number out of range.
 TEST(TavuUserMenu, AWeightOutsideZeroToOneIsRefusedAsTyped)
 {
-  const char* const cases[] = {"1.5",  "-0.05", "1e9", "inf", "nan", "1e400", "-1e400", "1e309",
+  const char* const cases[] = {"1.5",  "-0.05", "1e9", "inf", "nan", "1e400", "-1e400", "1e309", "1000e99999",
                                "1,5",  "0,5",   "abc", "0.5x", "1.0000001", " ", "+-0.5", "0..5"};
   for (bool userset : {false, true}) {
     for (const char* typed : cases) {
@@ -304,13 +304,18 @@ TEST(TavuUserMenu, AWeightOutsideZeroToOneIsRefusedAsTyped)
 }
 
 // Blanks around the number, a plus sign and the ends of the range are
-// taken.
+// taken; so is a number too small for a double, as 0, and a negative zero
+// is 0, shown without its sign.
 TEST(TavuUserMenu, AWholeNumberFromZeroToOneIsTaken)
 {
   const struct {
     const char* typed;
     double weight;
-  } cases[] = {{" 0.45 ", 0.45}, {"+0.25", 0.25}, {"0", 0.0}, {"1", 1.0}, {"5e-1", 0.5}, {"\t.75", 0.75}};
+    const char* logged;
+  } cases[] = {{" 0.45 ", 0.45, "0.450000"}, {"+0.25", 0.25, "0.250000"}, {"0", 0.0, "0.000000"},
+               {"1", 1.0, "1.000000"},       {"5e-1", 0.5, "0.500000"},   {"\t.75", 0.75, "0.750000"},
+               {"1e-400", 0.0, "0.000000"},  {"-1e-400", 0.0, "0.000000"}, {"0.00001e-99999", 0.0, "0.000000"},
+               {"-0", 0.0, "0.000000"},      {"-0.0e5", 0.0, "0.000000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     tavufixture f;
@@ -321,9 +326,13 @@ TEST(TavuUserMenu, AWholeNumberFromZeroToOneIsTaken)
     f.host.clear();
     EXPECT_EQ(f.member(0).calluserfunc(), 0);
     EXPECT_TRUE(f.host.messages().empty());
+    const std::vector<recordinghost::logline> log = f.host.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "Peak-time weight set to " + std::string(c.logged) + ".\n");
     EXPECT_EQ(peakweightbyuser.load(), 1);
     ASSERT_EQ(f.load(line), -1) << everything(f.host);
     EXPECT_DOUBLE_EQ(peaktimeweight, c.weight);
+    EXPECT_FALSE(std::signbit(peaktimeweight));
   }
 }
 

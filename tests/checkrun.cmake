@@ -7,16 +7,8 @@
 #
 # A ctest property PASS_REGULAR_EXPRESSION would look at the output alone: a
 # program that printed the text and then crashed would pass.
-set(command)
-set(past_separator OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(past_separator)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(past_separator ON)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/scriptcommand.cmake)
+kv_script_command(command)
 if(NOT command)
   message(FATAL_ERROR "no program to run after --")
 endif()

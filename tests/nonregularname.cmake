@@ -8,16 +8,8 @@
 #
 # KIND: fifo, link (a symbolic link to a fifo), folder, zero (/dev/zero).
 # The fifo, the link and the folder are made afresh in WORK.
-set(command)
-set(past_separator OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(past_separator)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(past_separator ON)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/scriptcommand.cmake)
+kv_script_command(command)
 if(NOT command OR NOT DEFINED KIND OR NOT DEFINED WORK OR NOT DEFINED CHECKRUN OR NOT DEFINED EXIT)
   message(FATAL_ERROR "usage: cmake -DKIND=kind -DWORK=folder -DCHECKRUN=path -DEXIT=n -P nonregularname.cmake -- PROGRAM [ARG...]")
 endif()

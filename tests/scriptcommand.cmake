@@ -1,0 +1,15 @@
+# For the scripts run as `cmake [-D...] -P SCRIPT -- PROGRAM [ARG...]`:
+# kv_script_command(VAR) sets VAR to the command after the "--".
+function(kv_script_command var)
+  set(command)
+  set(past_separator OFF)
+  math(EXPR last "${CMAKE_ARGC} - 1")
+  foreach(i RANGE ${last})
+    if(past_separator)
+      list(APPEND command "${CMAKE_ARGV${i}}")
+    elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+      set(past_separator ON)
+    endif()
+  endforeach()
+  set(${var} "${command}" PARENT_SCOPE)
+endfunction()

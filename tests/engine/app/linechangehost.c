@@ -368,22 +368,26 @@ static void freesnothing(struct engine* e, intptr_t handle)
 }
 
 /* Handles of lines let go given back to freedata4ext: A is searched and
-** B loaded; B is searched on its own and hands back its own result, then C
-** is. A's handle frees nothing, given back once B is loaded (atonce) or
-** once C is, and B's frees nothing once C is loaded. C's own handle frees
-** it (its search cannot go on), and given back again frees nothing. The
-** lines come as text or as files. */
+** B loaded; B is searched on its own and hands back its own result. Then
+** more lines are loaded, one after the other, none with the handle of a
+** line whose handle the host still holds, and the last is searched: the
+** handles of all the lines before it free nothing (A's given back once B
+** is loaded, atonce, or with the others), and the last line searches,
+** saves and hands back its own result. Its own handle frees it (its search
+** cannot go on), and given back again frees nothing. The lines come as
+** text or as files. */
+enum { lines = 8 };
 static void oldhandleroad(struct engine* e, int workers, int atext, int latertext, int atonce, const char* folder)
 {
-  fprintf(stderr, "road: old handles, A as %s, B and C as %s, A given back once %s is loaded\n",
-          atext ? "text" : "a file", latertext ? "text" : "files", atonce ? "B" : "C");
-  struct line lines[3];
-  char* texts[3] = {NULL, NULL, NULL};
-  char* results[3] = {NULL, NULL, NULL};
-  char paths[3][512], savepath[512];
-  intptr_t handles[3];
-  for (int k = 0; k < 3; ++k) {
-    makeline(&lines[k], 4409u + 13u * (uint32_t)k + 2u * (uint32_t)atext + (uint32_t)latertext);
+  fprintf(stderr, "road: old handles, A as %s, the later lines as %s, A given back once %s\n",
+          atext ? "text" : "a file", latertext ? "text" : "files", atonce ? "B is loaded" : "the last is");
+  struct line line[lines];
+  char* texts[lines] = {NULL};
+  char* results[lines] = {NULL};
+  char paths[lines][512], savepath[512];
+  intptr_t handles[lines];
+  for (int k = 0; k < lines; ++k) {
+    makeline(&line[k], 4409u + 13u * (uint32_t)k + 2u * (uint32_t)atext + (uint32_t)latertext);
     snprintf(paths[k], sizeof paths[k], "%s/line%c.tsv", folder, 'A' + k);
   }
   snprintf(savepath, sizeof savepath, "%s/saved.txt", folder);
@@ -392,31 +396,37 @@ static void oldhandleroad(struct engine* e, int workers, int atext, int latertex
   e->setthreadconfig(workers * 10);
   e->ga_startup();
   e->setstep(5);
-  handles[0] = handover(e, &lines[0], atext, paths[0], &texts[0], &results[0]);
+  handles[0] = handover(e, &line[0], atext, paths[0], &texts[0], &results[0]);
   CHECK(handles[0] != 0);
   CHECK(searched(e->Optimize(handles[0], 0)));
-  handles[1] = handover(e, &lines[1], latertext, paths[1], &texts[1], &results[1]);
+  handles[1] = handover(e, &line[1], latertext, paths[1], &texts[1], &results[1]);
   CHECK(handles[1] != 0);
   if (atonce)
     freesnothing(e, handles[0]);
-  searchedalone(e, &lines[1], handles[1], latertext, &results[1], savepath);
+  searchedalone(e, &line[1], handles[1], latertext, &results[1], savepath);
 
-  handles[2] = handover(e, &lines[2], latertext, paths[2], &texts[2], &results[2]);
-  CHECK(handles[2] != 0);
-  if (!atonce)
-    freesnothing(e, handles[0]);
-  freesnothing(e, handles[1]);
-  searchedalone(e, &lines[2], handles[2], latertext, &results[2], savepath);
-  CHECK(results[0] == NULL);
+  /* No line gets the handle of one whose handle the host still holds. */
+  for (int k = 2; k < lines; ++k) {
+    handles[k] = handover(e, &line[k], latertext, paths[k], &texts[k], &results[k]);
+    CHECK(handles[k] != 0);
+    for (int j = atonce ? 1 : 0; j < k; ++j)
+      CHECK(handles[k] != handles[j]);
+  }
+  for (int k = atonce ? 1 : 0; k < lines - 1; ++k)
+    freesnothing(e, handles[k]);
+  const int last = lines - 1;
+  searchedalone(e, &line[last], handles[last], latertext, &results[last], savepath);
+  for (int k = 0; k < last; ++k)
+    CHECK(k == 1 || results[k] == NULL);
 
-  CHECK(e->freedata4ext(handles[2]) == 1);
+  CHECK(e->freedata4ext(handles[last]) == 1);
   forgetlog();
   CHECK(e->Optimize(0, 0) == TAVU_STOP_NONE);
   CHECK(haslogged("The line's data was freed: its search cannot go on.\n"));
-  freesnothing(e, handles[2]);
+  freesnothing(e, handles[last]);
   e->ga_cleanup();
   e->deleteapplication();
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < lines; ++k) {
     free(texts[k]);
     free(results[k]);
     unlink(paths[k]);
@@ -442,9 +452,9 @@ int main(int argc, char** argv)
   for (int how = astext; how <= failedtext; ++how)
     for (int bycontinuation = 1; bycontinuation >= 0; --bycontinuation)
       road(&e, workers, (enum how)how, bycontinuation, folder);
+  /* Each form for A and for the later lines, and both moments. */
   for (int atext = 1; atext >= 0; --atext)
-    for (int latertext = 1; latertext >= 0; --latertext)
-      oldhandleroad(&e, workers, atext, latertext, atext == latertext, folder);
+    oldhandleroad(&e, workers, atext, !atext, atext, folder);
   nonregularroad(&e, folder);
   closeengine(e.library);
   rmdir(folder);

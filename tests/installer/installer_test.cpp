@@ -876,9 +876,9 @@ TEST_F(InstallerTest, InstallsOverAnInstallationInUse)
   holder.stop();
 }
 
-// The installation run in a child process as a user who may not write into
-// the target's folder; the report it writes.
-std::string reportasanotheruser(const InstallRequest& request)
+// The installation run in a child process without root's right to write
+// into any folder (root becomes user nobody there); the report it writes.
+std::string reportwithoutroot(const InstallRequest& request)
 {
   int pipefd[2];
   if (::pipe(pipefd) != 0)
@@ -907,17 +907,17 @@ std::string reportasanotheruser(const InstallRequest& request)
 
 TEST_F(InstallerTest, AFolderThatCannotBeWrittenIsReportedWithTheReason)
 {
-  // Readable for everyone, writable by nobody but its owner, who does not
-  // install.
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  // The test's folders open for user nobody; the folder to install in
+  // writable by no one, its owner included (root aside).
+  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root_, readable | fs::perms::owner_write);
   fs::create_directories(root_ / "locked");
-  fs::permissions(root_ / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "locked", readable);
   InstallRequest request;
   request.startfolder = set();
   request.target = (root_ / "locked" / "Kestrava").string();
-  const std::string report = reportasanotheruser(request);
+  const std::string report = reportwithoutroot(request);
   EXPECT_NE(report.find("- Kestrava Folder Creation [Failed]. \r\n(*) Path : " + request.target +
                         "\r\n(*) Reason : Permission denied\r\n"),
             std::string::npos)

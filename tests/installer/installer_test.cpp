@@ -775,7 +775,9 @@ void inbox(BoxKind kind, const QString& text, const std::function<void(QDialog&)
     if (!box)
       return;
     shown = true;
-    QCoreApplication::processEvents();
+    // On an X server the box takes the focus once the server has made it
+    // the active window.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box));
     inspect(*box);
     box->findChild<QPushButton*>("OkMessage")->click();
   });

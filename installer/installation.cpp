@@ -92,6 +92,35 @@ std::string folderproblem(const std::string& path, const std::error_code& why)
   return "(*) Reason : " + why.message() + "\r\n";
 }
 
+// Why the folder `path` could not be made, after the path it concerns: the
+// level of it that is a file, or the whole path and the system's reason.
+std::string whynofolder(const std::string& path, const std::error_code& why)
+{
+  if (why == std::errc::not_a_directory) {
+    fs::path level;
+    for (const fs::path& part : fs::path(path)) {
+      level /= part;
+      std::error_code error;
+      if (fs::exists(level, error) && !fs::is_directory(level, error))
+        return level.string() + ": it is a file, not a folder";
+    }
+  }
+  return path + ": " + why.message();
+}
+
+// The box that ends an installation whose shortcuts `failed` could not be
+// made and `made` could (by their names in the report).
+std::string shortcutsmissing(const std::string& target, const std::vector<std::string>& made,
+                             const std::vector<std::string>& failed)
+{
+  std::string text = "Kestrava is installed in " + target;
+  for (size_t i = 0; i < made.size(); ++i)
+    text += (i == 0 ? " with its " : " and its ") + made[i];
+  for (size_t i = 0; i < failed.size(); ++i)
+    text += (i == 0 ? "; the " : " and the ") + failed[i];
+  return text + " could not be made: the report says why.\r\n";
+}
+
 std::string quoted(const std::string& text)
 {
   return '"' + text + '"';
@@ -246,8 +275,7 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
     if (const auto failed = placefile(source, folder / source.filename())) {
       add(" [Failed]\r\n");
       add("(*) Cmd copy " + quoted(source.string()) + " " + quoted(folder.string()) + "\r\n");
-      copyfailed(*failed,
-                 "Installed: the files marked [Ok] above.", "Not installed: " + entry.source +
+      copyfailed(*failed, ".", "Not installed: " + entry.source +
                      ", the files after it, the folders " + foldernames(0) +
                      " and the shortcuts; what was there of them before is unchanged.",
                  outcome);
@@ -258,17 +286,20 @@ bool Installation::copyfiles(const std::string& target, const InstallRequest& re
   return true;
 }
 
-void Installation::copyfailed(const PlaceFailure& failure, const std::string& installed,
+// What is installed is the files marked [Ok] in the report, with
+// `installedafter` after them.
+void Installation::copyfailed(const PlaceFailure& failure, const std::string& installedafter,
                               const std::string& notinstalled, InstallOutcome& outcome)
 {
   // The reason first, at the start of its line, where it shows beside a
   // long path.
   add("(*) Reason : " + failure.reason + "\r\n");
   add("(*) File : " + failure.path.string() + "\r\n");
-  add("(*) " + installed + "\r\n");
+  add("(*) Installed: the files marked [Ok] above" + installedafter + "\r\n");
   add("(*) " + notinstalled + "\r\n");
+  // The box stands before the report.
   showsbox(outcome, std::string(commandfailure) + "\r\n" + failure.path.string() + ": " + failure.reason + "\r\n" +
-                        installed + " " + notinstalled);
+                        "Installed: the files marked [Ok] in the report" + installedafter + " " + notinstalled);
 }
 
 bool Installation::copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome)
@@ -293,9 +324,7 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
       const size_t next = static_cast<size_t>(&folder - installationfolders().data()) + 1;
       add(" [Failed]\r\n");
       add("(*) Cmd Xcopy /s /y " + quoted(source.string()) + " " + quoted(destination) + "\r\n");
-      copyfailed(*failed,
-                 "Installed: the files marked [Ok] above; from " + folder.subfolder + ", " +
-                     std::to_string(placed) + " file(s).",
+      copyfailed(*failed, "; from " + folder.subfolder + ", " + std::to_string(placed) + " file(s).",
                  "Not installed: the rest of " + folder.subfolder +
                      (next < installationfolders().size() ? ", the folders " + foldernames(next) : "") +
                      " and the shortcuts; what was there of them before is unchanged.",
@@ -307,45 +336,65 @@ bool Installation::copyfolders(const std::string& target, const InstallRequest& 
   return true;
 }
 
-void Installation::makeshortcuts(const std::string& target, const InstallRequest& request)
+void Installation::reportshortcut(const std::string& name, const std::string& problem, const std::string& place)
+{
+  add("- " + name + (problem.empty() ? " [Ok]" : " [Failed]"));
+  add("\r\n");
+  if (!problem.empty())
+    add("(*) " + problem + "\r\n");
+  if (!place.empty())
+    add(place + "\r\n");
+}
+
+void Installation::makeshortcuts(const std::string& target, const InstallRequest& request, InstallOutcome& outcome)
 {
   add("\r\n");
   // A desktop entry starts a program: the launcher, which starts the front end.
   const std::string program = target + "/Brindlehook";
   const std::string icon = target + "/KV2.png";
   const std::string description = "Balancing of mixed-model assembly lines";
+  std::vector<std::string> made, failed;
+  auto note = [&](const std::string& name, const std::string& problem) {
+    (problem.empty() ? made : failed).push_back(name);
+  };
 
   if (request.desktopicon) {
+    std::string problem, place;
     if (request.desktop) {
       const std::string entry = (*request.desktop / "Kestrava.desktop").string();
-      const int failed = makeshortcut(program, entry, description, target, icon, 0755);
-      add(failed == 0 ? "- Desktop Icon [Ok]" : "- Desktop Icon [Failed]");
-      add("\r\n");
-      if (failed != 0)
-        add("(*) " + entry + ": " + std::error_code(failed, std::generic_category()).message() + "\r\n");
-      add("- Desktop " + request.desktop->string() + "\r\n");
+      if (const int error = makeshortcut(program, entry, description, target, icon, 0755); error != 0)
+        problem = entry + ": " + std::error_code(error, std::generic_category()).message();
+      place = "- Desktop " + request.desktop->string();
     } else {
-      add("- Desktop Icon [Failed]");
-      add("\r\n(*) " + request.desktopunknown + "\r\n");
+      problem = request.desktopunknown.empty() ? "No desktop folder." : request.desktopunknown;
     }
+    reportshortcut("Desktop Icon", problem, place);
+    note("Desktop Icon", problem);
     add("\r\n");
   } else {
     add("- Desktop Icon [Skipped]\r\n");
     add("\r\n");
   }
 
+  std::string problem = "No start menu folder: neither XDG_DATA_HOME nor HOME is an absolute path.", place;
   if (request.programs) {
     const std::string folder = request.programs->string() + "/Quellmark/Kestrava";
-    if (makefolders(folder) != 0) {
-      add("- Start Menu Icon [Failed]");
-    } else {
-      const int failed = makeshortcut(program, folder + "/Kestrava.desktop", description, target, icon, 0644);
-      add(failed == 0 ? "- Start Menu Icon [Ok]" : "- Start Menu Icon [Failed]");
-      add("\r\n");
-      add("- Start Menu " + request.programs->string() + "\r\n");
-    }
-  } else {
-    add("- Start Menu Icon [Failed]");
+    const std::string entry = folder + "/Kestrava.desktop";
+    std::error_code why;
+    if (makefolders(folder, &why) != 0)
+      problem = whynofolder(folder, why);
+    else if (const int error = makeshortcut(program, entry, description, target, icon, 0644); error != 0)
+      problem = entry + ": " + std::error_code(error, std::generic_category()).message();
+    else
+      problem.clear();
+    place = "- Start Menu " + request.programs->string();
+  }
+  reportshortcut("Start Menu Icon", problem, place);
+  note("Start Menu Icon", problem);
+
+  if (!failed.empty()) {
+    outcome.title = "Warning";
+    outcome.text = shortcutsmissing(target, made, failed);
   }
 }
 
@@ -369,7 +418,7 @@ bool Installation::steps(const InstallRequest& request, InstallOutcome& outcome)
   if (!maketarget(target, request) || !copyfiles(target, request, outcome) ||
       !copyfolders(target, request, outcome))
     return false;
-  makeshortcuts(target, request);
+  makeshortcuts(target, request, outcome);
   add("\r\n");
   return true;
 }

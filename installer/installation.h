@@ -55,8 +55,9 @@ struct InstallRequest {
   std::optional<std::filesystem::path> programs; // the start menu's folder, when known
 };
 
-/// How it ended: the whole report, and for a failing step that shows a box
-/// its title and text.
+/// How it ended: the whole report, and the title and text of the box that
+/// the installation shows: a failing step's, or on success the warning that
+/// a shortcut could not be made.
 struct InstallOutcome {
   bool success = false;
   std::string title, text;
@@ -83,9 +84,10 @@ private:
   bool maketarget(const std::string& target, const InstallRequest& request);
   bool copyfiles(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
   bool copyfolders(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
-  void copyfailed(const PlaceFailure& failure, const std::string& installed, const std::string& notinstalled,
+  void copyfailed(const PlaceFailure& failure, const std::string& installedafter, const std::string& notinstalled,
                   InstallOutcome& outcome);
-  void makeshortcuts(const std::string& target, const InstallRequest& request);
+  void makeshortcuts(const std::string& target, const InstallRequest& request, InstallOutcome& outcome);
+  void reportshortcut(const std::string& name, const std::string& problem, const std::string& place);
 
   std::function<void(const std::string&)> progress_;
   QMString report_;

@@ -291,7 +291,9 @@ void TMForm::finished(const InstallOutcome& outcome)
   if (!outcome.title.empty())
     showmessage(QString::fromStdString(outcome.title), QString::fromStdString(outcome.text));
   if (outcome.success) {
-    showmessage("Sucess", "Kestrava install success.\r\n");
+    // A shortcut that could not be made has said so instead.
+    if (outcome.title.empty())
+      showmessage("Sucess", "Kestrava install success.\r\n");
     for (int page = 0; page < 3; ++page)
       MainCtrl->setTabVisible(page, false);
   } else {

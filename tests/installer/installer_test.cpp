@@ -17,8 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -281,8 +284,8 @@ std::string boxline(const std::string& kind, const std::string& text)
   return kind + " | ok | " + escaped;
 }
 
-// What the box of a failed copy says of what is installed, and the
-// report's lines that say it.
+// What the box of a failed copy says of what is installed (the files marked
+// in the report behind it), and the report's lines that say it.
 std::string notinstalledafter(const std::string& file)
 {
   return "Not installed: " + file +
@@ -291,7 +294,7 @@ std::string notinstalledafter(const std::string& file)
 }
 std::string leftafterfile(const std::string& file)
 {
-  return "Installed: the files marked [Ok] above. " + notinstalledafter(file);
+  return "Installed: the files marked [Ok] in the report. " + notinstalledafter(file);
 }
 const std::string notinstalled = "error | ok | Kestrava did not install properly. Check all the previous steps.";
 
@@ -477,11 +480,27 @@ protected:
   std::string target() const { return (root_ / "Kestrava").string(); }
 };
 
-// The desktop icon as the user and the desktop's folders have it.
+// The desktop icon as the user and the desktop's folders have it, and
+// shortcuts that cannot be made: the report says why, and the end box what
+// is installed and which shortcut is not.
 TEST_F(InstallerReportTest, ChoicesShowInTheReport)
 {
   const std::string target = InstallerReportTest::target();
   auto nothing = [] {};
+  auto without = [&](const std::string& made, const std::string& failed) {
+    return boxline("warning", "Kestrava is installed in " + target + made + "; " + failed +
+                                  " could not be made: the report says why.\r\n");
+  };
+  const std::string nodesktop = without(" with its Start Menu Icon", "the Desktop Icon");
+  const std::string nomenu = without(" with its Desktop Icon", "the Start Menu Icon");
+  const fs::path menufolder = root_ / "data" / "applications" / "Quellmark";
+  auto menufolderisafile = [&] {
+    fs::create_directories(menufolder.parent_path());
+    std::ofstream(menufolder) << "mine";
+  };
+  const std::vector<std::string> menufolderfailed = {
+      "- Start Menu Icon [Failed]", "(*) " + menufolder.string() + ": it is a file, not a folder",
+      "- Start Menu " + menufolder.parent_path().string(), ""};
   runcases({
       {"desktop box cleared", nothing, target, false,
        {"", "- Desktop Icon [Skipped]", "", "- Start Menu Icon [Ok]"}, false, "", {success},
@@ -491,12 +510,12 @@ TEST_F(InstallerReportTest, ChoicesShowInTheReport)
        }},
       {"no desktop folder", [&] { setdesktop("$HOME/Missing"); }, target, true,
        {"", "- Desktop Icon [Failed]", "(*) No desktop folder: " + (root_ / "home" / "Missing").string() +
-        " is not a folder.", "", "- Start Menu Icon [Ok]"}, false, "", {success},
+        " is not a folder.", "", "- Start Menu Icon [Ok]"}, false, "", {nodesktop},
        [&] { EXPECT_TRUE(fs::exists(menuentry())); }},
       {"the desktop folder is the home folder", [&] { setdesktop("$HOME/"); }, target, true,
        {"", "- Desktop Icon [Failed]",
         "(*) No desktop folder: the desktop is the home folder " + (root_ / "home").string() + ".", "",
-        "- Start Menu Icon [Ok]"}, false, "", {success},
+        "- Start Menu Icon [Ok]"}, false, "", {nodesktop},
        [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Kestrava.desktop")); }},
       // Without user-dirs.dirs, or without a desktop entry in it, the desktop
       // is the default of the user-directories rules: $HOME/Desktop.
@@ -515,11 +534,32 @@ TEST_F(InstallerReportTest, ChoicesShowInTheReport)
        target, true,
        {"", "- Desktop Icon [Failed]",
         "(*) No desktop folder: " + (root_ / "home" / "Desktop").string() + " is not a folder.", "",
-        "- Start Menu Icon [Ok]"}, false, "", {success}, [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop")); }},
+        "- Start Menu Icon [Ok]"}, false, "", {nodesktop},
+       [&] { EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop")); }},
       {"a desktop entry that cannot be written",
        [&] { fs::create_directories(desktopentry() / "inside"); }, target, true,
-       {"", "- Desktop Icon [Failed]"}, false, "(*) " + desktopentry().string() + ": ", {success},
+       {"", "- Desktop Icon [Failed]", "(*) " + desktopentry().string() + ": Is a directory"}, false, "", {nodesktop},
        [&] { EXPECT_TRUE(fs::is_directory(desktopentry())); }},
+      {"a file where the start menu's folder goes", menufolderisafile, target, true, menufolderfailed, true, "",
+       {nomenu},
+       [&] {
+         EXPECT_EQ(slurp(menufolder), "mine");
+         EXPECT_TRUE(fs::exists(desktopentry()));
+       }},
+      {"a start menu entry that cannot be written", [&] { fs::create_directories(menuentry() / "inside"); }, target,
+       true,
+       {"- Start Menu Icon [Failed]", "(*) " + menuentry().string() + ": Is a directory",
+        "- Start Menu " + (root_ / "data" / "applications").string(), ""},
+       true, "", {nomenu}, [&] { EXPECT_TRUE(fs::is_directory(menuentry() / "inside")); }},
+      {"the start menu's folder a file, the desktop box cleared", menufolderisafile, target, false, menufolderfailed,
+       true, "", {without("", "the Start Menu Icon")}, [&] { EXPECT_FALSE(fs::exists(desktopentry())); }},
+      {"neither shortcut can be made",
+       [&] {
+         menufolderisafile();
+         fs::create_directories(desktopentry() / "inside");
+       },
+       target, true, menufolderfailed, true, "", {without("", "the Desktop Icon and the Start Menu Icon")},
+       [&] { EXPECT_TRUE(fs::is_directory(desktopentry() / "inside")); }},
       {"an existing target", [&] { fs::create_directories(target); }, target, true,
        {"- Check system package : libqt6network6 (libQt6Network.so.6) [OK]", "- Creating QM subfolders :  [Ok]"}, false,
        "", {success},
@@ -605,8 +645,9 @@ TEST_F(InstallerReportTest, FailingCopiesNameTheFileAndWhy)
         "KestravaHelp, the folders Examples and the shortcuts; what was there of them before is unchanged."},
        true, "",
        {failure(helpsource + "/0pipe: it is not a regular file",
-                "Installed: the files marked [Ok] above; from KestravaHelp, 0 file(s). Not installed: the rest of "
-                "KestravaHelp, the folders Examples and the shortcuts; what was there of them before is unchanged."),
+                "Installed: the files marked [Ok] in the report; from KestravaHelp, 0 file(s). Not installed: the "
+                "rest of KestravaHelp, the folders Examples and the shortcuts; what was there of them before is "
+                "unchanged."),
         notinstalled},
        [&] { EXPECT_FALSE(fs::exists(fs::path(target) / "Examples")); }},
       {"a file of the set that cannot be read",
@@ -723,11 +764,43 @@ TEST(InstallerForms, QuitEndsTheProgram)
 
 namespace {
 
+// Shows `text` in the installer's own box and runs `inspect` on the box
+// while it is up; then closes it with its Ok button.
+void inbox(BoxKind kind, const QString& text, const std::function<void(QDialog&)>& inspect)
+{
+  MessageDialPrompts boxes;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box)
+      return;
+    shown = true;
+    // On an X server the box takes the focus once the server has made it
+    // the active window.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+    inspect(*box);
+    box->findChild<QPushButton*>("OkMessage")->click();
+  });
+  QTimer::singleShot(10000, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      box->reject();
+  });
+  EXPECT_EQ(boxes.message(kind, text, ButtonOk), ButtonOk);
+  EXPECT_TRUE(shown);
+}
+
+// The memo shows the line at `where` (its start or its end) whole.
+bool showsline(const QPlainTextEdit& memo, QTextCursor::MoveOperation where)
+{
+  QTextCursor cursor(memo.document());
+  cursor.movePosition(where);
+  return memo.viewport()->rect().contains(memo.cursorRect(cursor));
+}
+
 // The installer's own box: the title by the kind of message, the text with
 // its line ends, closed by its Ok button.
 TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
 {
-  MessageDialPrompts boxes;
   struct Case {
     BoxKind kind;
     QString text, title, shown;
@@ -736,19 +809,18 @@ TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
       {BoxKind::error, "Kestrava files missing in the current folder.\r\nInstallation failed.", "Error",
        "Kestrava files missing in the current folder.\nInstallation failed."},
       {BoxKind::information, "Kestrava install success.\r\n", "Sucess", "Kestrava install success.\n"},
+      {BoxKind::warning, "Kestrava is installed in /opt/k; the Desktop Icon could not be made.\r\n", "Warning",
+       "Kestrava is installed in /opt/k; the Desktop Icon could not be made.\n"},
   };
   for (const Case& c : cases) {
     QString title, shown;
-    bool memoenabled = true;
+    bool memoreadonly = false;
     int darkest = 255, textgray = 0;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!box)
-        return;
-      title = box->windowTitle();
-      auto* memo = box->findChild<QPlainTextEdit*>("MessageText");
+    inbox(c.kind, c.text, [&](QDialog& box) {
+      title = box.windowTitle();
+      auto* memo = box.findChild<QPlainTextEdit*>("MessageText");
       shown = memo->toPlainText();
-      memoenabled = memo->isEnabled();
+      memoreadonly = memo->isReadOnly();
       // The text as drawn: its darkest pixels as dark as normal text, not
       // in a disabled control's grey.
       const QImage drawn = memo->viewport()->grab().toImage();
@@ -756,17 +828,80 @@ TEST(InstallerForms, TheMessageBoxShowsTitleAndText)
         for (int x = 0; x < drawn.width(); ++x)
           darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
       textgray = qGray(QApplication::palette().color(QPalette::Active, QPalette::Text).rgb());
-      box->findChild<QPushButton*>("OkMessage")->click();
     });
-    QTimer::singleShot(10000, [] {
-      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        box->reject();
-    });
-    EXPECT_EQ(boxes.message(c.kind, c.text, ButtonOk), ButtonOk);
     EXPECT_EQ(title, c.title);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_FALSE(memoenabled);
+    EXPECT_TRUE(memoreadonly);
     EXPECT_LE(darkest, textgray + 48) << "the text is drawn greyed";
+  }
+}
+
+// The box of a failed copy into a folder of a long name shows its whole
+// text, the box sized to it; a text taller than the screen is scrolled to
+// its end by the wheel and by Ctrl+End, in a box that stays on the screen.
+TEST_F(InstallerTest, TheFailureBoxShowsItsWholeText)
+{
+  std::string target = root_.string();
+  for (int level = 1; level <= 8; ++level)
+    target += "/a-folder-of-a-long-name-to-install-Kestrava-in-" + std::to_string(level);
+  // A folder in the way of the second file of the set.
+  fs::create_directories(fs::path(target) / "Brindlehook" / "inside");
+  InstallRequest request;
+  request.startfolder = set();
+  request.target = target;
+  const InstallOutcome outcome = Installation(nullptr).run(request);
+  ASSERT_FALSE(outcome.success);
+  // The box stands before the report; the files marked are in the report.
+  EXPECT_NE(outcome.text.find("Installed: the files marked [Ok] in the report. Not installed: Bin/Brindlehook"),
+            std::string::npos)
+      << outcome.text;
+
+  const QString failure = QString::fromStdString(outcome.text);
+  QStringList copies;
+  for (int copy = 0; copy < 20; ++copy)
+    copies.append(failure);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    std::string name;
+    QString text;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"a failed copy into a long folder", failure, false},
+      {"taller than the screen", copies.join("\r\n"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inbox(BoxKind::error, c.text, [&](QDialog& box) {
+      auto* memo = box.findChild<QPlainTextEdit*>("MessageText");
+      QString shown = c.text;
+      EXPECT_EQ(memo->toPlainText(), shown.replace("\r\n", "\n"));
+      EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().height();
+      EXPECT_TRUE(showsline(*memo, QTextCursor::Start));
+      QScrollBar* bar = memo->verticalScrollBar();
+      if (!c.scrolls) {
+        EXPECT_EQ(bar->maximum(), 0);
+        EXPECT_TRUE(showsline(*memo, QTextCursor::End));
+        return;
+      }
+      ASSERT_GT(bar->maximum(), 0);
+      EXPECT_FALSE(showsline(*memo, QTextCursor::End));
+      const QPointF middle = QRectF(memo->viewport()->rect()).center();
+      QWheelEvent wheel(middle, memo->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(memo->viewport(), &wheel);
+      EXPECT_GT(bar->value(), 0);
+      // The keys go where the box's focus is.
+      ASSERT_NE(box.focusWidget(), nullptr);
+      QTest::keyClick(box.focusWidget(), Qt::Key_End, Qt::ControlModifier);
+      EXPECT_TRUE(showsline(*memo, QTextCursor::End));
+      QTest::keyClick(box.focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+      EXPECT_EQ(bar->value(), 0);
+      EXPECT_TRUE(showsline(*memo, QTextCursor::Start));
+      // Enter in the memo still closes the box.
+      QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+      EXPECT_FALSE(box.isVisible());
+    });
   }
 }
 
@@ -876,9 +1011,9 @@ TEST_F(InstallerTest, InstallsOverAnInstallationInUse)
   holder.stop();
 }
 
-// The installation run in a child process as a user who may not write into
-// the target's folder; the report it writes.
-std::string reportasanotheruser(const InstallRequest& request)
+// The installation run in a child process without root's right to write
+// into any folder (root becomes user nobody there); the report it writes.
+std::string reportwithoutroot(const InstallRequest& request)
 {
   int pipefd[2];
   if (::pipe(pipefd) != 0)
@@ -907,22 +1042,40 @@ std::string reportasanotheruser(const InstallRequest& request)
 
 TEST_F(InstallerTest, AFolderThatCannotBeWrittenIsReportedWithTheReason)
 {
-  // Readable for everyone, writable by nobody but its owner, who does not
-  // install.
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  // The test's folders open for user nobody; the folder to install in
+  // writable by no one, its owner included (root aside).
+  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root_, readable | fs::perms::owner_write);
   fs::create_directories(root_ / "locked");
-  fs::permissions(root_ / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "locked", readable);
   InstallRequest request;
   request.startfolder = set();
   request.target = (root_ / "locked" / "Kestrava").string();
-  const std::string report = reportasanotheruser(request);
+  const std::string report = reportwithoutroot(request);
   EXPECT_NE(report.find("- Kestrava Folder Creation [Failed]. \r\n(*) Path : " + request.target +
                         "\r\n(*) Reason : Permission denied\r\n"),
             std::string::npos)
       << report;
   EXPECT_FALSE(fs::exists(root_ / "locked" / "Kestrava"));
+}
+
+// Without a data folder there is no start menu: the report says so on a
+// line of its own, and the installation warns instead of a plain success.
+TEST_F(InstallerTest, WithoutAStartMenuFolderTheReportSaysWhy)
+{
+  InstallRequest request;
+  request.startfolder = set();
+  request.target = (root_ / "Kestrava").string();
+  request.desktopicon = false;
+  const InstallOutcome outcome = Installation(nullptr).run(request);
+  EXPECT_TRUE(outcome.success);
+  EXPECT_TRUE(outcome.report.ends_with("- Desktop Icon [Skipped]\r\n\r\n- Start Menu Icon [Failed]\r\n(*) No start "
+                                       "menu folder: neither XDG_DATA_HOME nor HOME is an absolute path.\r\n\r\n"))
+      << outcome.report;
+  EXPECT_EQ(outcome.title, "Warning");
+  EXPECT_EQ(outcome.text, "Kestrava is installed in " + request.target +
+                              "; the Start Menu Icon could not be made: the report says why.\r\n");
 }
 
 // The set is the folder the installer starts in when the set is there, else

@@ -87,7 +87,8 @@ inline ending inchild(const std::function<void()>& body, std::chrono::seconds bo
 }
 
 // What an exit that went well leaves: the host's code, and none of the
-// reports of the sanitizers or of the library's exit handler.
+// reports of the sanitizers (the leak check's too) or of the library's exit
+// handler.
 inline void expectclean(const ending& e)
 {
   EXPECT_FALSE(e.hung) << e.said;
@@ -107,16 +108,9 @@ inline constexpr const char* windowthreadname = "kvwindow";
 // The host's own exit handler, registered before the library starts, so
 // that it runs after the library's: of the library's threads only the
 // parked window thread (and the thread that calls exit) may be left by then;
-// the run thread and the engine's workers have ended. It is given the exit's
-// code.
-//
-// The address sanitizer's leak check at the exit, which runs after it,
-// cannot read the dynamic thread-local blocks of an exiting thread that the
-// library started (its tracer faults on them): for an exit on the run
-// thread the process ends here, with the exit's code, without that check.
-inline bool endbeforeleakcheck = false;
-
-inline void librarythreadsended(int status, void*)
+// the run thread and the engine's workers have ended. The address
+// sanitizer's leak check runs after it.
+inline void librarythreadsended(int, void*)
 {
   char self[16] = {};
   pthread_getname_np(pthread_self(), self, sizeof self);
@@ -126,14 +120,6 @@ inline void librarythreadsended(int status, void*)
                  threadnames().c_str());
     std::_Exit(5);
   }
-#if defined(__SANITIZE_ADDRESS__)
-  if (endbeforeleakcheck) {
-    std::fflush(nullptr);
-    std::_Exit(status);
-  }
-#else
-  (void)status;
-#endif
 }
 
 // The engine's generation callback of the host: the last generation seen;

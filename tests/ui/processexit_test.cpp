@@ -5,8 +5,9 @@
 // while the engine's question at the close waits for its answer, and while
 // a close during the run asks whether to abort. Each case runs in a child
 // process of its own, watched with a bound: the process ends with the
-// host's code, says nothing on its error stream that a sanitizer or the
-// library's exit handler writes, and does not hang.
+// host's code, says nothing on its error stream that a sanitizer (its leak
+// check at the exit too) or the library's exit handler writes, and does not
+// hang.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -141,7 +142,6 @@ TEST(ProcessExit, AnExitOnTheRunThreadEndsTheProcessWithItsCode)
     expectclean(inchild([generation] {
       Libraries lib;
       exitgeneration = generation;
-      endbeforeleakcheck = true;
       startbridge(lib, "-t40");
       waitfor([] { return false; });
       std::_Exit(gaveup);

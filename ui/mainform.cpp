@@ -307,8 +307,26 @@ void TForm1::terminateapplication()
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+void TForm1::holdforquestion()
+{
+  SuspendAllThreads();
+  runthread_->gate().suspend();
+  questionhold_ = true;
+}
+
+void TForm1::releasequestionhold()
+{
+  if (!std::exchange(questionhold_, false))
+    return;
+  runthread_->gate().resume();
+  ResumeAllThreads();
+}
+
 void TForm1::releaseholds()
 {
+  // Also the hold of a close's question that is never answered: the
+  // process ends while it is open.
+  releasequestionhold();
   if (GAOnHold.exchange(false))
     ResumeAllThreads();
   while (runthread_->gate().resume() > 1) {
@@ -442,24 +460,21 @@ bool TForm1::FormClose()
         return goahead();
       return refuse();
     }
-    SuspendAllThreads();
-    runthread_->gate().suspend();
+    holdforquestion();
     const bool agreed =
         InstanceHandle.load() != 0
             ? ShowBox(BoxKind::warning, "The algorithm is still running.\rAbort immediately and lose all data?",
                       ButtonYes | ButtonNo) == ButtonYes
             : ShowBox(BoxKind::confirmation, "Sure to abort and quit now?", ButtonYes | ButtonNo) == ButtonYes;
     if (!agreed) {
-      runthread_->gate().resume();
-      ResumeAllThreads();
+      releasequestionhold();
       return refuse();
     }
     // The fast stop (with the holds of a run on hold released too), then
     // the wait for the thread; neither a result nor the layout is kept.
     ShuttingDown = true;
     setstatus(0, "Shutdown1...");
-    ResumeAllThreads();
-    runthread_->gate().resume();
+    releasequestionhold();
     endrunthread();
     return goahead();
   }

@@ -237,6 +237,11 @@ private:
   // The end of the close when the engine may close.
   bool shutdown();
   void releaseholds();
+  // The close's question holds the run thread and the engine's workers
+  // while it is open; the release lets them go once (nothing when no
+  // question holds them).
+  void holdforquestion();
+  void releasequestionhold();
   void splashtick();
 
   std::unique_ptr<GArun> runthread_;
@@ -246,6 +251,7 @@ private:
   bool initialising_ = false;
   bool terminating_ = false;
   bool closewaiting_ = false;
+  bool questionhold_ = false; // the close's question holds the run
   bool enginereleased_ = false;
   bool splashdone_ = false;
   QString workingfolder_;

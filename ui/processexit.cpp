@@ -98,6 +98,8 @@ void endatexit()
   exiting = true;
   exitthread = gettid();
   ending = true;
+  // The engine takes its exit's clean-up from now on.
+  ga_processending();
   // From now on no box is shown and no step of the run thread waits for the
   // window thread: its hand-overs are refused and it runs on to its end.
   ShuttingDown = true;

@@ -12,16 +12,19 @@
 /// The process's exit handlers then free the statics of the toolkit, of the
 /// engine and of this library in turn. Before they do, the handler that
 /// `StartWatchingProcessExit` registers ends the run: no box is shown any
-/// more, no hand-over to the window thread is taken, and the search is
-/// stopped at once. The window thread then parks for good at its next park
-/// point: at the next event it takes, in whichever loop it is (a modal
-/// box's too), and at the steps of the start-up and of the shut-down that
-/// call `ParkIfProcessEnds`. Before it parks it lets go of the hand-overs it
-/// is running, ends the run thread and releases the engine and its
-/// workers; it paints nothing more, frees neither the windows nor the
-/// application, whose toolkit the exit is taking apart, and never returns
-/// into the host, which the exit is ending. The handler waits for it and
-/// lets the exit go on.
+/// more, no hand-over to the window thread is taken, the search is stopped
+/// at once, and the engine is told that the process is ending
+/// (`ga_processending`), which alone lets its exit's clean-up be taken. The
+/// window thread then parks for good at its next park point: at the next
+/// event it takes, in whichever loop it is (a modal box's too, such as a
+/// close's question during a run), and at the steps of the start-up and of
+/// the shut-down that call `ParkIfProcessEnds`. Before it parks it lets go
+/// of the hand-overs it is running, releases the holds it put on the run
+/// thread and the engine's workers (an open question of a close, Hold),
+/// ends the run thread and releases the engine and its workers; it paints
+/// nothing more, frees neither the windows nor the application, whose
+/// toolkit the exit is taking apart, and never returns into the host, which
+/// the exit is ending. The handler waits for it and lets the exit go on.
 ///
 /// The engine is released by the thread that holds its run, also when that
 /// thread is inside an engine export it never returns to (the close's

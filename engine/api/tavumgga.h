@@ -276,11 +276,24 @@ TAVU_API void ga_startup(void);
 TAVU_API void ga_cleanup(void);
 
 /*
+** ga_processending: the host's word that the process is ending (its exit
+** handlers are running): ga_exitcleanup is taken from then on. It is never
+** taken back, so a host that goes on running must not give it.
+** Returns: nothing.
+** Thread: any.
+*/
+TAVU_API void ga_processending(void);
+
+/*
 ** ga_exitcleanup: for a process that is ending under the engine: what
 ** ga_cleanup stops and frees, and the application object. Taken also on
 ** the thread that holds the run, inside exports it never returns to (a
 ** host callback whose thread ends the process, or parks for good while
 ** another thread does); refused while another thread holds the run.
+** Refused, with "Exit clean-up refused: the process is not ending." on
+** the log, until the host has said that the process is ending
+** (ga_processending): a host that went on would return into exports whose
+** objects are gone, and could no longer free its line (freedata4ext).
 ** Returns: 1 done, 0 refused.
 ** Thread: the thread that holds the run, or any while none does.
 */

@@ -1,5 +1,7 @@
 // The start-up and clean-up exports: the application object, the engine's
 // working objects and the calling thread's floating-point environment.
+#include <atomic>
+
 #include "engine/api/channels.h"
 #include "engine/api/runflags.h"
 #include "engine/api/tavumgga.h"
@@ -15,6 +17,9 @@ namespace {
 
 // Members of the population unless the host set a size.
 constexpr uint32_t defaultpopsize = 32;
+
+// The host's word that the process is ending; never taken back.
+std::atomic<bool> processending{false};
 
 void dropapplication()
 {
@@ -88,8 +93,16 @@ extern "C" void ga_cleanup(void)
     stopengine();
 }
 
+extern "C" void ga_processending(void) { processending = true; }
+
 extern "C" uint8_t ga_exitcleanup(void)
 {
+  // A host that goes on afterwards would return into the exports under way
+  // and find what they use freed, and could no longer free its line.
+  if (!processending.load()) {
+    txtwrite(styleboldred, "Exit clean-up refused: the process is not ending.\n");
+    return 0;
+  }
   // The exports under way on this thread are never returned to, so that
   // what they use may go.
   runscope active("Clean-up", runscope::mode::ending);

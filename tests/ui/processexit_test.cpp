@@ -1,186 +1,47 @@
 // The process's end at any moment of a run of the shipped user-interface
 // library: the host calls exit on a thread of its own (as the Java virtual
 // machine's System.exit does) while the user interface starts, while its
-// search runs, from the engine's generation callback on the run thread, and
-// while the engine's question at the close waits for its answer. Each case
-// runs in a child process of its own, watched with a bound: the process
-// ends with the host's code, says nothing on its error stream that a
-// sanitizer or the library's exit handler writes, and does not hang.
-#include <fcntl.h>
+// search runs, from the engine's generation callback on the run thread,
+// while the engine's question at the close waits for its answer, and while
+// a close during the run asks whether to abort. Each case runs in a child
+// process of its own, watched with a bound: the process ends with the
+// host's code, says nothing on its error stream that a sanitizer (its leak
+// check at the exit too) or the library's exit handler writes, and does not
+// hang.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "tests/support/threadcount.h"
-#include "tests/support/waitfor.h"
-// The road's loader and line reader; the result check that comes with them
-// has nothing to check here, since no run of these ends with a result.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include "tests/ui/roadtesting.h"
-#pragma GCC diagnostic pop
-#include "tests/ui/windowprobe.h"
+#include "tests/ui/exitchild.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-// The host's exit code in every case.
-constexpr int exitcode = 7;
-// A child that reaches none of its own ends (it gives up waiting) ends so.
-constexpr int gaveup = 3;
-
-struct ending {
-  bool hung = false; // killed once the bound had passed
-  int status = 0;    // waitpid's
-  std::string said;  // its error stream
-};
-
-// Runs `body` in a child process whose error stream goes to a file; waits
-// at most `bound` for it, then kills it.
-ending inchild(const std::function<void()>& body, std::chrono::seconds bound = std::chrono::seconds(60))
-{
-  const std::string errors = roadfile(std::string("processexit-") +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                      ".stderr");
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0)
-      dup2(fd, STDERR_FILENO);
-    body();
-    std::_Exit(gaveup);
-  }
-  ending e;
-  if (child < 0) {
-    ADD_FAILURE() << "no child process";
-    return e;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    if (waitpid(child, &e.status, WNOHANG) == child)
-      break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      e.hung = true;
-      kill(child, SIGKILL);
-      waitpid(child, &e.status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  e.said = readall(errors);
-  return e;
-}
-
-// What an exit that went well leaves: the host's code, and none of the
-// reports of the sanitizers or of the library's exit handler.
-void expectclean(const ending& e)
-{
-  EXPECT_FALSE(e.hung) << e.said;
-  EXPECT_TRUE(WIFEXITED(e.status)) << "status " << e.status << "\n" << e.said;
-  if (WIFEXITED(e.status)) {
-    EXPECT_EQ(WEXITSTATUS(e.status), exitcode) << e.said;
-  }
-  for (const char* report : {"Sanitizer", "runtime error", "did not end before the process"})
-    EXPECT_EQ(e.said.find(report), std::string::npos) << e.said;
-}
-
-// The name of the host thread that runs jlibmain, which the threads the
-// library starts take over: the window thread, the run thread and the
-// engine's workers.
-constexpr const char* windowthreadname = "kvwindow";
-
-// The host's own exit handler, registered before the library is loaded, so
-// that it runs after the library's: of the library's threads only the
-// parked window thread (and the thread that calls exit) may be left by then;
-// the run thread and the engine's workers have ended. It is given the exit's
-// code.
-//
-// The address sanitizer's leak check at the exit, which runs after it,
-// cannot read the dynamic thread-local blocks of an exiting thread that the
-// library started (its tracer faults on them): for an exit on the run
-// thread the process ends here, with the exit's code, without that check.
-bool endbeforeleakcheck = false;
-
-void librarythreadsended(int status, void*)
-{
-  char self[16] = {};
-  pthread_getname_np(pthread_self(), self, sizeof self);
-  const int left = threadcount(windowthreadname) - (std::string(self) == windowthreadname ? 1 : 0);
-  if (left > 1) {
-    std::fprintf(stderr, "%d threads of the library outlived the user interface into the exit: %s\n", left - 1,
-                 threadnames().c_str());
-    std::_Exit(5);
-  }
-#if defined(__SANITIZE_ADDRESS__)
-  if (endbeforeleakcheck) {
-    std::fflush(nullptr);
-    std::_Exit(status);
-  }
-#else
-  (void)status;
-#endif
-}
-
-// The bridge's road: the libraries loaded by their paths, the bundled line
-// handed over, jlibmain on a host thread, the search started on load.
-std::atomic<int32_t> generationseen{-1};
-std::atomic<int32_t> exitgeneration{-1}; // the callback ends the process there
-std::atomic<int32_t> stopgeneration{-1}; // the callback stops the search there
-uint8_t (*stopsearch)() = nullptr;
-
-void ongeneration(uint8_t, int32_t generation, int32_t)
-{
-  generationseen = generation;
-  if (exitgeneration.load() >= 0 && generation >= exitgeneration.load())
-    std::exit(exitcode);
-  if (stopgeneration.load() >= 0 && generation >= stopgeneration.load())
-    stopsearch();
-}
-
+// The bridge's road through the shipped library: the libraries loaded by
+// their paths.
 void startbridge(Libraries& lib, const char* workers = "-t0")
 {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Every box waits for its answer: no script gives one.
-  unsetenv("KV_PROMPT_SCRIPT");
-  on_exit(librarythreadsended, nullptr);
-  if (!lib.load())
-    std::_Exit(2);
-  stopsearch = lib.abortrequest;
-  lib.setcallbackfunc(ongeneration);
-  lib.GAreleasename();
-  lib.MMIreleasename();
-  const char* const argv[] = {"Java class", "-i", "-p32", "-l", "-r", "-a100", workers};
-  lib.jlibsetup(7, argv);
-  static std::string text;
-  static char* result = nullptr;
-  text = readall(KV_SOURCE_DIR "/examples/mixedline.tsv") + '\r';
-  std::thread([&lib] {
-    pthread_setname_np(pthread_self(), windowthreadname);
-    lib.jlibmain(text.data(), &result);
-  }).detach();
+  ::startbridge(
+      [&lib] {
+        if (!lib.load())
+          std::_Exit(2);
+        return static_cast<const Bridge&>(lib);
+      },
+      workers);
 }
 
 // The start-up's read of the layout file, which comes right before the
@@ -281,7 +142,6 @@ TEST(ProcessExit, AnExitOnTheRunThreadEndsTheProcessWithItsCode)
     expectclean(inchild([generation] {
       Libraries lib;
       exitgeneration = generation;
-      endbeforeleakcheck = true;
       startbridge(lib, "-t40");
       waitfor([] { return false; });
       std::_Exit(gaveup);
@@ -298,32 +158,76 @@ TEST(ProcessExit, AnExitWhileTheEnginesQuestionIsOpenEndsTheProcessWithItsCode)
     Libraries lib;
     stopgeneration = 10;
     startbridge(lib, "-t40");
-    // On the window thread: once the wizard says the search has stopped,
-    // the main window is closed; then whether the engine's question is up.
-    const auto question = [] {
-      auto up = std::make_shared<std::promise<bool>>();
-      if (!probeonwindowthread([up] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box != nullptr) {
-              up->set_value(box->text().contains("End the optimization"));
-              return;
-            }
-            for (QWidget* widget : QApplication::topLevelWidgets())
-              if (auto* main = qobject_cast<QMainWindow*>(widget)) {
-                auto* text = main->findChild<QLabel*>("ExplainText1");
-                if (text != nullptr && text->text().startsWith("The optimization process is now stopped"))
-                  QMetaObject::invokeMethod(main, [main] { main->close(); }, Qt::QueuedConnection);
-              }
-            up->set_value(false);
-          }))
-        return false;
-      auto answer = up->get_future();
-      return answer.wait_for(patience) == std::future_status::ready && answer.get();
-    };
-    if (!waitfor(question))
+    // Once the wizard says the search has stopped, the main window is closed.
+    const bool asked = waitforbox("End the optimization", [](QMainWindow& main) {
+      auto* text = main.findChild<QLabel*>("ExplainText1");
+      if (text != nullptr && text->text().startsWith("The optimization process is now stopped"))
+        closelater(main);
+    });
+    if (!asked)
       std::_Exit(gaveup);
     std::exit(exitcode);
   }));
+}
+
+// Set on the window thread when the run had started its work before the
+// close of `closeatrunstart` could come.
+std::atomic<bool> closedtoolate{false};
+
+// Window thread, at its first events: once the start-up has made the run
+// thread, and before the thread's first step has shown the run started (which
+// enables Stop) and loaded the line, the main window is closed.
+void closeatrunstart()
+{
+  QMainWindow* main = mainwindow();
+  bool made = false;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    made = made || widget->objectName() == "StartupFormMustBeLast";
+  if (main == nullptr || !made) {
+    probeonwindowthread(closeatrunstart);
+    return;
+  }
+  auto* stop = main->findChild<QAction*>("Stopexecution1");
+  if (stop == nullptr || stop->isEnabled()) {
+    closedtoolate = true;
+    return;
+  }
+  main->close();
+}
+
+// A close during a run asks one of two questions, "Sure to abort and quit
+// now?" before a line is loaded; both hold the run thread and the engine's
+// four workers while they are open. The host ends the process 200 ms after
+// the question came up.
+TEST(ProcessExit, AnExitWhileACloseAsksDuringARunEndsTheProcessWithItsCode)
+{
+  struct {
+    const char* question;
+    bool atstart; // closed as the run starts, else once the search runs
+  } cases[] = {
+      {"The algorithm is still running.", false},
+      {"Sure to abort and quit now?", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    expectclean(inchild([&c] {
+      Libraries lib;
+      startbridge(lib, "-t40");
+      // Posted as soon as the application is made, it comes before the
+      // run thread's first step.
+      if (c.atstart)
+        while (!probeonwindowthread(closeatrunstart))
+          std::this_thread::yield();
+      const bool asked = waitforbox(c.question, [&c](QMainWindow& main) {
+        if (!c.atstart && generationseen.load() >= 1)
+          closelater(main);
+      });
+      if (!asked || closedtoolate.load())
+        std::_Exit(gaveup);
+      std::this_thread::sleep_for(milliseconds(200));
+      std::exit(exitcode);
+    }));
+  }
 }
 
 } // namespace

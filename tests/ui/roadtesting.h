@@ -147,16 +147,21 @@ inline std::string roadfile(const std::string& stem, const std::string& suffix)
   return std::string(KV_BINARY_DIR) + "/" + stem + "-" + (platform != nullptr ? platform : "default") + suffix;
 }
 
-// The exports of the two libraries the road uses, found by name.
-struct Libraries {
-  void* ui = nullptr;
-  void* engine = nullptr;
+// The entry points of the user interface and the engine exports the road
+// uses.
+struct Bridge {
   uint8_t (*jlibsetup)(int32_t, const char* const*) = nullptr;
   void (*jlibmain)(char*, char**) = nullptr;
   const char* (*GAreleasename)() = nullptr;
   const char* (*MMIreleasename)() = nullptr;
   uint8_t (*abortrequest)() = nullptr;
   void (*setcallbackfunc)(void (*)(uint8_t, int32_t, int32_t)) = nullptr;
+};
+
+// Those of the two libraries, found by name.
+struct Libraries : Bridge {
+  void* ui = nullptr;
+  void* engine = nullptr;
 
   template <class F>
   static void find(void* library, const char* name, F& function)

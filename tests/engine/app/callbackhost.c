@@ -2,10 +2,12 @@
 ** Calls back from the host's callbacks during a run, through the shipped
 ** engine library, from a plain C host: the generation callback and the
 ** population's build progress during a search, and the close's question,
-** each ask the engine to draw solutions (graphdisplayindi). Every such call
-** is refused with its line on the log and draws nothing on the host's
-** surface. The population view is the one nested call admitted: from
-** inside showpop the host draws the members it shows.
+** each ask the engine to draw solutions (graphdisplayindi) and for the
+** exit's clean-up (ga_exitcleanup), which no exit is under way for. Every
+** such call is refused with its line on the log, draws nothing on the
+** host's surface and frees nothing: the search, the close and the host's
+** frees go on as without them. The population view is the one nested call
+** admitted: from inside showpop the host draws the members it shows.
 **
 ** Usage: callbackhost WORKERS. Exits 0 when every check holds, else 1 after
 ** naming the failed checks on standard error.
@@ -29,7 +31,7 @@
   X(setpopinitcallback) X(setpopdisplayfunc) X(createapplication)                   \
   X(deleteapplication) X(setthreadconfig) X(ga_startup) X(ga_cleanup)                \
   X(setinstancememio) X(freedata4ext) X(setstep) X(Optimize) X(ga_canclose)          \
-  X(pushgrenv) X(graphdisplayindi) X(showpop)
+  X(pushgrenv) X(graphdisplayindi) X(showpop) X(ga_exitcleanup)
 
 ENGINE_TABLE(CALLBACK_EXPORTS)
 static struct engine e;
@@ -80,20 +82,22 @@ static void onselect(int32_t window)
   e.pushgrenv(&surface);
 }
 
-/* The log: the refusals of graphdisplayindi are counted. */
+/* The log: the refusals of graphdisplayindi and of ga_exitcleanup are
+** counted. */
 static atomic_int refusals;
 static void onlog(uint32_t style, const char* text)
 {
   (void)style;
-  if (strcmp(text, "graphdisplayindi refused: a run is active.\n") == 0)
+  if (strcmp(text, "graphdisplayindi refused: a run is active.\n") == 0 ||
+      strcmp(text, "Exit clean-up refused: the process is not ending.\n") == 0)
     atomic_fetch_add(&refusals, 1);
   if (getenv("KV_CALLBACK_LOG") != NULL)
     fputs(text, stderr);
 }
 
 /* A call back in from a callback: graphdisplayindi for the best solution
-** and the first member; each must answer 0, draw nothing and be refused on
-** the log. Counted per callback. */
+** and the first member, then ga_exitcleanup; each must answer 0, draw
+** nothing and be refused on the log. Counted per callback. */
 enum { ongeneration, onbuild, onclose, kinds };
 static const char* const kindnames[kinds] = {"the generation callback", "the build progress", "the close's question"};
 static atomic_int callsin[kinds];
@@ -103,10 +107,10 @@ static atomic_int notrefused[kinds]; /* calls with no refusal on the log */
 
 static void callbackin(int kind)
 {
-  for (int32_t i = 0; i <= 1; ++i) {
+  for (int32_t i = 0; i <= 2; ++i) {
     const int before = atomic_load(&refusals);
     const long was = atomic_load(&drawn);
-    if (e.graphdisplayindi(i) != 0)
+    if ((i < 2 ? e.graphdisplayindi(i) : e.ga_exitcleanup()) != 0)
       atomic_fetch_add(&answered[kind], 1);
     atomic_fetch_add(&drewin[kind], atomic_load(&drawn) - was);
     if (atomic_load(&refusals) != before + 1)
@@ -204,7 +208,12 @@ int main(int argc, char** argv)
   CHECK(atomic_load(&viewdrawn) > 0);
   CHECK(atomic_load(&refusals) == refusedbefore);
 
-  e.freedata4ext(handle);
+  /* Between runs the exit's clean-up is refused as well. */
+  const int refusedafter = atomic_load(&refusals);
+  CHECK(e.ga_exitcleanup() == 0);
+  CHECK(atomic_load(&refusals) == refusedafter + 1);
+
+  CHECK(e.freedata4ext(handle) == 1);
   e.ga_cleanup();
   e.deleteapplication();
   free(text);

@@ -24,7 +24,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -116,24 +115,6 @@ bool buttonshown(const char* name)
   return onwindow<bool>([name] {
     QPushButton* button = controlbutton(name);
     return button != nullptr && button->isVisible();
-  });
-}
-
-// A click of `button` at `at` on the client area of graph window n, as
-// the toolkit delivers it.
-void clickat(int n, QPoint at, Qt::MouseButton button)
-{
-  onwindow<bool>([n, at, button] {
-    QWidget* window = graphwindow(n);
-    QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
-    if (canvas == nullptr)
-      return false;
-    const QPointF local(at), global(canvas->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &release);
-    return true;
   });
 }
 

@@ -46,6 +46,15 @@
 #include "tests/ui/ownxserver.h"
 #include "tests/ui/windowprobe.h"
 
+// The leak checker of the sanitizer build: the toolkit, unloaded with the
+// library after every run, leaves behind what the font configuration read
+// of a configuration folder that exists (the layout files' folder here),
+// as in the window-place tests.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // Window thread: a button of the control window (window 3).

@@ -48,7 +48,7 @@ bool setsidewindowsize(int32_t window, int32_t width, int32_t height)
   if (window != 1 && window != 2)
     return false;
   width = std::clamp(width, sidewindowwidth, sidewindowlargest);
-  height = std::clamp(height, sidewindowheight, sidewindowlargest);
+  height = std::clamp(height, sidewindowleast, sidewindowlargest);
   const int64_t size = int64_t{width} << 32 | height;
   return sidesizes[window - 1].exchange(size, std::memory_order_relaxed) != size;
 }

@@ -58,11 +58,13 @@ int32_t mainchartheight(int32_t stations);
 extern std::atomic<int32_t> grmainheight;
 
 /// The station details (window 1) and the precedence graph (window 2) open
-/// at 400 x 600, their smallest size; the planner may enlarge them, and
-/// their drawings are laid out to the client size the host last reported
-/// (`grsetwinsize`), up to `sidewindowlargest` each way.
+/// at 400 x 600; the planner may enlarge them, or make them as low as
+/// `sidewindowleast` (what a screen 768 pixels high leaves below the main
+/// chart), and their drawings are laid out to the client size the host
+/// last reported (`grsetwinsize`), up to `sidewindowlargest` each way.
 inline constexpr int32_t sidewindowwidth = 400;
 inline constexpr int32_t sidewindowheight = 600;
+inline constexpr int32_t sidewindowleast = 200;
 inline constexpr int32_t sidewindowlargest = 8192;
 /// The size window 1 or 2 is drawn at; 400 x 600 for any other number.
 void sidewindowsize(int32_t window, int32_t& width, int32_t& height);

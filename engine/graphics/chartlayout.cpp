@@ -200,27 +200,44 @@ std::vector<stationslice> stationslices(mplbindi& x, uint16_t number, int32_t se
     return slices;
   const int32_t baseline = detailsbaseline();
   const double area = baseline - detailstop;
-  std::vector<double> heights(n, area / n);
-  if (selected >= 0 && selected < n && n > 1) {
+  if (selected >= n)
+    selected = -1;
+  // As many as the area holds a line each, the selected one among them.
+  const uint16_t listed = static_cast<uint16_t>(std::clamp<int64_t>(static_cast<int64_t>(area / detailsline), 1, n));
+  for (uint16_t j = 0; j < listed; ++j)
+    slices[j].listed = true;
+  if (selected >= listed) {
+    slices[listed - 1u].listed = false;
+    slices[static_cast<size_t>(selected)].listed = true;
+  }
+  std::vector<double> heights(n, area / listed);
+  if (selected >= 0 && listed > 1) {
     const uint16_t op = x.objects[station.first + selected];
     const auto listlines = [](const precedence* lists, uint16_t o) {
       const uint16_t count = lists != nullptr ? lists[o].count : 0;
       return count > 0 ? (count - 1) / 7 : 0;
     };
     const double wanted = std::min(
-        area, 138.0 + 16.0 * (listlines(predlist, op) + listlines(succlist, op)) +
-                  16.0 * (mplbdata.variants->nvariants / 12) +
-                  (mplbdata.operations[op].filestation != nofilestation ? 16.0 : 0.0) + 16.0 * morelines);
-    const double share = (area - wanted) / (n - 1);
+        area - static_cast<double>(detailsline) * (listed - 1),
+        138.0 + 16.0 * (listlines(predlist, op) + listlines(succlist, op)) +
+            16.0 * (mplbdata.variants->nvariants / 12) +
+            (mplbdata.operations[op].filestation != nofilestation ? 16.0 : 0.0) + 16.0 * morelines);
+    const double share = (area - wanted) / (listed - 1);
     if (!(wanted < share)) {
       std::fill(heights.begin(), heights.end(), share);
       heights[static_cast<size_t>(selected)] = wanted;
     }
   }
+  // The last slice listed reaches the top of the area, whatever the sum
+  // of the heights below it rounds to.
   double bottom = baseline;
+  uint16_t left = listed;
   for (uint16_t j = 0; j < n; ++j) {
-    const double top = bottom - heights[j];
-    slices[j] = {pixel(top), heights[j]};
+    if (!slices[j].listed)
+      continue;
+    const double top = --left == 0 ? detailstop : bottom - heights[j];
+    slices[j].top = pixel(top);
+    slices[j].height = heights[j];
     bottom = top;
   }
   return slices;

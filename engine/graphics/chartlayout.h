@@ -127,20 +127,27 @@ int32_t detailsbaseline();
 stationcolumn detailslayout(mplbindi& x, const chartscale& scale, uint16_t position, int32_t variant);
 
 /// The text area of the station details beside the column: one slice per
-/// operation of the station, stacked from the baseline upwards in stored
-/// order, from the baseline up to y = 40 (540 pixels at first).
+/// operation listed, stacked from the baseline upwards in stored order,
+/// from the baseline up to y = 40 (540 pixels at first). An operation is
+/// listed when the area holds a slice of at least one text line
+/// (`detailsline`) for it: the area lists as many as it holds, all of them
+/// when they fit, the first ones in stored order and always the selected
+/// one; the others have no slice.
+inline constexpr int32_t detailsline = 16;
 struct stationslice {
   int32_t top = 0;
   double height = 0.0;
+  bool listed = false;
 };
 
-/// The slices of group `group`'s operations: equal, or, when `selected`
-/// is the place of one of several operations in the group, that one as
-/// high as its text block needs (its predecessor and successor lines, its
-/// rows of variant squares, its station line; at most the whole area) and
-/// the others sharing the rest, unless the selected one would then be the
-/// smaller; `morelines` further lines of 16 pixels for the selected one
-/// (a name written over more lines). None for an empty group.
+/// The slices of group `group`'s operations, one for each: equal, or, when
+/// `selected` is the place of one of several operations listed, that one
+/// as high as its text block needs (its predecessor and successor lines,
+/// its rows of variant squares, its station line; at most what leaves the
+/// others listed a line each) and the others sharing the rest, unless the
+/// selected one would then be the smaller; `morelines` further lines of 16
+/// pixels for the selected one (a name written over more lines). None for
+/// an empty group.
 std::vector<stationslice> stationslices(mplbindi& x, uint16_t group, int32_t selected, int32_t morelines = 0);
 
 /// The index into `c.segments` of the segment that holds the pixel row y

@@ -116,13 +116,12 @@ void columnframe(const stationcolumn& c)
   drawrect(x0, detailstop, x0 + w, b);
 }
 
-// The overflow mark of the column, its arrow kept below the load label,
-// and the number of operations it hides beside the arrow.
-void overflowmark(const stationcolumn& c, const chartsegment& s, int32_t hidden)
+// The number of the station's operations that the text area cannot list,
+// at its top, where the next of them would be.
+void unlistedmark(int32_t unlisted)
 {
-  drawoverflow(c, s, w, 30, loadlabeltop + labeltextheight);
   usepen(0x0000FF);
-  drawboldtext(x0 + w - 24, std::max(s.top - 22, loadlabeltop + labeltextheight), charttext("+%d", hidden));
+  drawboldtext(textx, loadlabeltop, charttext("+%d", unlisted));
 }
 
 void loadlabel(mplbindi& x, const stationcolumn& c, mplbinfo& info)
@@ -378,31 +377,46 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
     const operation& record = mplbdata.operations[op];
     namelines = static_cast<int32_t>(wrappedtext(nameline(record, op, rowof(record)), textright() - textx).size());
   }
+  // Every operation listed gets its text block, those past the maximum
+  // cycle time too: their leader lines start at the overflow block.
   const std::vector<stationslice> slices = stationslices(*this, c.group, selected, namelines - 1);
+  const size_t drawn = c.overflow ? c.segments.size() - 1 : c.segments.size();
+  int32_t unlisted = 0;
   for (uint16_t j = 0; j < station.count && j < slices.size(); ++j) {
     const uint16_t op = objects[station.first + j];
+    int32_t from = 0;
     if (c.scaled) {
-      if (j >= c.segments.size())
-        break;
-      const chartsegment& s = c.segments[j];
-      if (c.overflow && j + 1u == c.segments.size()) {
-        overflowmark(c, s, station.count - j);
-        break;
+      if (j < drawn) {
+        const chartsegment& s = c.segments[j];
+        drawsegment(c, s, w);
+        if (s.bottom - s.top > 14)
+          outlinedtext(x0 + w / 2 - 5 - (op >= 3 ? 1 : 0), (s.top + s.bottom) / 2,
+                       charttext("%d", static_cast<int>(mplbdata.operations[op].row)), false);
+        from = s.top;
+      } else {
+        const chartsegment& s = c.segments.back();
+        if (j == drawn)
+          drawoverflow(c, s, w, 30, loadlabeltop + labeltextheight);
+        from = s.top;
       }
-      drawsegment(c, s, w);
+    }
+    if (!slices[j].listed) {
+      ++unlisted;
+      continue;
+    }
+    if (c.scaled) {
       const int32_t slicetop = slices[j].top;
       usepen(0xFFFFFF);
-      drawline(x0 + w, s.top + 1, x0 + w + 60, slicetop + 1);
+      drawline(x0 + w, from + 1, x0 + w + 60, slicetop + 1);
       drawline(x0 + w + 60, slicetop + 1, textright(), slicetop + 1);
       usepen(0x000000);
-      drawline(x0 + w, s.top, x0 + w + 60, slicetop);
+      drawline(x0 + w, from, x0 + w + 60, slicetop);
       drawline(x0 + w + 60, slicetop, textright(), slicetop);
-      if (s.bottom - s.top > 14)
-        outlinedtext(x0 + w / 2 - 5 - (op >= 3 ? 1 : 0), (s.top + s.bottom) / 2,
-                     charttext("%d", static_cast<int>(mplbdata.operations[op].row)), false);
     }
     textblock(slices[j], op, opoperators[op] * durations[op], info, variant, static_cast<int32_t>(j) == selected);
   }
+  if (unlisted > 0)
+    unlistedmark(unlisted);
 
   if (c.scaled && variant >= 0)
     variantoverlay(c, info, variant);

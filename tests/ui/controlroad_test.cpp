@@ -24,7 +24,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -46,6 +45,15 @@
 #include "tests/ui/roadtesting.h"
 #include "tests/ui/ownxserver.h"
 #include "tests/ui/windowprobe.h"
+
+// The leak checker of the sanitizer build: the toolkit, unloaded with the
+// library after every run, leaves behind what the font configuration read
+// of a configuration folder that exists (the layout files' folder here),
+// as in the window-place tests.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -116,24 +124,6 @@ bool buttonshown(const char* name)
   return onwindow<bool>([name] {
     QPushButton* button = controlbutton(name);
     return button != nullptr && button->isVisible();
-  });
-}
-
-// A click of `button` at `at` on the client area of graph window n, as
-// the toolkit delivers it.
-void clickat(int n, QPoint at, Qt::MouseButton button)
-{
-  onwindow<bool>([n, at, button] {
-    QWidget* window = graphwindow(n);
-    QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
-    if (canvas == nullptr)
-      return false;
-    const QPointF local(at), global(canvas->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &release);
-    return true;
   });
 }
 

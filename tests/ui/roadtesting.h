@@ -139,12 +139,14 @@ inline std::string choosedisplay()
 }
 
 // A file of the test's own in the build folder: `stem`, the platform the
-// windows show on, `suffix`. The runs of one case on the two platforms,
+// windows show on (without its options: the offscreen platform may be
+// given its screen), `suffix`. The runs of one case on the two platforms,
 // which ctest may run side by side, keep to their own files.
 inline std::string roadfile(const std::string& stem, const std::string& suffix)
 {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return std::string(KV_BINARY_DIR) + "/" + stem + "-" + (platform != nullptr ? platform : "default") + suffix;
+  const std::string name = platform != nullptr ? platform : "default";
+  return std::string(KV_BINARY_DIR) + "/" + stem + "-" + name.substr(0, name.find(':')) + suffix;
 }
 
 // The entry points of the user interface and the engine exports the road

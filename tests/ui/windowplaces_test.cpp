@@ -1,9 +1,10 @@
 // Where the windows of the road through the shipped library come up, on
 // screens of the sizes planners have: at a first start apart from one
-// another (their frames, title bars counted), the control window's buttons
-// in sight on a screen too small to hold every window apart, and in sight
-// too where a saved place puts a chart over them; a window closed during
-// the run comes back where it was; a line loaded without a search says so.
+// another (their frames, title bars counted) and wholly on the screen, on
+// a laptop's screen too, the control window's buttons in sight on a
+// screen too small to hold every window apart, and in sight too where a
+// saved place puts a chart over them; a window closed during the run
+// comes back where it was; a line loaded without a search says so.
 //
 // On Qt's offscreen platform the screen's size comes from a configuration
 // file of tests/fixtures/screens; on the xcb platform from an X server of
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -109,7 +111,7 @@ struct Scene {
   QRect screen;
   std::array<bool, 4> shown{};
   std::array<QRect, 4> frame;
-  std::array<bool, 4> atleast{}; // the window is no higher than it must be
+  std::array<QSize, 4> client;
   std::vector<std::string> hidden; // the control window's buttons out of sight
 };
 
@@ -122,7 +124,7 @@ Scene look()
     if (QWidget* window = graphwindow(n); window != nullptr && window->isVisible()) {
       scene.shown[static_cast<size_t>(n)] = true;
       scene.frame[static_cast<size_t>(n)] = window->frameGeometry();
-      scene.atleast[static_cast<size_t>(n)] = window->height() <= window->minimumHeight();
+      scene.client[static_cast<size_t>(n)] = window->size();
     }
   QWidget* control = graphwindow(controlnumber);
   for (const char* name : {"GrPauseButt", "GrStopButt", "GrRestartButt", "GrEndButt", "GrAbortButt"}) {
@@ -176,8 +178,10 @@ protected:
   {
     if (const std::string missing = choosedisplay(); !missing.empty())
       GTEST_SKIP() << missing;
-    script_ = roadfile(std::string("windowplaces-") + testing::UnitTest::GetInstance()->current_test_info()->name(),
-                       "");
+    // A case of a table names its row after a slash.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    script_ = roadfile("windowplaces-" + name, "");
     std::remove((script_ + ".transcript").c_str());
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
     setenv("KV_PROMPT_TRANSCRIPT", (script_ + ".transcript").c_str(), 1);
@@ -254,8 +258,7 @@ bool apart(const Scene& scene)
 }
 
 // On a screen of 1280 x 1024 no window's frame lies over another's, and
-// every one lies on the screen: wholly, but for a window that cannot be
-// made lower, whose top at least is on it.
+// every one lies wholly on the screen.
 TEST_F(WindowPlaces, AFirstStartOnALargeScreenLaysTheWindowsApart)
 {
   if (!screenof("1280x1024"))
@@ -274,39 +277,42 @@ TEST_F(WindowPlaces, AFirstStartOnALargeScreenLaysTheWindowsApart)
   EXPECT_EQ(failures, 0) << result;
   EXPECT_TRUE(apart(scene)) << describe(scene);
   EXPECT_TRUE(scene.hidden.empty()) << describe(scene);
-  for (size_t n = 0; n < 4; ++n) {
-    SCOPED_TRACE("window " + std::to_string(n));
-    const QRect& f = scene.frame[n];
-    EXPECT_TRUE(scene.screen.contains(f.topLeft())) << describe(scene);
-    EXPECT_LE(f.right(), scene.screen.right()) << describe(scene);
-    if (!scene.atleast[n]) {
-      EXPECT_LE(f.bottom(), scene.screen.bottom()) << describe(scene);
-    }
-  }
+  for (size_t n = 0; n < 4; ++n)
+    EXPECT_TRUE(scene.screen.contains(scene.frame[n])) << "window " << n << ": " << describe(scene);
 }
 
-// On a screen of 1024 x 768, too small for the four windows apart, the
-// control window lies wholly on the screen with its buttons in sight.
-TEST_F(WindowPlaces, AFirstStartOnASmallScreenKeepsTheControlButtonsInSight)
+// On a laptop's screen the windows come up wholly inside the screen's
+// available area, the station details and the precedence graph lower than
+// they open (600 pixels), and the control window with its buttons in
+// sight; on 1024 x 768, too small for the four windows apart, it takes the
+// bottom right corner, in front.
+class WindowPlacesOnLaptops : public WindowPlaces, public testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowPlacesOnLaptops, AFirstStartKeepsEveryWindowOnTheScreen)
 {
-  if (!screenof("1024x768"))
+  if (!screenof(GetParam()))
     GTEST_SKIP() << "no X server of the test's own (Xvfb)";
   layoutfile("");
   Scene scene;
   const std::string result = runbridge(lib, line, [&] {
     searching();
     settles([&] {
+      const Scene before = scene;
       scene = onwindow<Scene>(look);
-      return scene.hidden.empty();
+      return scene.hidden.empty() && scene.frame == before.frame;
     });
     click("GrEndButt");
   });
   EXPECT_FALSE(result.empty());
   EXPECT_TRUE(scene.hidden.empty()) << describe(scene);
-  EXPECT_TRUE(scene.screen.contains(scene.frame[controlnumber])) << describe(scene);
   for (size_t n = 0; n < 4; ++n)
-    EXPECT_TRUE(scene.screen.contains(scene.frame[n].topLeft())) << "window " << n << ": " << describe(scene);
+    EXPECT_TRUE(scene.screen.contains(scene.frame[n])) << "window " << n << ": " << describe(scene);
+  for (size_t n = 1; n < 3; ++n)
+    EXPECT_LT(scene.client[n].height(), 600) << "window " << n << ": " << describe(scene);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacesOnLaptops, testing::Values("1366x768", "1024x768"),
+                         [](const testing::TestParamInfo<std::string>& info) { return "Of" + info.param; });
 
 // The layout file a start in safe mode leaves puts the main chart at the
 // screen's top left, over the control window's button bar: the control

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -108,6 +109,24 @@ inline QWidget* graphwindow(int n)
     if (widget->objectName() == QString("GrWin%1").arg(n))
       return widget;
   return nullptr;
+}
+
+// A click of `button` at `at` on the client area of graph window n, as
+// the toolkit delivers it.
+inline void clickat(int n, QPoint at, Qt::MouseButton button)
+{
+  onwindow<bool>([n, at, button] {
+    QWidget* window = graphwindow(n);
+    QWidget* canvas = window != nullptr ? window->findChild<QWidget*>("GrImage") : nullptr;
+    if (canvas == nullptr)
+      return false;
+    const QPointF local(at), global(canvas->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+    return true;
+  });
 }
 
 // The text of the library's text log, read on its window thread; empty

@@ -39,13 +39,13 @@ mplbinstance::mplbinstance()
   grmainheight = mainchartdefaultheight;
   hostcall(winsizefunc)(0, 800, 400);
   hostcall(winpropfunc)(0, 800, 400, 800, 400, 0, 0, nullptr);
-  // The station details and the precedence graph may be enlarged: their
-  // drawings follow the window's size.
+  // The station details and the precedence graph may be enlarged, or made
+  // lower to fit a small screen: their drawings follow the window's size.
   hostcall(winsizefunc)(1, sidewindowwidth, sidewindowheight);
-  hostcall(winpropfunc)(1, sidewindowwidth, sidewindowheight, sidewindowlargest, sidewindowlargest, 0, 0, nullptr);
+  hostcall(winpropfunc)(1, sidewindowwidth, sidewindowleast, sidewindowlargest, sidewindowlargest, 0, 0, nullptr);
   hostcall(wintitlefunc)(1, "KESTRAVA Station Details");
   hostcall(winsizefunc)(2, sidewindowwidth, sidewindowheight);
-  hostcall(winpropfunc)(2, sidewindowwidth, sidewindowheight, sidewindowlargest, sidewindowlargest, 0, 0, nullptr);
+  hostcall(winpropfunc)(2, sidewindowwidth, sidewindowleast, sidewindowlargest, sidewindowlargest, 0, 0, nullptr);
   hostcall(wintitlefunc)(2, "KESTRAVA Precedence Graph");
   hostcall(winsizefunc)(3, 400, 300);
   hostcall(winpropfunc)(3, 400, 300, 400, 300, 0, 0, "Interface\\AboutDialogBox.htm");

@@ -266,7 +266,8 @@ struct graphsize {
 // At the window's first size the numbers of a line of 200 operations lie
 // on one another; with the window enlarged to a screen's size the drawing
 // spreads over it and every number stands apart from the others, all of
-// them inside the window, as in the four corners of a small graph.
+// them inside the window, as in the four corners of a small graph; made
+// as low as it may be, the drawing draws in to the window, nothing cut.
 TEST(PrecGraph, TheDrawingSpreadsOverTheWindowAndKeepsItsNumbersApartAndInside)
 {
   struct {
@@ -277,10 +278,12 @@ TEST(PrecGraph, TheDrawingSpreadsOverTheWindowAndKeepsItsNumbersApartAndInside)
     bool apart;
   } cases[] = {
       {"200 operations at the first size", generatedline(200, 40), 400, 600, 200, false},
+      {"200 operations at the smallest size", generatedline(200, 40), 400, 200, 200, false},
       {"200 operations at 1270 x 990", generatedline(200, 40), 1270, 990, 200, true},
       {"200 operations at 1900 x 1150", generatedline(200, 40), 1900, 1150, 200, true},
       {"the corners at the first size", diamond().text(), 400, 600, 4, true},
       {"the corners at 800 x 700", diamond().text(), 800, 700, 4, true},
+      {"the corners at the smallest size", diamond().text(), 400, 200, 4, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -326,6 +329,7 @@ TEST(PrecGraph, TheFinalSizeOfTheWindowRedrawsItAtThatSize)
       {"dragging", 1, 900, 700, false},
       {"released", 0, 900, 700, true},
       {"smaller than the first size", 0, 300, 500, true},
+      {"lower than the smallest size", 0, 400, 120, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -335,9 +339,9 @@ TEST(PrecGraph, TheFinalSizeOfTheWindowRedrawsItAtThatSize)
     EXPECT_EQ(c.windows.repaints(2), k.drawn ? 1 : 0);
     if (k.drawn) {
       ASSERT_FALSE(background.empty());
-      // Never below the size the window opens at.
+      // Never narrower than the window opens, nor lower than 200 pixels.
       EXPECT_EQ(std::tie(background.front().c, background.front().d),
-                std::make_tuple(std::max(k.width, sidewindowwidth), std::max(k.height, sidewindowheight)));
+                std::make_tuple(std::max(k.width, 400), std::max(k.height, 200)));
     } else {
       EXPECT_TRUE(background.empty());
     }

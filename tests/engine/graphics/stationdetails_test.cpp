@@ -71,7 +71,7 @@ std::vector<drawcall> textsstarting(const recordingdc& dc, const std::string& pr
 // A click in the middle of each station's column draws that station's
 // details: its number in the title, and one slice of 540 / n pixels per
 // operation, stacked from the baseline in the station's order, each opened
-// by the operation's first line.
+// by the operation's first line, an overloaded station's too.
 TEST(StationDetails, AClickOnAStationShowsItsDetails)
 {
   std::mt19937 rng(20260412);
@@ -103,10 +103,8 @@ TEST(StationDetails, AClickOnAStationShowsItsDetails)
 
       const group& station = stationat(x, k);
       const std::vector<drawcall> blocks = textsstarting(w1, "Op ");
-      const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
-      const size_t drawnops = col.overflow ? col.segments.size() - 1 : station.count;
-      ASSERT_EQ(blocks.size(), drawnops);
-      for (size_t j = 0; j < drawnops; ++j) {
+      ASSERT_EQ(blocks.size(), station.count);
+      for (size_t j = 0; j < station.count; ++j) {
         const uint16_t op = x.objects[station.first + j];
         const int32_t slicetop = static_cast<int32_t>(580.0 - 540.0 * static_cast<double>(j + 1) / station.count);
         EXPECT_EQ(blocks[j].b, slicetop + 2) << j;
@@ -567,34 +565,181 @@ TEST(StationDetails, ALongNameIsCutAfterAWordAndWrittenWholeWhenPicked)
   instanceready = 0;
 }
 
-// The overflow mark of an overloaded station says how many of its
-// operations it hides: the one that crossed the maximum cycle time and
-// those after it.
-TEST(StationDetails, TheOverflowMarkCountsTheOperationsItHides)
+namespace {
+
+// The operations' first lines of a recording, each once, and the red
+// marks of what the text area does not list.
+std::vector<drawcall> nameblocks(const recordingdc& dc) { return textsstarting(dc, "Op "); }
+std::vector<std::string> unlistedmarks(const recordingdc& dc)
 {
-  chartfixture c(2, true);
-  ASSERT_TRUE(c.start(generatedline(200, 40)));
-  tavuindi& x = c.x();
-  drawchart(c);
-  int overloaded = 0;
-  for (uint16_t k = 0; k < x.k; ++k) {
-    const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
-    const point p = columnmiddle(x, k);
+  std::vector<std::string> marks;
+  for (const drawcall& t : dc.of(drawcall::write))
+    if (t.pencolour == 0x0000FF && t.text.rfind("+", 0) == 0 && (marks.empty() || marks.back() != t.text))
+      marks.push_back(t.text);
+  return marks;
+}
+
+// One station holding `n` operations of time 4 to 7 in a chain, with the
+// cycle time `cycle`.
+testline onestation(int n, int cycle)
+{
+  testline line;
+  line.info = "Seed\t11\nPreferredCT\t" + std::to_string(cycle) + "\nPreferredMP\t" + std::to_string(cycle + 10) +
+              "\nAverageOptimization\t0\n";
+  for (int o = 0; o < n; ++o) {
+    line.addop("Op" + std::to_string(o), 4 + o % 4);
+    if (o > 0)
+      line.before(o - 1, o);
+  }
+  line.addstation(cycle, cycle + 10);
+  return line;
+}
+
+} // namespace
+
+// The text area lists as many of a station's operations as it holds a
+// line of 16 pixels each for, all of them when they fit, those whose work
+// lies past the maximum cycle time (behind the column's overflow block)
+// too; a red mark at its top counts the ones it cannot list. Each listed
+// block opens its own slice, the first ones in stored order from the
+// baseline, and every text stays inside the window.
+TEST(StationDetails, TheTextAreaListsAsManyOperationsAsItsHeightHolds)
+{
+  struct {
+    const char* name;
+    int operations, cycle;
+    int32_t width, height;
+    bool overloaded;
+  } cases[] = {
+      {"12 at the first size", 12, 100, 400, 600, false},
+      {"12 overloaded at the first size", 12, 40, 400, 600, true},
+      {"12 at the smallest size", 12, 100, 400, 200, false},
+      {"12 overloaded at the smallest size", 12, 40, 400, 200, true},
+      {"12 overloaded at 800 x 660", 12, 40, 800, 660, true},
+      {"40 at the first size", 40, 400, 400, 600, false},
+      {"40 overloaded enlarged", 40, 100, 500, 900, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const detailssize size(k.width, k.height);
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(onestation(k.operations, k.cycle)));
+    tavuindi& x = c.x();
+    drawchart(c);
+    ASSERT_EQ(x.k, 1);
+    ASSERT_EQ(stationat(x, 0).count, k.operations);
+    const stationcolumn col = detailslayout(x, chartscaleof(x), 0, -1);
+    EXPECT_EQ(col.overflow, k.overloaded);
+    const point p = columnmiddle(x, 0);
     c.windows.clear();
     x.stationdisp(p.x, p.y, -1);
-    std::vector<std::string> marks;
-    for (const drawcall& t : c.window(1).of(drawcall::write))
-      if (t.pencolour == 0x0000FF && t.text.rfind("+", 0) == 0 && (marks.empty() || marks.back() != t.text))
-        marks.push_back(t.text);
-    if (!col.overflow) {
-      EXPECT_TRUE(marks.empty()) << k;
-      continue;
+    const recordingdc& w1 = c.window(1);
+    expectinside(w1, k.width, k.height);
+
+    // By hand: the area from y = 40 to 20 pixels above the bottom, a line
+    // of 16 pixels at least for each operation listed.
+    const int area = k.height - 60;
+    const int listed = std::min(k.operations, area / 16);
+    const std::vector<drawcall> blocks = nameblocks(w1);
+    ASSERT_EQ(static_cast<int>(blocks.size()), listed);
+    const group& station = stationat(x, 0);
+    for (int j = 0; j < listed; ++j) {
+      const int32_t slicetop = static_cast<int32_t>((k.height - 20) - area * static_cast<double>(j + 1) / listed);
+      EXPECT_NEAR(blocks[static_cast<size_t>(j)].b, slicetop + 2, 1) << j;
+      const uint16_t op = x.objects[station.first + j];
+      EXPECT_EQ(blocks[static_cast<size_t>(j)].text.rfind("Op " + std::to_string(mplbdata.operations[op].row) + " (", 0), 0u);
     }
-    ++overloaded;
-    const size_t hidden = stationat(x, k).count - (col.segments.size() - 1);
-    EXPECT_EQ(marks, std::vector<std::string>({"+" + std::to_string(hidden)})) << k;
+    const std::vector<std::string> marks = unlistedmarks(w1);
+    if (listed == k.operations)
+      EXPECT_TRUE(marks.empty()) << marks.front();
+    else
+      EXPECT_EQ(marks, std::vector<std::string>({"+" + std::to_string(k.operations - listed)}));
+    // The column's overflow block stays wherever the work passes the
+    // maximum cycle time.
+    EXPECT_EQ(rectswith(w1, 0x0000FF, 0x0000FF, 0).empty(), !k.overloaded);
   }
-  EXPECT_GT(overloaded, 0);
+  instanceready = 0;
+}
+
+// The operation picked in the column is listed however many the text area
+// holds, with a slice as high as its block needs as far as the others keep
+// a line each; those the area cannot list are the last ones.
+TEST(StationDetails, ThePickedOperationIsListedAmongAsManyAsTheAreaHolds)
+{
+  const detailssize size(400, 200);
+  chartfixture c(2, true);
+  ASSERT_TRUE(c.start(onestation(12, 100)));
+  tavuindi& x = c.x();
+  drawchart(c);
+  const group& station = stationat(x, 0);
+  ASSERT_EQ(station.count, 12);
+  const point p = columnmiddle(x, 0);
+  for (const int32_t picked : {10, 2}) {
+    SCOPED_TRACE("picked " + std::to_string(picked));
+    c.windows.clear();
+    x.stationdisp(p.x, p.y, picked);
+    const recordingdc& w1 = c.window(1);
+    expectinside(w1, 400, 200);
+    // Eight lines of 16 pixels in the 140 of the area: the picked one and
+    // seven others, from the first in stored order.
+    std::vector<int> rows;
+    for (const drawcall& t : nameblocks(w1))
+      rows.push_back(std::stoi(t.text.substr(3)));
+    std::vector<int> expected;
+    for (int j = 0; j < 12 && expected.size() < 8; ++j)
+      if (j < 7 || j == picked)
+        expected.push_back(static_cast<int>(mplbdata.operations[x.objects[station.first + j]].row));
+    if (picked < 7)
+      expected.push_back(static_cast<int>(mplbdata.operations[x.objects[station.first + 7]].row));
+    std::sort(expected.begin(), expected.end());
+    std::vector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(unlistedmarks(w1), std::vector<std::string>({"+4"}));
+    // The others a line each, the picked one the rest, 140 - 7 x 16: the
+    // height of a slice is how far its block opens above the one below.
+    const std::vector<drawcall> blocks = nameblocks(w1);
+    const int pickedrow = static_cast<int>(mplbdata.operations[x.objects[station.first + picked]].row);
+    int32_t below = 180;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_NEAR(below - (blocks[i].b - 2), rows[i] == pickedrow ? 140 - 7 * 16 : 16, 1) << i;
+      below = blocks[i].b - 2;
+    }
+  }
+  instanceready = 0;
+}
+
+// On a line of real size (200 operations, 40 stations, many of them
+// overloaded), the station details enlarged to 800 x 660 list every
+// operation of every station, those behind the overflow block too, and
+// need no mark; at the first size as well.
+TEST(StationDetails, AnOverloadedStationListsAllItsOperations)
+{
+  for (const auto& [width, height] : {std::pair{800, 660}, std::pair{400, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const detailssize size(width, height);
+    chartfixture c(2, true);
+    ASSERT_TRUE(c.start(generatedline(200, 40)));
+    tavuindi& x = c.x();
+    drawchart(c);
+    int behind = 0;
+    for (uint16_t k = 0; k < x.k; ++k) {
+      SCOPED_TRACE("station " + std::to_string(k));
+      const stationcolumn col = detailslayout(x, chartscaleof(x), k, -1);
+      const point p = columnmiddle(x, k);
+      c.windows.clear();
+      x.stationdisp(p.x, p.y, -1);
+      const recordingdc& w1 = c.window(1);
+      expectinside(w1, width, height);
+      const group& station = stationat(x, k);
+      EXPECT_EQ(nameblocks(w1).size(), station.count);
+      EXPECT_TRUE(unlistedmarks(w1).empty());
+      // Past the block: the operation that crossed the maximum cycle
+      // time and those after it.
+      behind += col.overflow ? station.count - static_cast<int>(col.segments.size()) + 1 : 0;
+    }
+    EXPECT_GT(behind, 10) << "operations behind overflow blocks";
+  }
   instanceready = 0;
 }
 

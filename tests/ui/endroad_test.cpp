@@ -164,6 +164,15 @@ void endanyway()
   });
 }
 
+// After the last question of a run answered yes: the run ends, with no
+// question more.
+bool endswithoutmore()
+{
+  const std::string after = whatcameup();
+  EXPECT_TRUE(jlibmainreturned.load()) << "after the yes: " << after;
+  return jlibmainreturned.load();
+}
+
 class EndRoad : public testing::Test {
 protected:
   void SetUp() override
@@ -209,6 +218,8 @@ TEST_F(EndRoad, EndDuringTheBuildAsksBeforeEndingWithoutALine)
       }
       if (!goon) {
         EXPECT_TRUE(answertop(nolinequestion, QMessageBox::Yes));
+        if (!endswithoutmore())
+          endanyway();
         return;
       }
       EXPECT_TRUE(answertop(nolinequestion, QMessageBox::No));
@@ -217,7 +228,7 @@ TEST_F(EndRoad, EndDuringTheBuildAsksBeforeEndingWithoutALine)
       ASSERT_TRUE(waitfor([] { return pressend(); }));
       const std::string then = whatcameup();
       EXPECT_TRUE(asks(then, resultsquestion)) << then;
-      if (!answertop(resultsquestion, QMessageBox::Yes))
+      if (!answertop(resultsquestion, QMessageBox::Yes) || !endswithoutmore())
         endanyway();
     }, {"-p128"});
     if (goon) {
@@ -269,14 +280,15 @@ bool pressendsoon(std::mt19937& random, std::chrono::milliseconds from)
 // After a press of End: answers the question it brought up, the one about
 // the missing line `noes` times no first (the run goes on, and End is
 // pressed again a moment later). Answers whether a result is to come back;
-// nothing, with the failure added, when no question came.
+// nothing, with the failure added, when no question came or another one
+// followed the yes.
 std::optional<bool> answerend(std::mt19937& random, int noes)
 {
   for (;;) {
     const std::string asked = whatcameup();
     if (asks(asked, resultsquestion)) {
       EXPECT_TRUE(answertop(resultsquestion, QMessageBox::Yes));
-      return true;
+      return endswithoutmore() ? std::optional<bool>(true) : std::nullopt;
     }
     if (!asks(asked, nolinequestion)) {
       ADD_FAILURE() << asked;
@@ -284,7 +296,7 @@ std::optional<bool> answerend(std::mt19937& random, int noes)
     }
     if (noes-- == 0) {
       EXPECT_TRUE(answertop(nolinequestion, QMessageBox::Yes));
-      return false;
+      return endswithoutmore() ? std::optional<bool>(false) : std::nullopt;
     }
     EXPECT_TRUE(answertop(nolinequestion, QMessageBox::No));
     if (!pressendsoon(random, std::chrono::milliseconds(random() % 200))) {
@@ -292,6 +304,17 @@ std::optional<bool> answerend(std::mt19937& random, int noes)
       return std::nullopt;
     }
   }
+}
+
+// Once End can be pressed, a while into the run: presses `button`. False
+// when End never came on.
+bool clickintosearch(const char* button, std::chrono::milliseconds pause)
+{
+  if (!waitfor([] { return enabled("GrEndButt"); }))
+    return false;
+  std::this_thread::sleep_for(pause * 2);
+  click(button);
+  return true;
 }
 
 // Rounds of a whole run each, on the example line, under load: End pressed
@@ -349,18 +372,14 @@ TEST_F(EndRoad, EndAtRandomMomentsUnderLoadAlwaysAsks)
             pressed = pressendsoon(random, pause);
             break;
           case Moment::stopped:
-            if (!waitfor([] { return enabled("GrEndButt"); }))
+            if (!clickintosearch("GrStopButt", pause))
               break;
-            std::this_thread::sleep_for(pause * 2);
-            click("GrStopButt");
             pressed = waitfor([] { return caption("GrPauseButt") == "Freeze" && !enabled("GrPauseButt"); }) &&
                       pressendsoon(random, pause);
             break;
           case Moment::frozen:
-            if (!waitfor([] { return enabled("GrEndButt"); }))
+            if (!clickintosearch("GrPauseButt", pause))
               break;
-            std::this_thread::sleep_for(pause * 2);
-            click("GrPauseButt");
             if (!waitfor([] { return caption("GrPauseButt") == "Unfreeze"; }))
               break;
             // Held, End is off: a press does nothing until the run goes on.
@@ -474,7 +493,7 @@ TEST_F(EndRoad, ARefusedCloseSaysWhyAndEndCanBePressedAgain)
       const std::string asked = whatcameup();
       EXPECT_TRUE(asks(asked, resultsquestion)) << asked;
       EXPECT_FALSE(panelshown("NotEndedPanel")) << "the refusal outlived the next End";
-      if (!answertop(resultsquestion, QMessageBox::Yes))
+      if (!answertop(resultsquestion, QMessageBox::Yes) || !endswithoutmore())
         endanyway();
     });
     EXPECT_FALSE(result.empty());

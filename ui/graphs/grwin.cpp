@@ -563,12 +563,19 @@ void Tgraphwin::GrEndButtClick()
     form->waitrunthread();
   }
   // Stopped before a first line exists, the run has nothing to hand back:
-  // the planner decides whether it ends so.
+  // the planner decides whether it ends so. Agreed, the close asks the
+  // engine nothing more (its population may be complete a moment before
+  // its first line is out).
   bool ended = false;
-  if (linebalanced() || ShowBox(BoxKind::confirmation, "No line has been balanced yet.\rEnd without a result?",
-                                ButtonYes | ButtonNo) == ButtonYes) {
+  const bool balanced = linebalanced();
+  if (balanced || ShowBox(BoxKind::confirmation, "No line has been balanced yet.\rEnd without a result?",
+                          ButtonYes | ButtonNo) == ButtonYes) {
+    const bool unasked = CloseWithoutAsking.load();
+    CloseWithoutAsking = unasked || !balanced;
     closing = true;
     ended = form->close();
+    if (!ended)
+      CloseWithoutAsking = unasked;
   }
   if (ended)
     return;

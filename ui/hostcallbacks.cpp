@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/api/tavumgga.h"
 #include "ui/colorref.h"
@@ -109,17 +111,34 @@ uint8_t askpath(char* path, FileRequest request)
   });
 }
 
+// What the boxes on screen show, the last opened last.
+std::vector<QString>& boxesonscreen()
+{
+  static std::vector<QString> boxes;
+  return boxes;
+}
+
 } // namespace
+
+BoxOnScreen::BoxOnScreen(const QString& what) : raised_(MsgBoxOpen)
+{
+  // Box texts break their lines at carriage returns.
+  boxesonscreen().push_back(what.section(QRegularExpression("[\\r\\n]"), 0, 0).trimmed());
+}
+
+BoxOnScreen::~BoxOnScreen() { boxesonscreen().pop_back(); }
+
+QString BoxOnScreenText() { return boxesonscreen().empty() ? QString() : boxesonscreen().back(); }
 
 PromptButton ShowBox(BoxKind kind, const QString& text, unsigned buttons)
 {
-  FlagRaised boxopen(MsgBoxOpen);
+  BoxOnScreen box(text);
   return prompts().message(kind, text, buttons);
 }
 
 PromptButton ShowBox(BoxKind kind, const QString& caption, const QString& text, unsigned buttons)
 {
-  FlagRaised boxopen(MsgBoxOpen);
+  BoxOnScreen box(text);
   return prompts().captionedmessage(kind, caption, text, buttons);
 }
 
@@ -141,8 +160,9 @@ uint8_t AskText(const char* prompt, char* buffer)
 {
   if (!buffer)
     return 0;
-  FlagRaised boxopen(MsgBoxOpen);
-  const auto answer = prompts().text("User input", EngineText(prompt).left(128),
+  const QString label = EngineText(prompt).left(128);
+  BoxOnScreen box(label);
+  const auto answer = prompts().text("User input", label,
                                      EngineText(buffer, TextBufferBytes - 1), TextBufferBytes - 1);
   if (!answer) {
     buffer[0] = '\0';

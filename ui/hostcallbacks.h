@@ -1,9 +1,12 @@
 #ifndef KV_UI_HOSTCALLBACKS_H
 #define KV_UI_HOSTCALLBACKS_H
 
+#include <QString>
+
 #include <cstdint>
 
 #include "platform/prompts/prompts.h"
+#include "ui/uiglobals.h"
 
 /// The host callbacks that do not draw: the text log, questions and
 /// messages, text input, file and colour dialogs, local files, the
@@ -24,6 +27,24 @@
 constexpr int PathBufferBytes = 260;
 /// Room of the text buffer of a text input, terminating zero included.
 constexpr int TextBufferBytes = 256;
+
+/// A box, text input or the parameter editor on screen for the object's
+/// lifetime: `MsgBoxOpen` is raised meanwhile and `what` (the box's text, the
+/// input's label, the editor's title) is the last one open until the object
+/// goes. Thread: window thread.
+class BoxOnScreen {
+public:
+  explicit BoxOnScreen(const QString& what);
+  ~BoxOnScreen();
+  BoxOnScreen(const BoxOnScreen&) = delete;
+  BoxOnScreen& operator=(const BoxOnScreen&) = delete;
+
+private:
+  FlagRaised raised_;
+};
+/// What the last box still on screen shows ("" when none): the first line
+/// of its text. Thread: window thread.
+QString BoxOnScreenText();
 
 /// A box of `kind` with `buttons`, `MsgBoxOpen` raised meanwhile; answers
 /// the button pressed. Thread: window thread.

@@ -448,7 +448,7 @@ std::optional<int32_t> TMainCommands::askvalue(const QString& label, int32_t cur
 {
   std::optional<QString> answer;
   {
-    FlagRaised boxopen(MsgBoxOpen);
+    BoxOnScreen box(label);
     answer = prompts().text("Enter a new value", label, QString::number(current), 11);
   }
   if (!answer)

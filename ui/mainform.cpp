@@ -26,6 +26,7 @@
 #include "engine/api/tavumgga.h"
 #include "platform/callqueue.h"
 #include "ui/argtable.h"
+#include "ui/closeheld.h"
 #include "ui/filenames.h"
 #include "ui/formcallbacks.h"
 #include "ui/garun.h"
@@ -447,8 +448,11 @@ bool TForm1::FormClose()
 
   // Not while a box is up or the engine shows a dialog; not from inside
   // a call the run thread waits for (the thread could not end meanwhile).
-  if (MsgBoxOpen.load() || dialogrunning() || (GARunning.load() && InSyncCall.load()))
+  // The planner is told which.
+  if (const QString held = CloseHeldBy(); !held.isEmpty()) {
+    SayCloseHeld(held);
     return refuse();
+  }
 
   // A run is going on.
   if (GARunning.load() && runthread_) {

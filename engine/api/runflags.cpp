@@ -35,6 +35,13 @@ void clearstoprequest()
   abortpending = 0;
 }
 
+bool takestoprequest()
+{
+  std::lock_guard<std::mutex> hold(stoprequestlock);
+  abortpending = 0;
+  return abortflag.exchange(0) != 0;
+}
+
 void clearrunflags()
 {
   abortflag = 0;

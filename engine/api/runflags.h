@@ -31,6 +31,12 @@ void raisestoprequest();
 /// cleared whole, so that none of it carries into the next search.
 void clearstoprequest();
 
+/// The end of a search: clears the stop request as `clearstoprequest` does
+/// and answers whether one was raised. A request raised after the search's
+/// last poll is seen here, so that the search answers it instead of losing
+/// it.
+bool takestoprequest();
+
 /// Clears all four flags (start of a process or a test).
 void clearrunflags();
 

@@ -588,10 +588,13 @@ TAVU_API int32_t calluserfunc(void);
 /*
 ** abortrequest: asks the search to stop: it ends with TAVU_STOP_USERBREAK
 ** at its next poll; a request made while no search runs ends the next one
-** before it starts. The search or load that a request ended answers it
-** whole: Optimize returns with no stop request left over. fastabortrequest: asks it to stop for good: the log
-** falls silent, graph events stop at once, and no search runs again until
-** randinstance, readinstance or reruninstance runs.
+** before it starts; one made while a search ends (after its last poll, or in
+** the generation that reached a limit) makes it answer TAVU_STOP_USERBREAK
+** in place of that limit. The search or load that a request ended answers
+** it whole: Optimize returns with no stop request left over.
+** fastabortrequest: asks it to stop for good: the log falls silent, graph
+** events stop at once, and no search runs again until randinstance,
+** readinstance or reruninstance runs.
 ** Both are safe from the window thread while the run thread and the
 ** workers work: the request is a flag that every heavy operation polls, so
 ** it takes effect at the next poll, and a job that is nearly done may still

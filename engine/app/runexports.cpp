@@ -65,8 +65,17 @@ int32_t search()
   if (pop->instancestate >= 2)
     pop->instancestate = 3;
   templateindi->aftercommand();
-  abortflag = 0;
   return reason;
+}
+
+// The search, and the answer to a stop requested while it ended: a request
+// that came after its last poll, or during the generation that reached a
+// limit, ends it as the user break it asked for. A stop is never lost, and
+// none is left over.
+int32_t searchanswered()
+{
+  const int32_t reason = search();
+  return takestoprequest() && reason > TAVU_STOP_USERBREAK ? TAVU_STOP_USERBREAK : reason;
 }
 
 } // namespace
@@ -91,15 +100,17 @@ extern "C" int32_t Optimize(intptr_t first, intptr_t)
       return asked ? TAVU_STOP_USERBREAK : TAVU_STOP_NONE;
     }
   }
-  int32_t reason = fastabortflag.load() != 0 ? TAVU_STOP_USERBREAK : search();
-  clearstoprequest();
-  return reason;
+  if (fastabortflag.load() != 0) {
+    clearstoprequest();
+    return TAVU_STOP_USERBREAK;
+  }
+  return searchanswered();
 }
 
 extern "C" int32_t ga_optimize(void)
 {
   runscope active("ga_optimize");
-  return active ? search() : TAVU_STOP_REFUSED;
+  return active ? searchanswered() : TAVU_STOP_REFUSED;
 }
 
 extern "C" uint8_t callpreloopfunc(void)

@@ -9,10 +9,11 @@
 /// speed is measured.
 inline constexpr std::chrono::seconds patience{120};
 
-/// Waits until `done` holds, looking every 20 ms; false when the patience ran out.
-inline bool waitfor(const std::function<bool()>& done)
+/// Waits until `done` holds, looking every 20 ms; false when the patience
+/// (or the shorter bound `within`) ran out.
+inline bool waitfor(const std::function<bool()>& done, std::chrono::milliseconds within = patience)
 {
-  const auto end = std::chrono::steady_clock::now() + patience;
+  const auto end = std::chrono::steady_clock::now() + within;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end)
       return false;

@@ -15,18 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QEvent>
 #include <QImage>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +37,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/ui/controlprobe.h"
 #include "tests/ui/roadtesting.h"
 #include "tests/ui/ownxserver.h"
 #include "tests/ui/windowprobe.h"
@@ -56,39 +52,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 }
 
 namespace {
-
-// Window thread: a button of the control window (window 3).
-QPushButton* controlbutton(const char* name)
-{
-  QWidget* control = graphwindow(3);
-  return control != nullptr ? control->findChild<QPushButton*>(name) : nullptr;
-}
-
-bool enabled(const char* name)
-{
-  return onwindow<bool>([name] {
-    QPushButton* button = controlbutton(name);
-    return button != nullptr && button->isEnabled();
-  });
-}
-
-std::string caption(const char* name)
-{
-  return onwindow<std::string>([name] {
-    QPushButton* button = controlbutton(name);
-    return button != nullptr ? button->text().toStdString() : std::string();
-  });
-}
-
-// Clicks a button of the control window on the window thread, without
-// waiting: the click may end the run of the library.
-void click(const char* name)
-{
-  probeonwindowthread([name] {
-    if (QPushButton* button = controlbutton(name))
-      button->click();
-  });
-}
 
 // Window thread: whether the test itself has a client area painted into a
 // picture of its own (which is not the window's painting on its screen).
@@ -116,14 +79,6 @@ bool shown(int n)
   return onwindow<bool>([n] {
     QWidget* window = graphwindow(n);
     return window != nullptr && window->isVisible();
-  });
-}
-
-bool buttonshown(const char* name)
-{
-  return onwindow<bool>([name] {
-    QPushButton* button = controlbutton(name);
-    return button != nullptr && button->isVisible();
   });
 }
 
@@ -167,15 +122,6 @@ int runprogram(std::vector<std::string> arguments)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The last generation the engine's generation callback reported, on the
-// run thread. Until it reports one the test reaches nothing of the
-// library: the callback orders the making of the windows before the
-// test's first look at them.
-std::atomic<int32_t> reported{-1};
-void ongeneration(uint8_t, int32_t generation, int32_t) { reported.store(generation, std::memory_order_release); }
-
-int32_t generation() { return reported.load(std::memory_order_acquire); }
-
 class ControlRoad : public testing::Test {
 protected:
   void SetUp() override
@@ -186,10 +132,7 @@ protected:
     std::remove((script_ + ".transcript").c_str());
     setenv("KV_PROMPT_SCRIPT", (script_ + ".script").c_str(), 1);
     setenv("KV_PROMPT_TRANSCRIPT", (script_ + ".transcript").c_str(), 1);
-    ASSERT_TRUE(lib.load());
-    // The callback slot is one the user interface leaves to the engine.
-    reported = -1;
-    lib.setcallbackfunc(ongeneration);
+    ASSERT_TRUE(loadwatched(lib));
   }
   void TearDown() override
   {
@@ -229,14 +172,7 @@ protected:
   }
 
   // Unloads the libraries after a run and loads them again for the next.
-  void reload()
-  {
-    lib.unload();
-    lib = Libraries();
-    ASSERT_TRUE(lib.load());
-    reported = -1;
-    lib.setcallbackfunc(ongeneration);
-  }
+  void reload() { ASSERT_TRUE(reloadwatched(lib)); }
 
   Libraries lib;
   const std::string line = readall(KV_SOURCE_DIR "/examples/mixedline.tsv");
@@ -522,52 +458,6 @@ TEST_F(ControlRoad, WithoutStartOnLoadContinueStartsTheSearch)
   EXPECT_EQ(failures, 0) << result;
 }
 
-// Window thread: the message boxes on screen, the last opened last.
-std::vector<QMessageBox*> openboxes()
-{
-  std::vector<QMessageBox*> boxes;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
-      boxes.push_back(box);
-  if (auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-    std::erase(boxes, top);
-    boxes.push_back(top);
-  }
-  return boxes;
-}
-
-size_t boxcount() { return onwindow<size_t>([] { return openboxes().size(); }); }
-
-// Answers the box on top with its button `which` when its text holds
-// `text`; false when there is no such box.
-bool answertop(const QString& text, QMessageBox::StandardButton which)
-{
-  return onwindow<bool>([text, which] {
-    const std::vector<QMessageBox*> boxes = openboxes();
-    if (boxes.empty() || !boxes.back()->text().contains(text) || boxes.back()->button(which) == nullptr)
-      return false;
-    boxes.back()->button(which)->click();
-    return true;
-  });
-}
-
-// Drops a file on the main window, without waiting: during a run the drop
-// is refused with a box that waits for its answer.
-void dropfile(const std::string& path)
-{
-  probeonwindowthread([path] {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* main = qobject_cast<QMainWindow*>(widget)) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        // Straight to the window: the toolkit hands a drop on only while
-        // a drag of its own is under way.
-        static_cast<QObject*>(main)->event(&drop);
-      }
-  });
-}
-
 // Counts the paint events the client area of a graph window receives from
 // the toolkit, which puts it on screen with them (the test's own pictures
 // aside).
@@ -677,24 +567,7 @@ TEST_F(ControlRoad, BoxesLeftOpenWhileTheSearchGoesOnThenEnd)
 // without a result and without a search.
 TEST_F(ControlRoad, TheUserMenusAbortEndsTheRunWithoutAResult)
 {
-  // Every code marked base work.
-  std::string marked;
-  bool inops = false;
-  for (const std::string& row : split(line, '\n')) {
-    std::string out = row;
-    if (row == "<OPERATION TABLE>")
-      inops = true;
-    else if (row == "</OPERATION TABLE>")
-      inops = false;
-    else if (inops && row.rfind("//", 0) != 0 && !row.empty()) {
-      std::vector<std::string> cells = split(row, '\t');
-      cells.at(2) += "BASEWORK";
-      out = cells.front();
-      for (size_t k = 1; k < cells.size(); ++k)
-        out += "\t" + cells[k];
-    }
-    marked += out + "\n";
-  }
+  const std::string marked = allbasework(line);
   // The abort's question is the test's own way out when the run goes on.
   writescript("menu | cancel | Base/Optional work handling\n"
               "warning | yes | Abort immediately and lose all data?\n");

@@ -195,31 +195,6 @@ std::vector<QSize> numbercells()
   });
 }
 
-// The result as this test reads it against the line: every operation
-// once on a station of the line, none before a predecessor. (The shared
-// checker of resultcheck.h takes lines of at most 48 operations.)
-[[maybe_unused]] const auto sharedcheck = &checkresult;
-
-void checkplacement(const std::string& line, const std::string& result)
-{
-  const size_t operations = sectionrows(line, "OPERATION TABLE").size();
-  const int stations = static_cast<int>(sectionrows(line, "WORKSTATION TABLE").size());
-  std::vector<int> station(operations, -1);
-  for (const auto& row : sectionrows(result, "OPERATION STATION TABLE")) {
-    const int o = std::stoi(row.at(0)), s = std::stoi(row.at(1));
-    ASSERT_TRUE(o >= 0 && static_cast<size_t>(o) < operations) << o;
-    EXPECT_EQ(station[static_cast<size_t>(o)], -1) << "operation " << o << " twice";
-    EXPECT_TRUE(s >= 0 && s < stations) << "operation " << o << " on station " << s;
-    station[static_cast<size_t>(o)] = s;
-  }
-  for (size_t o = 0; o < operations; ++o)
-    EXPECT_NE(station[o], -1) << "operation " << o << " on no station";
-  for (const auto& row : sectionrows(line, "PRECEDENCE CONSTRAINTS")) {
-    const size_t o = std::stoul(row.at(0)), p = std::stoul(row.at(1));
-    EXPECT_LE(station[p], station[o]) << "operation " << o << " before its predecessor " << p;
-  }
-}
-
 // The client size of graph window n, and what its client area shows.
 QSize clientof(int n)
 {
@@ -313,6 +288,10 @@ void checklists(const stationlists& lists, const std::string& result, int height
     EXPECT_EQ(lists.marked[static_cast<size_t>(s)], count > holds);
   }
 }
+
+// The result is checked against the line by `checkplacement`: the shared
+// checker of resultcheck.h takes lines of at most 48 operations.
+[[maybe_unused]] const auto sharedcheck = &checkresult;
 
 class GraphsRoad : public testing::Test {
 protected:

@@ -58,6 +58,52 @@ inline std::vector<std::vector<std::string>> sectionrows(const std::string& text
   return rows;
 }
 
+// The line with every operation's code marked base work: its set-up asks
+// in a user menu how to cost the work ("Base/Optional work handling").
+inline std::string allbasework(const std::string& line)
+{
+  std::string marked;
+  bool inops = false;
+  for (const std::string& row : split(line, '\n')) {
+    std::string out = row;
+    if (row == "<OPERATION TABLE>")
+      inops = true;
+    else if (row == "</OPERATION TABLE>")
+      inops = false;
+    else if (inops && row.rfind("//", 0) != 0 && !row.empty()) {
+      std::vector<std::string> cells = split(row, '\t');
+      cells.at(2) += "BASEWORK";
+      out = cells.front();
+      for (size_t k = 1; k < cells.size(); ++k)
+        out += "\t" + cells[k];
+    }
+    marked += out + "\n";
+  }
+  return marked;
+}
+
+// The result as the test reads it against a line of any size: every
+// operation once on a station of the line, none before a predecessor.
+inline void checkplacement(const std::string& line, const std::string& result)
+{
+  const size_t operations = sectionrows(line, "OPERATION TABLE").size();
+  const int stations = static_cast<int>(sectionrows(line, "WORKSTATION TABLE").size());
+  std::vector<int> station(operations, -1);
+  for (const auto& row : sectionrows(result, "OPERATION STATION TABLE")) {
+    const int o = std::stoi(row.at(0)), s = std::stoi(row.at(1));
+    ASSERT_TRUE(o >= 0 && static_cast<size_t>(o) < operations) << o;
+    EXPECT_EQ(station[static_cast<size_t>(o)], -1) << "operation " << o << " twice";
+    EXPECT_TRUE(s >= 0 && s < stations) << "operation " << o << " on station " << s;
+    station[static_cast<size_t>(o)] = s;
+  }
+  for (size_t o = 0; o < operations; ++o)
+    EXPECT_NE(station[o], -1) << "operation " << o << " on no station";
+  for (const auto& row : sectionrows(line, "PRECEDENCE CONSTRAINTS")) {
+    const size_t o = std::stoul(row.at(0)), p = std::stoul(row.at(1));
+    EXPECT_LE(station[p], station[o]) << "operation " << o << " before its predecessor " << p;
+  }
+}
+
 // The example line as this test reads it, with what the shared check does
 // not know: the kinds of work, the links and the zones.
 struct ExampleLine {

@@ -90,16 +90,22 @@ inline bool probeonwindowthread(const std::function<void()>& work)
 }
 
 // Runs `work` on the library's window thread and answers its result; a
-// default value when there is no window thread or it does not answer within
-// the patience.
+// default value when there is no window thread, when its application goes
+// before the work has run (the work posted to it is dropped then), or when
+// it does not answer within the patience.
 template <class T>
 T onwindow(const std::function<T()>& work)
 {
   auto answer = std::make_shared<std::promise<T>>();
+  QCoreApplication* app = probedapplication().load(std::memory_order_acquire);
   if (!probeonwindowthread([answer, work] { answer->set_value(work()); }))
     return T{};
   auto future = answer->get_future();
-  return future.wait_for(patience) == std::future_status::ready ? future.get() : T{};
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    if (probedapplication().load(std::memory_order_acquire) != app || std::chrono::steady_clock::now() > end)
+      return T{};
+  return future.get();
 }
 
 // Window thread: the graph window of number n; null while there is none.

@@ -7,6 +7,7 @@
 #include "ui/dialogs/paramedt.h"
 #include "ui/dialogs/thtaskfm.h"
 #include "ui/enginetext.h"
+#include "ui/hostcallbacks.h"
 #include "ui/mainform.h"
 #include "ui/parameditinput.h"
 #include "ui/runglobals.h"
@@ -35,7 +36,8 @@ int32_t MMIParamEdit(const char* title, uint8_t flag, const char* const* names, 
     }
     int32_t result = 0;
     {
-      FlagRaised boxopen(MsgBoxOpen);
+      const QString name = EngineText(input.title);
+      BoxOnScreen editor(name.isEmpty() ? QString("Parameters") : name);
       result = form->edit(input);
     }
     if (result == mrCancel)

@@ -230,8 +230,11 @@ void Tgraphwin::createpanels()
                             GAEndOkButt, "GAEndOkButt");
   LoadedPanel = notepanel(this, "LoadedPanel", "Line loaded",
                           "The line is loaded. \"Continue\" starts the search for a balanced line.");
+  NotEndedPanel = messagepanel(this, "NotEndedPanel", "Not ended", QString(), NotEndedOkButt, "NotEndedOkButt");
+  NotEndedText = NotEndedPanel->findChildren<QLabel*>().at(1);
   connect(InitFailOkBut, &QPushButton::clicked, this, &Tgraphwin::InitFailOkButClick);
   connect(GAEndOkButt, &QPushButton::clicked, this, &Tgraphwin::GAEndOkButtClick);
+  connect(NotEndedOkButt, &QPushButton::clicked, this, &Tgraphwin::NotEndedOkButtClick);
 }
 
 void Tgraphwin::createpopup()
@@ -492,6 +495,14 @@ void Tgraphwin::showendpanel()
   GAEndPanel->show();
 }
 
+void Tgraphwin::shownotended(const QString& why)
+{
+  NotEndedText->setText(why);
+  centre(NotEndedPanel, buttonbarsize().height());
+  NotEndedPanel->show();
+  NotEndedOkButt->setFocus();
+}
+
 void Tgraphwin::showfailurepanel()
 {
   for (QPushButton* b : {GrPauseButt, GrRestartButt, GrEndButt, GrAbortButt, GrStopButt})
@@ -543,6 +554,7 @@ void Tgraphwin::GrEndButtClick()
   TForm1* form = Form1.load();
   if (form == nullptr)
     return;
+  NotEndedPanel->hide();
   bool stopped = false;
   if (form->stopenabled()) {
     form->StopButtClick();
@@ -550,12 +562,38 @@ void Tgraphwin::GrEndButtClick()
     stopped = true;
     form->waitrunthread();
   }
-  closing = true;
-  form->close();
-  if (CloseRefused.load() && stopped) {
-    closing = false;
-    continuerun();
+  // Stopped before a first line exists, the run has nothing to hand back:
+  // the planner decides whether it ends so. Agreed, the close asks the
+  // engine nothing more (its population may be complete a moment before
+  // its first line is out).
+  bool ended = false;
+  const bool balanced = linebalanced();
+  if (balanced || ShowBox(BoxKind::confirmation, "No line has been balanced yet.\rEnd without a result?",
+                          ButtonYes | ButtonNo) == ButtonYes) {
+    const bool unasked = CloseWithoutAsking.load();
+    CloseWithoutAsking = unasked || !balanced;
+    closing = true;
+    ended = form->close();
+    if (!ended)
+      CloseWithoutAsking = unasked;
   }
+  if (ended)
+    return;
+  // The run goes on as if End had not been pressed, and End can be pressed
+  // again.
+  closing = false;
+  if (stopped)
+    continuerun();
+  if (!GrEndButt->isEnabled() && !GAOnHold.load() && !ShuttingDown.load())
+    enableend();
+}
+
+bool Tgraphwin::linebalanced()
+{
+  // The generation count is -1 from the load of a line until its
+  // population is built.
+  int32_t generation = -1, age = 0;
+  return getgenandage(&generation, &age) != 0 && generation >= 0;
 }
 
 void Tgraphwin::continuerun()
@@ -567,7 +605,10 @@ void Tgraphwin::continuerun()
   // finishes its last steps; the next run starts once that thread is gone.
   if (form->runthreadbusy())
     form->waitrunthread();
-  runstart(true);
+  // The first search of a line loads it into the population before the
+  // building begins, and a new line starts without a stop request: End
+  // comes on with the building (a stop asked earlier would be dropped).
+  runstart(OptimisedOnce.load());
   form->GoButtClick();
 }
 
@@ -585,6 +626,7 @@ void Tgraphwin::GrStopButtClick()
 
 void Tgraphwin::GrAbortButtClick()
 {
+  NotEndedPanel->hide();
   if (TForm1* form = Form1.load())
     form->close();
 }
@@ -595,6 +637,13 @@ void Tgraphwin::GAEndOkButtClick()
 {
   GAEndPanel->hide();
   GrEndButt->setFocus();
+}
+
+void Tgraphwin::NotEndedOkButtClick()
+{
+  NotEndedPanel->hide();
+  if (GrEndButt->isEnabled())
+    GrEndButt->setFocus();
 }
 
 void Tgraphwin::showmember(int index)

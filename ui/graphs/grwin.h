@@ -111,6 +111,10 @@ public:
   void showendpanel();
   /// The failure panel, centred, with every run button disabled.
   void showfailurepanel();
+  /// The panel that says why the main window did not close (`why`, one
+  /// sentence), centred below the button bar until its "Ok" or the next
+  /// "End" or "Abort".
+  void shownotended(const QString& why);
 
   /// Repaints the window now (the engine may draw again at once), guarded
   /// against re-entry.
@@ -186,6 +190,7 @@ private slots:
   void GrRestartButtClick();
   void InitFailOkButClick();
   void GAEndOkButtClick();
+  void NotEndedOkButtClick();
 
 private:
   // Shows the window as the program, not the user, does.
@@ -197,6 +202,9 @@ private:
   void showmember(int index);
   // The "Continue" step: the run-start step and the main form's Go.
   void continuerun();
+  // Whether the line has been balanced at least once: its population is
+  // built (a run stopped before has no line to hand back).
+  static bool linebalanced();
   QSize buttonbarsize() const;
   QImage::Format pixelformat() const;
   // A white bitmap of width x height with the old one's content at its top
@@ -222,9 +230,9 @@ private:
   QPushButton *GrPauseButt = nullptr, *GrStopButt = nullptr, *GrRestartButt = nullptr, *GrEndButt = nullptr,
               *GrAbortButt = nullptr;
   QFrame *NAPanel = nullptr, *InitFailPanel = nullptr, *GAEndPanel = nullptr, *GrHintPanel = nullptr;
-  QFrame* LoadedPanel = nullptr;
-  QLabel *GrWinLabel = nullptr, *GrHintLabel = nullptr;
-  QPushButton *InitFailOkBut = nullptr, *GAEndOkButt = nullptr;
+  QFrame *LoadedPanel = nullptr, *NotEndedPanel = nullptr;
+  QLabel *GrWinLabel = nullptr, *GrHintLabel = nullptr, *NotEndedText = nullptr;
+  QPushButton *InitFailOkBut = nullptr, *GAEndOkButt = nullptr, *NotEndedOkButt = nullptr;
   QMenu* popup_ = nullptr;
   std::array<QAction*, 4> viewitems_{};
   QAction* savesolution_ = nullptr;

@@ -235,6 +235,36 @@ TEST_F(LineRun, AStopBetweenTwoCallsEndsTheNextContinuation)
   EXPECT_GT(run.pop->generation, before);
 }
 
+// A stop asked for as a search ends, after its last poll (the log's last
+// line of the search), with the generational step reached: the search
+// answers it as a user break, with none left over, for Optimize and for
+// ga_optimize alike; the next continuation searches.
+TEST_F(LineRun, AStopAskedAsTheSearchEndsIsAnsweredNotLost)
+{
+  intptr_t handle = handover();
+  ASSERT_NE(handle, 0);
+  for (const bool continuation : {false, true}) {
+    SCOPED_TRACE(continuation ? "ga_optimize" : "Optimize");
+    bool asked = false;
+    run.host.aftertext([&asked](const std::string& text) {
+      if (!asked && text.find("Time elapsed was") != std::string::npos) {
+        abortrequest();
+        asked = true;
+      }
+    });
+    setstep(continuation ? run.pop->genthisrun + 2 : 2);
+    EXPECT_EQ(continuation ? ga_optimize() : Optimize(handle, 0), TAVU_STOP_USERBREAK) << everything(run.host);
+    run.host.aftertext(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(abortflag.load(), 0);
+    EXPECT_EQ(abortpending.load(), 0);
+  }
+  const int32_t before = run.pop->generation;
+  setstep(run.pop->genthisrun + 2);
+  EXPECT_EQ(Optimize(0, 0), TAVU_STOP_GENSTEP);
+  EXPECT_GT(run.pop->generation, before);
+}
+
 TEST_F(LineRun, AStopDuringTheLoadEndsItAsAUserBreak)
 {
   intptr_t handle = handover();

@@ -271,6 +271,7 @@ private:
   void endviews();
   void handeach(bool masterworks);
   void letworkerstake(bool masterworks);
+  void handoutclaims();
 
   population* pop_;
   uint8_t phase_;
@@ -530,13 +531,7 @@ void dispatcher::letworkerstake(bool masterworks)
   });
   pop_->claimcursor.store(0, std::memory_order_relaxed);
   pop_->claimsopen.store(1, std::memory_order_release);
-  while (freeworkers_ > 0) {
-    jobrecord* job = claimjob(pop_);
-    if (job == nullptr)
-      break;
-    ++pending_;
-    handout(job);
-  }
+  handoutclaims();
   for (;;) {
     if (stopping()) {
       pop_->claimsopen.store(0, std::memory_order_release);
@@ -550,11 +545,31 @@ void dispatcher::letworkerstake(bool masterworks)
         continue;
       }
     }
-    if (inflight_ == 0)
-      break;
+    if (inflight_ == 0) {
+      if (stopped_ || firstpending() == nullptr)
+        break;
+      // Every worker is back, and jobs are still pending: workers that were
+      // suspended took no further job. They get them now and run them once
+      // resumed. A claim refused for a stop or an interrupt that came since
+      // the checks above hands out nothing: those checks see it next.
+      handoutclaims();
+      continue;
+    }
     collect(waitdone());
   }
   pop_->claimsopen.store(0, std::memory_order_release);
+}
+
+// Every free worker is handed the next pending job it may claim.
+void dispatcher::handoutclaims()
+{
+  while (freeworkers_ > 0) {
+    jobrecord* job = claimjob(pop_);
+    if (job == nullptr)
+      break;
+    ++pending_;
+    handout(job);
+  }
 }
 
 int32_t dispatcher::run()

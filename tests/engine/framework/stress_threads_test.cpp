@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <thread>
@@ -111,8 +113,10 @@ private:
   std::thread thread_;
 };
 
-// Counts the evaluations of every member.
+// Counts the evaluations of every member; and what else an evaluation
+// does, on the thread that runs it (set while no job runs).
 std::vector<std::atomic<int>>* evaluationcounts = nullptr;
+std::function<void(population*)> onevaluation;
 
 class countedmember : public toyindi {
 public:
@@ -121,6 +125,8 @@ public:
   {
     if (memberflag != 0 && pop != nullptr && evaluationcounts != nullptr)
       (*evaluationcounts)[id - pop->firstmemberid].fetch_add(1);
+    if (onevaluation && pop != nullptr)
+      onevaluation(pop);
     return toyindi::evaluate();
   }
 };
@@ -181,6 +187,55 @@ TEST(WorkerStress, InterruptedListsRunEveryJobOnce)
       }
     }
     clearrunflags();
+  }
+  evaluationcounts = nullptr;
+  EXPECT_EQ(activeworkers.load(), 0u);
+}
+
+// Workers suspended during a dispatch finish the job they hold and take no
+// further one: the jobs still pending wait for them, and the dispatch ends
+// once every job has run, not when the last suspended worker comes back
+// empty-handed.
+TEST(WorkerStress, JobsLeftByWorkersSuspendedMeanwhileRunOnceTheyAreResumed)
+{
+  recordinghost host;
+  std::vector<std::atomic<int>> counts(40);
+  evaluationcounts = &counts;
+  {
+    toyrun run(80, 40, 60, 99, &makecountedmember);
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(finishinit(run.pop), 3);
+    population& p = *run.pop;
+    std::vector<int> before(counts.size());
+    for (uint32_t i = 0; i < p.P; ++i) {
+      before[i] = counts[i].load();
+      p.indis[i]->fitdirty = 255;
+    }
+    p.clearjobs();
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.addjob(jobevaluate, i);
+    // The first evaluation suspends every worker. They are resumed once the
+    // dispatch has returned, or after a while when it waits for them.
+    std::atomic<bool> suspended{false};
+    onevaluation = [&suspended](population* pop) {
+      if (!suspended.exchange(true))
+        suspendslaves(pop);
+    };
+    std::promise<void> returned;
+    std::thread resumer([&p, &suspended, done = returned.get_future()] {
+      while (!suspended.load())
+        std::this_thread::sleep_for(1ms);
+      done.wait_for(500ms);
+      resumeslaves(&p);
+    });
+    const int32_t answer = dispatchjobs(&p, 7);
+    returned.set_value();
+    resumer.join();
+    onevaluation = nullptr;
+    EXPECT_EQ(answer, 1);
+    for (uint32_t i = 0; i < p.P; ++i)
+      EXPECT_EQ(counts[i].load() - before[i], 1) << "member " << i;
+    expectcollected(p);
   }
   evaluationcounts = nullptr;
   EXPECT_EQ(activeworkers.load(), 0u);

@@ -145,28 +145,47 @@ void expectcollected(population& p)
     EXPECT_EQ(p.indis[i]->busy.load(), 0) << "member " << i;
 }
 
-TEST(WorkerStress, InterruptedListsRunEveryJobOnce)
-{
-  recordinghost host;
-  std::vector<std::atomic<int>> counts(40);
-  evaluationcounts = &counts;
+// Eight workers and 40 members that count their evaluations.
+struct countedrun {
+  countedrun() { evaluationcounts = &counts; }
+  ~countedrun() { evaluationcounts = nullptr; }
+  countedrun(const countedrun&) = delete;
+  countedrun& operator=(const countedrun&) = delete;
+
+  // A list of one evaluation job per member, each member's score made
+  // stale; the counts before it runs.
+  std::vector<int> evaluateall()
   {
-    toyrun run(80, 40, 60, 99, &makecountedmember);
-    ASSERT_EQ(run.prepare(), -1);
-    ASSERT_EQ(finishinit(run.pop), 3);
     population& p = *run.pop;
     std::vector<int> before(counts.size());
+    for (uint32_t i = 0; i < p.P; ++i) {
+      before[i] = counts[i].load();
+      p.indis[i]->fitdirty = 255;
+    }
+    p.clearjobs();
+    for (uint32_t i = 0; i < p.P; ++i)
+      p.addjob(jobevaluate, i);
+    return before;
+  }
+
+  recordinghost host;
+  std::vector<std::atomic<int>> counts = std::vector<std::atomic<int>>(40);
+  toyrun run{80, 40, 60, 99, &makecountedmember};
+};
+
+TEST(WorkerStress, InterruptedListsRunEveryJobOnce)
+{
+  {
+    countedrun counted;
+    ASSERT_EQ(counted.run.prepare(), -1);
+    ASSERT_EQ(finishinit(counted.run.pop), 3);
+    population& p = *counted.run.pop;
+    const std::vector<std::atomic<int>>& counts = counted.counts;
     watchdog guard(60s);
     {
       chaos noise(&p, true);
       for (int round = 0; round < 300; ++round) {
-        for (uint32_t i = 0; i < p.P; ++i) {
-          before[i] = counts[i].load();
-          p.indis[i]->fitdirty = 255;
-        }
-        p.clearjobs();
-        for (uint32_t i = 0; i < p.P; ++i)
-          p.addjob(jobevaluate, i);
+        const std::vector<int> before = counted.evaluateall();
         // An interrupted list is dispatched again until it is through; -1
         // then says nothing was left (the request came after the last job).
         int32_t answer;
@@ -188,7 +207,6 @@ TEST(WorkerStress, InterruptedListsRunEveryJobOnce)
     }
     clearrunflags();
   }
-  evaluationcounts = nullptr;
   EXPECT_EQ(activeworkers.load(), 0u);
 }
 
@@ -198,22 +216,12 @@ TEST(WorkerStress, InterruptedListsRunEveryJobOnce)
 // empty-handed.
 TEST(WorkerStress, JobsLeftByWorkersSuspendedMeanwhileRunOnceTheyAreResumed)
 {
-  recordinghost host;
-  std::vector<std::atomic<int>> counts(40);
-  evaluationcounts = &counts;
   {
-    toyrun run(80, 40, 60, 99, &makecountedmember);
-    ASSERT_EQ(run.prepare(), -1);
-    ASSERT_EQ(finishinit(run.pop), 3);
-    population& p = *run.pop;
-    std::vector<int> before(counts.size());
-    for (uint32_t i = 0; i < p.P; ++i) {
-      before[i] = counts[i].load();
-      p.indis[i]->fitdirty = 255;
-    }
-    p.clearjobs();
-    for (uint32_t i = 0; i < p.P; ++i)
-      p.addjob(jobevaluate, i);
+    countedrun counted;
+    ASSERT_EQ(counted.run.prepare(), -1);
+    ASSERT_EQ(finishinit(counted.run.pop), 3);
+    population& p = *counted.run.pop;
+    const std::vector<int> before = counted.evaluateall();
     // The first evaluation suspends every worker. They are resumed once the
     // dispatch has returned, or after a while when it waits for them.
     std::atomic<bool> suspended{false};
@@ -234,10 +242,9 @@ TEST(WorkerStress, JobsLeftByWorkersSuspendedMeanwhileRunOnceTheyAreResumed)
     onevaluation = nullptr;
     EXPECT_EQ(answer, 1);
     for (uint32_t i = 0; i < p.P; ++i)
-      EXPECT_EQ(counts[i].load() - before[i], 1) << "member " << i;
+      EXPECT_EQ(counted.counts[i].load() - before[i], 1) << "member " << i;
     expectcollected(p);
   }
-  evaluationcounts = nullptr;
   EXPECT_EQ(activeworkers.load(), 0u);
 }
 

@@ -353,23 +353,27 @@ void Installation::makeshortcuts(const std::string& target, const InstallRequest
   const std::string program = target + "/Brindlehook";
   const std::string icon = target + "/KV2.png";
   const std::string description = "Balancing of mixed-model assembly lines";
+  // Makes the desktop entry `entry`: what went wrong, or nothing.
+  auto makeentry = [&](const std::string& entry, mode_t mode) -> std::string {
+    const int error = makeshortcut(program, entry, description, target, icon, mode);
+    return error == 0 ? std::string() : entry + ": " + std::error_code(error, std::generic_category()).message();
+  };
+  // A shortcut's lines in the report, and the name among those made or not.
   std::vector<std::string> made, failed;
-  auto note = [&](const std::string& name, const std::string& problem) {
+  auto report = [&](const std::string& name, const std::string& problem, const std::string& place) {
+    reportshortcut(name, problem, place);
     (problem.empty() ? made : failed).push_back(name);
   };
 
   if (request.desktopicon) {
     std::string problem, place;
     if (request.desktop) {
-      const std::string entry = (*request.desktop / "Kestrava.desktop").string();
-      if (const int error = makeshortcut(program, entry, description, target, icon, 0755); error != 0)
-        problem = entry + ": " + std::error_code(error, std::generic_category()).message();
+      problem = makeentry((*request.desktop / "Kestrava.desktop").string(), 0755);
       place = "- Desktop " + request.desktop->string();
     } else {
       problem = request.desktopunknown.empty() ? "No desktop folder." : request.desktopunknown;
     }
-    reportshortcut("Desktop Icon", problem, place);
-    note("Desktop Icon", problem);
+    report("Desktop Icon", problem, place);
     add("\r\n");
   } else {
     add("- Desktop Icon [Skipped]\r\n");
@@ -379,18 +383,11 @@ void Installation::makeshortcuts(const std::string& target, const InstallRequest
   std::string problem = "No start menu folder: neither XDG_DATA_HOME nor HOME is an absolute path.", place;
   if (request.programs) {
     const std::string folder = request.programs->string() + "/Quellmark/Kestrava";
-    const std::string entry = folder + "/Kestrava.desktop";
     std::error_code why;
-    if (makefolders(folder, &why) != 0)
-      problem = whynofolder(folder, why);
-    else if (const int error = makeshortcut(program, entry, description, target, icon, 0644); error != 0)
-      problem = entry + ": " + std::error_code(error, std::generic_category()).message();
-    else
-      problem.clear();
+    problem = makefolders(folder, &why) != 0 ? whynofolder(folder, why) : makeentry(folder + "/Kestrava.desktop", 0644);
     place = "- Start Menu " + request.programs->string();
   }
-  reportshortcut("Start Menu Icon", problem, place);
-  note("Start Menu Icon", problem);
+  report("Start Menu Icon", problem, place);
 
   if (!failed.empty()) {
     outcome.title = "Warning";

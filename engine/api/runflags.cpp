@@ -28,12 +28,7 @@ void raisestoprequest()
   abortpending = 1;
 }
 
-void clearstoprequest()
-{
-  std::lock_guard<std::mutex> hold(stoprequestlock);
-  abortflag = 0;
-  abortpending = 0;
-}
+void clearstoprequest() { takestoprequest(); }
 
 bool takestoprequest()
 {

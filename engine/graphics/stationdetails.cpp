@@ -386,18 +386,16 @@ void mplbindi::stationdisp(int32_t x, int32_t y, int32_t selected)
     const uint16_t op = objects[station.first + j];
     int32_t from = 0;
     if (c.scaled) {
+      // The operations past the drawn ones lead from the overflow block.
+      const chartsegment& s = j < drawn ? c.segments[j] : c.segments.back();
+      from = s.top;
       if (j < drawn) {
-        const chartsegment& s = c.segments[j];
         drawsegment(c, s, w);
         if (s.bottom - s.top > 14)
           outlinedtext(x0 + w / 2 - 5 - (op >= 3 ? 1 : 0), (s.top + s.bottom) / 2,
                        charttext("%d", static_cast<int>(mplbdata.operations[op].row)), false);
-        from = s.top;
-      } else {
-        const chartsegment& s = c.segments.back();
-        if (j == drawn)
-          drawoverflow(c, s, w, 30, loadlabeltop + labeltextheight);
-        from = s.top;
+      } else if (j == drawn) {
+        drawoverflow(c, s, w, 30, loadlabeltop + labeltextheight);
       }
     }
     if (!slices[j].listed) {
